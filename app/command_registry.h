@@ -1,0 +1,25 @@
+#pragma once
+// Subcommands of the gridiron executable register themselves here from their own file,
+// so adding one needs no edit of main.
+#include <CLI/CLI.hpp>
+#include <string>
+
+namespace app {
+
+using CommandSetup = void (*)(CLI::App& root);
+
+struct CommandRegistration {
+    explicit CommandRegistration(CommandSetup setup);
+};
+
+// Adds the --data-dir option to a subcommand (the root has it too); both feed one value.
+void AddDataDirOption(CLI::App& command);
+// Applies --data-dir (when given) to the engine's data folder. Call first in a command's callback.
+void ApplyDataDir();
+
+// The process exit code a command's callback wants; main returns it.
+void SetExitCode(int code);
+
+}  // namespace app
+
+#define GRIDIRON_COMMAND(setup) static const ::app::CommandRegistration setup##_registration{setup}
