@@ -1,0 +1,50 @@
+#include "engine/store/store.h"
+
+#include <algorithm>
+
+namespace engine::store {
+namespace {
+
+Store* g_service = nullptr;
+
+}  // namespace
+
+void SetService(Store* store) { g_service = store; }
+Store* Service() { return g_service; }
+
+void AnswerQueue::Enqueue(int delayFrames, std::function<void()> deliver) {
+    const std::uint64_t due = pumps_ + 1 + static_cast<std::uint64_t>(std::max(delayFrames, 0));
+    // Keep the queue sorted by due pump, posting order within one pump.
+    auto at = std::upper_bound(items_.begin(), items_.end(), due,
+                               [](std::uint64_t d, const Item& item) { return d < item.duePump; });
+    items_.insert(at, Item{due, std::move(deliver)});
+}
+
+int AnswerQueue::Pump() {
+    if (pumping_) return 0;
+    pumping_ = true;
+    ++pumps_;
+    std::deque<Item> due;
+    while (!items_.empty() && items_.front().duePump <= pumps_) {
+        due.push_back(std::move(items_.front()));
+        items_.pop_front();
+    }
+    int delivered = 0;
+    try {
+        while (!due.empty()) {
+            Item item = std::move(due.front());
+            due.pop_front();
+            ++delivered;
+            item.deliver();
+        }
+    } catch (...) {
+        // A throwing handler must not lose the answers behind it: they go out on the next pump.
+        for (auto it = due.rbegin(); it != due.rend(); ++it) items_.push_front(std::move(*it));
+        pumping_ = false;
+        throw;
+    }
+    pumping_ = false;
+    return delivered;
+}
+
+}  // namespace engine::store
