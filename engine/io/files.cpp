@@ -1,0 +1,104 @@
+#include "engine/io/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace engine::io {
+namespace {
+
+void SetError(std::string* error, const std::string& text) {
+    if (error) *error = text;
+}
+
+std::string SystemReason() { return std::strerror(errno); }
+
+bool WriteAll(int fd, std::string_view bytes) {
+    const char* data = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, left);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += written;
+        left -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+// Makes the rename itself durable; a folder that cannot be synced is no reason to fail.
+void SyncFolder(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+std::optional<std::string> ReadFile(const std::filesystem::path& path, std::string* error) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        SetError(error, "cannot read " + path.string() + ": it is a folder");
+        return std::nullopt;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        SetError(error, "cannot open " + path.string() + ": " + SystemReason());
+        return std::nullopt;
+    }
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (in.bad()) {
+        SetError(error, "cannot read " + path.string());
+        return std::nullopt;
+    }
+    return std::move(bytes).str();
+}
+
+bool ReplaceFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string* error) {
+    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    std::string pattern = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+    std::vector<char> temp(pattern.begin(), pattern.end());
+    temp.push_back('\0');
+
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) {
+        SetError(error, "cannot create a temporary file in " + folder.string() + ": " + SystemReason());
+        return false;
+    }
+    // mkstemp makes the file private; keep the permissions of the file being replaced.
+    struct stat old {};
+    ::fchmod(fd, ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
+
+    const auto fail = [&](const std::string& what) {
+        SetError(error, what + " " + path.string() + ": " + SystemReason());
+        ::close(fd);
+        ::unlink(temp.data());
+        return false;
+    };
+    if (!WriteAll(fd, bytes)) return fail("cannot write");
+    if (::fsync(fd) != 0) return fail("cannot flush");
+    if (::close(fd) != 0) {
+        SetError(error, "cannot close " + path.string() + ": " + SystemReason());
+        ::unlink(temp.data());
+        return false;
+    }
+    if (::rename(temp.data(), path.c_str()) != 0) {
+        SetError(error, "cannot replace " + path.string() + ": " + SystemReason());
+        ::unlink(temp.data());
+        return false;
+    }
+    SyncFolder(folder);
+    return true;
+}
+
+}  // namespace engine::io

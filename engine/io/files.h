@@ -1,0 +1,20 @@
+#pragma once
+// Reading and writing whole files.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine::io {
+
+// The file's bytes, or nothing (and the reason in *error when given).
+std::optional<std::string> ReadFile(const std::filesystem::path& path, std::string* error = nullptr);
+
+// Replaces path with bytes so that a crash or a failure never leaves a half-written file: the
+// bytes go to a temporary file in the same folder, are flushed to disk, and the temporary file is
+// renamed over path. On any failure the old file is untouched, the temporary file is removed,
+// false is returned and the reason is put in *error (when given).
+bool ReplaceFileAtomically(const std::filesystem::path& path, std::string_view bytes,
+                           std::string* error = nullptr);
+
+}  // namespace engine::io

@@ -1,0 +1,74 @@
+#include "engine/io/folders.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <system_error>
+
+namespace engine::io {
+namespace {
+
+std::filesystem::path& DataFolderOverride() {
+    static std::filesystem::path folder;
+    return folder;
+}
+
+std::filesystem::path& ResourceFolderOverride() {
+    static std::filesystem::path folder;
+    return folder;
+}
+
+// An unset and an empty variable mean the same: not configured.
+std::filesystem::path Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? std::filesystem::path(value) : std::filesystem::path();
+}
+
+std::filesystem::path HomeFolder() {
+    std::filesystem::path home = Environment("HOME");
+    if (!home.empty()) return home;
+    if (const passwd* user = ::getpwuid(::getuid()); user && user->pw_dir) return user->pw_dir;
+    return std::filesystem::temp_directory_path();
+}
+
+std::filesystem::path ChooseDataFolder() {
+    if (!DataFolderOverride().empty()) return DataFolderOverride();
+    if (std::filesystem::path folder = Environment("GRIDIRON_DATA_DIR"); !folder.empty()) return folder;
+    // Relative values are invalid by the XDG rules and are ignored.
+    if (std::filesystem::path xdg = Environment("XDG_DATA_HOME"); xdg.is_absolute()) return xdg / "gridiron";
+    return HomeFolder() / ".local" / "share" / "gridiron";
+}
+
+std::filesystem::path ExecutableFolder() {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path() : exe.parent_path();
+}
+
+}  // namespace
+
+std::filesystem::path DataFolder() {
+    const std::filesystem::path folder = ChooseDataFolder();
+    // A folder that cannot be created shows up as a clear error at the first write into it.
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    return folder;
+}
+
+void SetDataFolderOverride(const std::filesystem::path& folder) { DataFolderOverride() = folder; }
+
+std::filesystem::path ResourceFolder() {
+    if (!ResourceFolderOverride().empty()) return ResourceFolderOverride();
+    if (std::filesystem::path folder = Environment("GRIDIRON_RESOURCE_DIR"); !folder.empty()) return folder;
+    if (const std::filesystem::path exe = ExecutableFolder(); !exe.empty()) {
+        std::error_code ec;
+        if (std::filesystem::is_directory(exe / "resources", ec)) return exe / "resources";
+    }
+    return GRIDIRON_SOURCE_RESOURCES;
+}
+
+void SetResourceFolder(const std::filesystem::path& folder) { ResourceFolderOverride() = folder; }
+
+}  // namespace engine::io

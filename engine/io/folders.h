@@ -1,0 +1,21 @@
+#pragma once
+// Where the game keeps its files.
+#include <filesystem>
+
+namespace engine::io {
+
+// The per-user persistent data folder, created when missing. The first that is set wins: the
+// override (the --data-dir flag), $GRIDIRON_DATA_DIR, $XDG_DATA_HOME/gridiron,
+// ~/.local/share/gridiron.
+std::filesystem::path DataFolder();
+// An empty path clears the override.
+void SetDataFolderOverride(const std::filesystem::path& folder);
+
+// The folder of the resources shipped with the program. The first that applies wins: the folder
+// set with SetResourceFolder, $GRIDIRON_RESOURCE_DIR, <folder of the executable>/resources when it
+// exists, the source tree's content/resources.
+std::filesystem::path ResourceFolder();
+// An empty path clears it.
+void SetResourceFolder(const std::filesystem::path& folder);
+
+}  // namespace engine::io
