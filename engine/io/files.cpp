@@ -101,4 +101,27 @@ bool ReplaceFileAtomically(const std::filesystem::path& path, std::string_view b
     return true;
 }
 
+std::optional<std::filesystem::path> KeepFileAside(const std::filesystem::path& path, std::string* error) {
+    namespace fs = std::filesystem;
+    const std::string stem = path.stem().string();
+    const std::string extension = path.extension().string();
+    for (int n = 1; n < 10000; ++n) {
+        const fs::path aside = path.parent_path() / (stem + "-unreadable-" + std::to_string(n) + extension);
+        std::error_code ec;
+        if (fs::exists(aside, ec) || ec) continue;
+        // link + unlink instead of rename, so that a file appearing meanwhile is never overwritten.
+        if (::link(path.c_str(), aside.c_str()) == 0) {
+            ::unlink(path.c_str());
+            return aside;
+        }
+        if (errno == EEXIST) continue;
+        // Some file systems have no hard links; a plain rename is the next best.
+        if (errno != ENOENT && ::rename(path.c_str(), aside.c_str()) == 0) return aside;
+        SetError(error, "cannot keep " + path.string() + " aside: " + SystemReason());
+        return std::nullopt;
+    }
+    SetError(error, "cannot keep " + path.string() + " aside: no free name");
+    return std::nullopt;
+}
+
 }  // namespace engine::io

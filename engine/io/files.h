@@ -17,4 +17,9 @@ std::optional<std::string> ReadFile(const std::filesystem::path& path, std::stri
 bool ReplaceFileAtomically(const std::filesystem::path& path, std::string_view bytes,
                            std::string* error = nullptr);
 
+// Moves a file that cannot be used out of the way, so that a fresh one can take its place without
+// losing the old bytes: "plays.xml" becomes "plays-unreadable-1.xml" (or the next free number).
+// Returns the new path, or nothing (and the reason in *error) when it could not be moved.
+std::optional<std::filesystem::path> KeepFileAside(const std::filesystem::path& path, std::string* error = nullptr);
+
 }  // namespace engine::io

@@ -121,3 +121,23 @@ TEST(Md5, KnownVectors) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(KeepFileAside, MovesTheFileToTheNextFreeName) {
+    testsupport::TempFolder folder;
+    folder.Write("plays-unreadable-1.xml", "older");
+    const fs::path bad = folder.Write("plays.xml", "<broken");
+    std::string error;
+    const std::optional<fs::path> aside = engine::io::KeepFileAside(bad, &error);
+    ASSERT_TRUE(aside) << error;
+    EXPECT_EQ(*aside, folder / "plays-unreadable-2.xml");
+    EXPECT_FALSE(fs::exists(bad));
+    EXPECT_EQ(ReadFile(*aside), "<broken");
+    EXPECT_EQ(ReadFile(folder / "plays-unreadable-1.xml"), "older");
+
+    EXPECT_FALSE(engine::io::KeepFileAside(folder / "absent.xml", &error));
+    EXPECT_NE(error.find("absent.xml"), std::string::npos);
+}
+
+}  // namespace
