@@ -1,6 +1,13 @@
-#include "app/command_registry.h"
-
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
+
+#include "app/command_registry.h"
+#include "content/scenes.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
 
 namespace app {
 namespace {
@@ -13,6 +20,30 @@ std::vector<CommandSetup>& Registry() {
 std::string g_dataDir;
 int g_exitCode = 0;
 
+bool HasDisplay() {
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (wayland && *wayland);
+}
+
+struct RunOptions {
+    bool headless = false;
+    int frames = 720;
+    unsigned seed = 0;
+};
+
+int RunHeadless(const RunOptions& options) {
+    engine::Random::InitState(options.seed);
+    engine::Engine engine(std::make_unique<engine::HeadlessClock>());
+    content::RegisterScenes(engine.scenes());
+    if (!engine.scenes().LoadScene(engine.scenes().startScene)) return 1;
+    engine.RunFrames(options.frames);
+    std::printf("frames=%d time=%.3fs objects=%zu scene=%s\n", engine::Time::frameCount,
+                static_cast<double>(engine::Time::time), engine.ObjectCount(),
+                engine.scenes().activeSceneName().c_str());
+    return 0;
+}
+
 }  // namespace
 
 CommandRegistration::CommandRegistration(CommandSetup setup) { Registry().push_back(setup); }
@@ -21,17 +52,35 @@ void AddDataDirOption(CLI::App& command) {
     command.add_option("--data-dir", g_dataDir, "Folder for the save game, plays and local store");
 }
 
-void ApplyDataDir() {}
+// The flag outranks every other rule of the data folder; the folder rule reads this variable first.
+void ApplyDataDir() {
+    if (!g_dataDir.empty()) ::setenv("GRIDIRON_DATA_DIR", g_dataDir.c_str(), 1);
+}
 
 void SetExitCode(int code) { g_exitCode = code; }
 
-}  // namespace app
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     CLI::App cli{"Gridiron: American football as the quarterback"};
     cli.set_version_flag("--version", std::string("gridiron ") + GRIDIRON_VERSION);
-    app::AddDataDirOption(cli);
-    for (app::CommandSetup setup : app::Registry()) setup(cli);
-    CLI11_PARSE(cli, argc, argv);
-    return app::g_exitCode;
+    AddDataDirOption(cli);
+    RunOptions options;
+    cli.add_flag("--headless", options.headless, "Run without a window (the default without a display)");
+    cli.add_option("--frames", options.frames, "Frames to run headless")->check(CLI::NonNegativeNumber);
+    cli.add_option("--seed", options.seed, "Seed of the random source");
+    for (CommandSetup setup : Registry()) setup(cli);
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return cli.exit(e);
+    }
+    if (!cli.get_subcommands().empty()) return g_exitCode;  // a subcommand ran in its callback
+    ApplyDataDir();
+    if (!options.headless && HasDisplay()) {
+        engine::Log::Warning("The desktop window is not available in this build; running headless");
+    }
+    return RunHeadless(options);
 }
+
+}  // namespace app
+
+int main(int argc, char** argv) { return app::Run(argc, argv); }

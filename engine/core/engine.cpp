@@ -1,0 +1,531 @@
+#include "engine/core/engine.h"
+
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "engine/core/input.h"
+#include "engine/core/log.h"
+#include "engine/core/routine_scheduler.h"
+
+namespace engine {
+namespace {
+
+Engine* g_engine = nullptr;
+
+double Now() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::string TypeName(const Component& c) {
+    const char* mangled = typeid(c).name();
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    std::string name = status == 0 && demangled ? demangled : mangled;
+    std::free(demangled);
+    return name;
+}
+
+}  // namespace
+
+// ---- Clocks ----
+
+WallClock::WallClock() : start_(Now()), last_(start_) {}
+
+double WallClock::Advance() {
+    const double now = Now();
+    const double dt = now - last_;
+    last_ = now;
+    return dt;
+}
+
+double WallClock::Realtime() const { return Now() - start_; }
+
+// ---- Guarded calls ----
+
+void ReportException(const Component& component, std::string_view hook) {
+    std::string what = "unknown exception";
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        what = e.what();
+    } catch (...) {
+    }
+    Log::Error("Exception in " + std::string(hook) + " of " + TypeName(component) + " on '" +
+               component.gameObject().name + "': " + what);
+}
+
+bool RunGuarded(Component& component, std::string_view hook, const std::function<void()>& call) {
+    try {
+        call();
+        return true;
+    } catch (...) {
+        ReportException(component, hook);
+        return false;
+    }
+}
+
+#define GUARDED(component, hook, call)     \
+    do {                                   \
+        try {                              \
+            call;                          \
+        } catch (...) {                    \
+            ReportException(component, hook); \
+        }                                  \
+    } while (0)
+
+// ---- Engine ----
+
+Engine::Engine(std::unique_ptr<Clock> clock)
+    : clock_(std::move(clock)), scenes_(*this), routines_(std::make_unique<RoutineScheduler>()) {
+    if (g_engine) throw std::logic_error("only one Engine may run at a time");
+    g_engine = this;
+    Time::deltaTime = Time::unscaledDeltaTime = 0.0f;
+    Time::time = Time::fixedTime = Time::unscaledTime = Time::realtimeSinceStartup = 0.0f;
+    Time::frameCount = 0;
+    Time::timeScale = 1.0f;
+    Time::fixedDeltaTime = 0.02f;
+    Time::maximumDeltaTime = 1.0f / 3.0f;
+    Time::inFixedStep = false;
+    Input::Reset();
+}
+
+Engine::~Engine() {
+    // Tear down like a scene change that keeps nothing.
+    for (std::size_t i = 0; i < objects_.size(); ++i) {
+        GameObject& o = *objects_[i];
+        if (!o.dead_ && !o.transform_.parent_) DestroyNow(o);
+    }
+    routines_->Collect();
+    routines_.reset();
+    deadComponents_.clear();
+    deadObjects_.clear();
+    objects_.clear();
+    Input::Reset();
+    g_engine = nullptr;
+}
+
+Engine& Engine::Get() {
+    if (!g_engine) throw std::logic_error("no Engine is running");
+    return *g_engine;
+}
+
+bool Engine::Exists() { return g_engine != nullptr; }
+
+void Engine::AddSystem(System& system) {
+    if (std::find(systems_.begin(), systems_.end(), &system) == systems_.end()) systems_.push_back(&system);
+}
+
+void Engine::RemoveSystem(System& system) { std::erase(systems_, &system); }
+
+GameObject* Engine::CreateObject(std::string name, Transform* parent) {
+    objects_.push_back(std::unique_ptr<GameObject>(new GameObject(*this, std::move(name))));
+    GameObject* object = objects_.back().get();
+    if (parent) object->transform_.SetParent(parent, false);
+    return object;
+}
+
+void Engine::Register(Component& c) {
+    components_.push_back(&c);
+    pendingStart_.push_back(&c);
+    if (c.gameObject_->activeInHierarchy_) Awaken(c);
+    UpdateEnabledState(c);
+}
+
+void Engine::Awaken(Component& c) {
+    if (c.awoken_) return;
+    c.awoken_ = true;
+    GUARDED(c, "Awake", c.Awake());
+}
+
+// Sends OnEnable/OnDisable when the effective state changes; an object's first activation wakes it.
+void Engine::UpdateEnabledState(Component& c) {
+    if (c.dead_) return;
+    const bool active = c.gameObject_->activeInHierarchy_;
+    if (active && !c.awoken_) Awaken(c);
+    const bool effective = active && c.enabled_ && !c.dead_;
+    if (effective == c.notifiedEnabled_) return;
+    c.notifiedEnabled_ = effective;
+    if (effective) {
+        GUARDED(c, "OnEnable", c.OnEnable());
+    } else {
+        GUARDED(c, "OnDisable", c.OnDisable());
+    }
+}
+
+void Engine::RunFixedSteps() {
+    const double fdt = Time::fixedDeltaTime;
+    int steps = 0;
+    if (fdt > 0.0) {
+        // Relative tolerance: a float step and a double frame time that "match" must give one step.
+        while (accumulator_ >= fdt * (1.0 - 1e-6) && steps < maxFixedStepsPerFrame) {
+            accumulator_ -= fdt;
+            fixedTime_ += fdt;
+            ++steps;
+            Time::inFixedStep = true;
+            Time::deltaTime = static_cast<float>(fdt);
+            Time::time = Time::fixedTime = static_cast<float>(fixedTime_);
+            const std::size_t count = components_.size();
+            for (std::size_t i = 0; i < count; ++i) {
+                Component* c = components_[i];
+                if (!c->started_ || !c->isActiveAndEnabled()) continue;
+                GUARDED(*c, "FixedUpdate", c->FixedUpdate());
+            }
+            for (System* s : systems_) s->FixedStep(static_cast<float>(fdt));
+            Time::inFixedStep = false;
+        }
+        if (steps == maxFixedStepsPerFrame && accumulator_ >= fdt) {
+            accumulator_ = std::fmod(accumulator_, fdt);  // drop what cannot be caught up
+        }
+        if (accumulator_ < 0.0) accumulator_ = 0.0;
+    }
+    fixedStepsLastFrame_ = steps;
+}
+
+void Engine::RunStarts() {
+    if (pendingStart_.empty()) return;
+    std::vector<Component*> due;
+    due.swap(pendingStart_);
+    std::vector<Component*> waiting;
+    for (Component* c : due) {
+        if (c->dead_ || c->started_) continue;
+        if (!c->isActiveAndEnabled()) {
+            waiting.push_back(c);  // starts once it is enabled
+            continue;
+        }
+        c->started_ = true;
+        GUARDED(*c, "Start", c->Start());
+    }
+    // Components added by a Start wait for the next frame, after the ones still waiting.
+    waiting.insert(waiting.end(), pendingStart_.begin(), pendingStart_.end());
+    pendingStart_.swap(waiting);
+}
+
+void Engine::Step() {
+    inFrame_ = true;
+    double dt = clock_->Advance();
+    if (dt < 0.0) dt = 0.0;
+    dt = std::min(dt, static_cast<double>(Time::maximumDeltaTime));
+    const double scaled = dt * std::max(0.0f, Time::timeScale);
+    unscaledTime_ += dt;
+    time_ += scaled;
+    accumulator_ += scaled;
+    Time::frameCount += 1;
+    Time::unscaledDeltaTime = static_cast<float>(dt);
+    Time::unscaledTime = static_cast<float>(unscaledTime_);
+    Time::realtimeSinceStartup = static_cast<float>(clock_->Realtime());
+
+    RunFixedSteps();
+
+    Time::deltaTime = static_cast<float>(scaled);
+    Time::time = static_cast<float>(time_);
+
+    for (System* s : systems_) s->PollInput();
+    Input::Update();
+    for (System* s : systems_) s->BeforeUpdate();
+
+    RunStarts();
+
+    std::size_t count = components_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = components_[i];
+        if (!c->started_ || !c->isActiveAndEnabled()) continue;
+        GUARDED(*c, "Update", c->Update());
+    }
+
+    routines_->ResumeDue();
+
+    count = components_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Component* c = components_[i];
+        if (!c->started_ || !c->isActiveAndEnabled()) continue;
+        GUARDED(*c, "LateUpdate", c->LateUpdate());
+    }
+
+    for (System* s : systems_) s->Render();
+
+    EndFrame();
+    for (System* s : systems_) s->EndOfFrame();
+    inFrame_ = false;
+}
+
+void Engine::RunFrames(int frames) {
+    for (int i = 0; i < frames && !quitRequested; ++i) Step();
+}
+
+void Engine::EndFrame() {
+    // Timed destructions come due on scaled time.
+    for (std::size_t i = 0; i < timedDestroys_.size();) {
+        if (timedDestroys_[i].due <= time_) {
+            destroyQueue_.push_back(timedDestroys_[i].token);
+            timedDestroys_.erase(timedDestroys_.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
+    // OnDestroy may queue more destruction; keep going until the queue is empty.
+    while (!destroyQueue_.empty()) {
+        std::vector<std::shared_ptr<Object*>> queue;
+        queue.swap(destroyQueue_);
+        for (const auto& token : queue) {
+            Object* o = *token;
+            if (!o) continue;
+            if (auto* go = dynamic_cast<GameObject*>(o)) {
+                DestroyNow(*go);
+            } else if (auto* c = dynamic_cast<Component*>(o)) {
+                DestroyNow(*c);
+            }
+        }
+    }
+    scenes_.ProcessPending();
+    Compact();
+}
+
+void Engine::Destroy(GameObject& object, float delay) {
+    if (object.dead_) return;
+    if (delay > 0.0f) {
+        timedDestroys_.push_back({object.token(), true, time_ + delay});
+        return;
+    }
+    if (object.destroyPending_) return;
+    object.destroyPending_ = true;
+    destroyQueue_.push_back(object.token());
+    if (!inFrame_) EndFrame();
+}
+
+void Engine::Destroy(Component& component, float delay) {
+    if (component.dead_) return;
+    if (delay > 0.0f) {
+        timedDestroys_.push_back({component.token(), false, time_ + delay});
+        return;
+    }
+    if (component.destroyPending_) return;
+    component.destroyPending_ = true;
+    destroyQueue_.push_back(component.token());
+    if (!inFrame_) EndFrame();
+}
+
+void Engine::DestroyImmediate(GameObject& object) {
+    DestroyNow(object);
+    if (!inFrame_) Compact();
+}
+
+void Engine::DestroyImmediate(Component& component) {
+    DestroyNow(component);
+    if (!inFrame_) Compact();
+}
+
+void Engine::DestroyNow(Component& c) {
+    if (c.dead_) return;
+    routines_->StopAll(c);
+    if (c.notifiedEnabled_) {
+        c.notifiedEnabled_ = false;
+        GUARDED(c, "OnDisable", c.OnDisable());
+    }
+    if (c.awoken_) GUARDED(c, "OnDestroy", c.OnDestroy());
+    c.dead_ = true;
+    c.ClearToken();
+    GameObject& owner = *c.gameObject_;
+    auto it = std::find_if(owner.components_.begin(), owner.components_.end(),
+                           [&](const std::unique_ptr<Component>& p) { return p.get() == &c; });
+    if (it != owner.components_.end()) {
+        deadComponents_.push_back(std::move(*it));
+        owner.components_.erase(it);
+    }
+    needsCompaction_ = true;
+}
+
+void Engine::DestroyNow(GameObject& object) {
+    if (object.dead_) return;
+    object.dead_ = true;
+    // Children go first, so a parent's OnDestroy sees its tree already gone, as when a scene unloads.
+    // Each child's destruction unlinks it from this list.
+    while (!object.transform_.children_.empty()) DestroyNow(*object.transform_.children_.back()->gameObject_);
+    while (!object.components_.empty()) DestroyNow(*object.components_.back());
+    if (object.transform_.parent_) std::erase(object.transform_.parent_->children_, &object.transform_);
+    object.transform_.parent_ = nullptr;
+    object.transform_.ClearToken();
+    object.ClearToken();
+    needsCompaction_ = true;
+}
+
+void Engine::DestroyAllExceptPersistent() {
+    for (std::size_t i = 0; i < objects_.size(); ++i) {
+        GameObject& o = *objects_[i];
+        if (o.dead_ || o.transform_.parent_) continue;
+        if (!o.persistent_) DestroyNow(o);
+    }
+}
+
+void Engine::Compact() {
+    routines_->Collect();
+    if (!needsCompaction_) return;
+    needsCompaction_ = false;
+    std::erase_if(components_, [](Component* c) { return c->dead_; });
+    std::erase_if(pendingStart_, [](Component* c) { return c->dead_; });
+    for (auto& o : objects_) {
+        if (o->dead_) deadObjects_.push_back(std::move(o));
+    }
+    std::erase(objects_, nullptr);
+    deadComponents_.clear();
+    deadObjects_.clear();
+}
+
+std::size_t Engine::ObjectCount() const {
+    std::size_t n = 0;
+    for (const auto& o : objects_) n += o->dead_ ? 0 : 1;
+    return n;
+}
+
+std::size_t Engine::ComponentCount() const {
+    std::size_t n = 0;
+    for (const Component* c : components_) n += c->dead_ ? 0 : 1;
+    return n;
+}
+
+void Engine::RegisterPrefab(std::string name, PrefabFactory factory) { prefabs_[std::move(name)] = std::move(factory); }
+
+GameObject* Engine::Instantiate(std::string_view prefab, const Vector3& position, const Quaternion& rotation,
+                                Transform* parent) {
+    auto it = prefabs_.find(prefab);
+    if (it == prefabs_.end()) {
+        Log::Error("Unknown prefab '" + std::string(prefab) + "'");
+        return nullptr;
+    }
+    GameObject* object = it->second();
+    if (!object) return nullptr;
+    if (parent) object->transform().SetParent(parent, false);
+    object->transform().SetPositionAndRotation(position, rotation);
+    return object;
+}
+
+// ---- Scenes ----
+
+void SceneManager::Register(std::string name, SceneBuilder builder) { builders_[std::move(name)] = std::move(builder); }
+
+bool SceneManager::Has(std::string_view name) const { return builders_.find(name) != builders_.end(); }
+
+std::vector<std::string> SceneManager::Names() const {
+    std::vector<std::string> names;
+    for (const auto& [name, builder] : builders_) names.push_back(name);
+    return names;
+}
+
+bool SceneManager::LoadScene(std::string_view name) {
+    if (!Has(name)) {
+        Log::Error("Unknown scene '" + std::string(name) + "'; staying in '" + active_ + "'");
+        return false;
+    }
+    if (!engine_.inFrame_) {
+        Activate(std::string(name));
+    } else {
+        pending_ = std::string(name);
+    }
+    return true;
+}
+
+std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(std::string_view name) {
+    auto op = std::make_shared<AsyncOperation>();
+    op->sceneName = std::string(name);
+    if (!Has(name)) {
+        Log::Error("Unknown scene '" + std::string(name) + "'; staying in '" + active_ + "'");
+        op->failed = true;
+        op->isDone = true;
+        return op;
+    }
+    loading_.push_back(op);
+    return op;
+}
+
+int SceneManager::AddSceneLoaded(LoadedHandler handler) {
+    loaded_.emplace_back(nextHandlerId_, std::move(handler));
+    return nextHandlerId_++;
+}
+
+void SceneManager::RemoveSceneLoaded(int id) {
+    std::erase_if(loaded_, [id](const auto& entry) { return entry.first == id; });
+}
+
+void SceneManager::ProcessPending() {
+    // A background load is prepared by the end of the frame that asked for it; it then waits for
+    // activation to be allowed.
+    std::string activate;
+    for (auto& op : loading_) {
+        if (op->progress < 0.9f) {
+            op->progress = 0.9f;
+        } else if (op->allowSceneActivation && activate.empty()) {
+            activate = op->sceneName;
+            op->progress = 1.0f;
+            op->isDone = true;
+        }
+    }
+    std::erase_if(loading_, [](const auto& op) { return op->isDone; });
+    if (!pending_.empty()) {
+        activate = pending_;
+        pending_.clear();
+    }
+    if (!activate.empty()) Activate(activate);
+}
+
+void SceneManager::Activate(const std::string& name) {
+    engine_.DestroyAllExceptPersistent();
+    engine_.Compact();
+    active_ = name;
+    builders_.at(name)();
+    // Handlers may add or remove handlers.
+    const auto handlers = loaded_;
+    for (const auto& [id, handler] : handlers) handler(name);
+}
+
+// ---- Free functions ----
+
+GameObject* Find(std::string_view name) {
+    for (const auto& o : Engine::Get().objects()) {
+        if (!o->destroyed() && o->activeInHierarchy() && o->name == name) return o.get();
+    }
+    return nullptr;
+}
+
+GameObject* FindWithTag(std::string_view tag) {
+    for (const auto& o : Engine::Get().objects()) {
+        if (!o->destroyed() && o->activeInHierarchy() && o->tag == tag) return o.get();
+    }
+    return nullptr;
+}
+
+std::vector<GameObject*> FindObjectsWithTag(std::string_view tag) {
+    std::vector<GameObject*> found;
+    for (const auto& o : Engine::Get().objects()) {
+        if (!o->destroyed() && o->activeInHierarchy() && o->tag == tag) found.push_back(o.get());
+    }
+    return found;
+}
+
+void Destroy(GameObject* object, float delay) {
+    if (object) Engine::Get().Destroy(*object, delay);
+}
+void Destroy(Component* component, float delay) {
+    if (component) Engine::Get().Destroy(*component, delay);
+}
+void DestroyImmediate(GameObject* object) {
+    if (object) Engine::Get().DestroyImmediate(*object);
+}
+void DestroyImmediate(Component* component) {
+    if (component) Engine::Get().DestroyImmediate(*component);
+}
+void RegisterPrefab(std::string name, PrefabFactory factory) {
+    Engine::Get().RegisterPrefab(std::move(name), std::move(factory));
+}
+GameObject* Instantiate(std::string_view prefab, const Vector3& position, const Quaternion& rotation,
+                        Transform* parent) {
+    return Engine::Get().Instantiate(prefab, position, rotation, parent);
+}
+
+void DontDestroyOnLoad(GameObject& object) { object.transform().root().gameObject().persistent_ = true; }
+
+}  // namespace engine

@@ -1,0 +1,329 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/core/random.h"
+#include "tests/support/engine_fixture.h"
+
+using engine::Component;
+using engine::GameObject;
+using engine::Ref;
+using testing_support::EngineTest;
+
+namespace {
+
+std::vector<std::string> g_calls;
+
+// Records every hook it receives as "<tag>.<hook>".
+class Recorder : public Component {
+public:
+    explicit Recorder(std::string t) : tag(std::move(t)) {}
+    std::string tag;
+    void Awake() override { g_calls.push_back(tag + ".Awake"); }
+    void OnEnable() override { g_calls.push_back(tag + ".OnEnable"); }
+    void Start() override { g_calls.push_back(tag + ".Start"); }
+    void Update() override { g_calls.push_back(tag + ".Update"); }
+    void FixedUpdate() override { g_calls.push_back(tag + ".FixedUpdate"); }
+    void LateUpdate() override { g_calls.push_back(tag + ".LateUpdate"); }
+    void OnDisable() override { g_calls.push_back(tag + ".OnDisable"); }
+    void OnDestroy() override { g_calls.push_back(tag + ".OnDestroy"); }
+};
+
+class SpawnsInUpdate : public Component {
+public:
+    void Update() override {
+        if (spawned) return;
+        spawned = true;
+        gameObject().AddComponent<Recorder>("late");
+    }
+    bool spawned = false;
+};
+
+class Thrower : public Component {
+public:
+    void Update() override { throw std::runtime_error("boom"); }
+};
+
+class Counter : public Component {
+public:
+    int updates = 0, fixed = 0;
+    void Update() override { ++updates; }
+    void FixedUpdate() override { ++fixed; }
+};
+
+class HookOrderTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        g_calls.clear();
+    }
+};
+
+std::vector<std::string> Without(const std::vector<std::string>& calls, const std::string& hook) {
+    std::vector<std::string> out;
+    for (const auto& c : calls) {
+        if (c.find(hook) == std::string::npos) out.push_back(c);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST_F(HookOrderTest, AwakeAndEnableAtCreationStartBeforeFirstUpdateInCreationOrder) {
+    engine::Time::fixedDeltaTime = 1.0f / 72.0f;  // one fixed step per headless frame
+    GameObject* a = GameObject::Create("a");
+    a->AddComponent<Recorder>("a");
+    GameObject* b = GameObject::Create("b");
+    b->AddComponent<Recorder>("b");
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"a.Awake", "a.OnEnable", "b.Awake", "b.OnEnable"}));
+    g_calls.clear();
+    Step();
+    // Not yet started components get no FixedUpdate; Start runs before the first Update.
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"a.Start", "b.Start", "a.Update", "b.Update", "a.LateUpdate",
+                                                 "b.LateUpdate"}));
+    g_calls.clear();
+    Step();
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"a.FixedUpdate", "b.FixedUpdate", "a.Update", "b.Update",
+                                                 "a.LateUpdate", "b.LateUpdate"}));
+}
+
+TEST_F(HookOrderTest, ComponentCreatedMidFrameStartsNextFrame) {
+    GameObject* o = GameObject::Create("o");
+    o->AddComponent<SpawnsInUpdate>();
+    Step();
+    EXPECT_EQ(Without(g_calls, "Fixed"), (std::vector<std::string>{"late.Awake", "late.OnEnable"}));
+    g_calls.clear();
+    Step();
+    auto calls = Without(g_calls, "Fixed");
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[0], "late.Start");
+    EXPECT_EQ(calls[1], "late.Update");
+}
+
+TEST_F(HookOrderTest, DeactivatingParentDisablesWholeSubtree) {
+    GameObject* parent = GameObject::Create("parent");
+    GameObject* child = GameObject::Create("child", &parent->transform());
+    auto& rec = child->AddComponent<Recorder>("child");
+    Step();
+    g_calls.clear();
+    parent->SetActive(false);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"child.OnDisable"}));
+    EXPECT_TRUE(child->activeSelf());
+    EXPECT_FALSE(child->activeInHierarchy());
+    EXPECT_FALSE(rec.isActiveAndEnabled());
+    g_calls.clear();
+    Step();
+    EXPECT_TRUE(g_calls.empty());
+    parent->SetActive(true);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"child.OnEnable"}));
+    EXPECT_EQ(engine::Find("child"), child);
+}
+
+TEST_F(HookOrderTest, ComponentOnInactiveObjectWakesAndStartsOnlyWhenActivated) {
+    GameObject* o = GameObject::Create("o");
+    o->SetActive(false);
+    o->AddComponent<Recorder>("r");
+    Step(3);
+    EXPECT_TRUE(g_calls.empty());
+    o->SetActive(true);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"r.Awake", "r.OnEnable"}));
+    g_calls.clear();
+    Step();
+    EXPECT_EQ(Without(g_calls, "Fixed")[0], "r.Start");
+}
+
+TEST_F(HookOrderTest, DisabledComponentGetsNoHooksAndStartWaitsForEnable) {
+    GameObject* o = GameObject::Create("o");
+    auto& rec = o->AddComponent<Recorder>("r");
+    rec.SetEnabled(false);
+    Step(2);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"r.Awake", "r.OnEnable", "r.OnDisable"}));
+    g_calls.clear();
+    rec.SetEnabled(true);
+    Step();
+    EXPECT_EQ(Without(g_calls, "Fixed"), (std::vector<std::string>{"r.OnEnable", "r.Start", "r.Update", "r.LateUpdate"}));
+}
+
+TEST_F(HookOrderTest, DestroyTakesEffectAtEndOfFrame) {
+    class DestroysOther : public Component {
+    public:
+        GameObject* victim = nullptr;
+        bool victimAliveAfterDestroy = false;
+        void Update() override {
+            if (!victim) return;
+            Ref<GameObject> ref(victim);
+            engine::Destroy(victim);
+            victimAliveAfterDestroy = static_cast<bool>(ref);
+            victim = nullptr;
+        }
+    };
+    GameObject* victim = GameObject::Create("victim");
+    victim->AddComponent<Recorder>("v");
+    Ref<GameObject> victimRef(victim);
+    Ref<Recorder> recRef(victim->GetComponent<Recorder>());
+    auto& killer = GameObject::Create("killer")->AddComponent<DestroysOther>();
+    Step();  // both start
+    killer.victim = victim;
+    g_calls.clear();
+    Step();
+    EXPECT_TRUE(killer.victimAliveAfterDestroy);
+    // The victim still got its LateUpdate in the frame it was destroyed.
+    EXPECT_EQ(Without(g_calls, "Fixed"), (std::vector<std::string>{"v.Update", "v.LateUpdate", "v.OnDisable", "v.OnDestroy"}));
+    EXPECT_FALSE(victimRef);
+    EXPECT_FALSE(recRef);
+    EXPECT_EQ(engine::Find("victim"), nullptr);
+}
+
+TEST_F(HookOrderTest, DestroyWithDelayWaitsScaledTime) {
+    GameObject* o = GameObject::Create("o");
+    Ref<GameObject> ref(o);
+    engine::Destroy(o, 0.5f);
+    Step(35);  // 0.486 s
+    EXPECT_TRUE(ref);
+    Step(2);
+    EXPECT_FALSE(ref);
+}
+
+TEST_F(HookOrderTest, DestroyingParentDestroysChildrenAndComponentOnly) {
+    GameObject* parent = GameObject::Create("parent");
+    GameObject* child = GameObject::Create("child", &parent->transform());
+    Ref<GameObject> childRef(child);
+    auto& counter = parent->AddComponent<Counter>();
+    Ref<Counter> counterRef(counter);
+    engine::Destroy(&counter);
+    Step();
+    EXPECT_FALSE(counterRef);
+    EXPECT_NE(parent->GetComponent<Counter>(), &counter);
+    EXPECT_TRUE(childRef);
+    engine::Destroy(parent);
+    Step();
+    EXPECT_FALSE(childRef);
+    EXPECT_EQ(engine().ObjectCount(), 0u);
+}
+
+TEST_F(HookOrderTest, ExceptionInOneComponentIsLoggedAndOthersRun) {
+    GameObject* bad = GameObject::Create("Bad");
+    bad->AddComponent<Thrower>();
+    auto& good = GameObject::Create("Good")->AddComponent<Counter>();
+    Step(3);
+    EXPECT_EQ(good.updates, 3);
+    const auto errors = Errors();
+    ASSERT_EQ(errors.size(), 3u);
+    EXPECT_NE(errors[0].find("Update"), std::string::npos);
+    EXPECT_NE(errors[0].find("Thrower"), std::string::npos);
+    EXPECT_NE(errors[0].find("'Bad'"), std::string::npos);
+    EXPECT_NE(errors[0].find("boom"), std::string::npos);
+}
+
+TEST_F(HookOrderTest, LookupsByNameTagAndType) {
+    GameObject* a = GameObject::Create("ball");
+    a->tag = "Ball";
+    GameObject* b = GameObject::Create("player");
+    b->tag = "Player";
+    GameObject* c = GameObject::Create("player2", &b->transform());
+    c->tag = "Player";
+    auto& counter = c->AddComponent<Counter>();
+    EXPECT_EQ(engine::Find("ball"), a);
+    EXPECT_EQ(engine::FindWithTag("Player"), b);
+    EXPECT_EQ(engine::FindObjectsWithTag("Player").size(), 2u);
+    EXPECT_EQ(b->GetComponentInChildren<Counter>(), &counter);
+    EXPECT_EQ(c->GetComponentInParent<Counter>(), &counter);
+    EXPECT_EQ(b->GetComponent<Counter>(), nullptr);
+    b->SetActive(false);
+    EXPECT_TRUE(engine::FindObjectsWithTag("Player").empty());
+    EXPECT_EQ(b->GetComponentInChildren<Counter>(), nullptr);
+    EXPECT_EQ(b->GetComponentInChildren<Counter>(true), &counter);
+}
+
+TEST_F(HookOrderTest, PrefabsInstantiateAtPoseUnderParent) {
+    engine::RegisterPrefab("Marker", [] {
+        GameObject* root = GameObject::Create("Marker");
+        GameObject::Create("Flag", &root->transform());
+        return root;
+    });
+    GameObject* parent = GameObject::Create("parent");
+    parent->transform().SetPosition({10, 0, 0});
+    GameObject* m = engine::Instantiate("Marker", {1, 2, 3}, engine::math::Euler(0, 90, 0), &parent->transform());
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->transform().parent(), &parent->transform());
+    EXPECT_NEAR(m->transform().position().x, 1.0f, 1e-5f);
+    EXPECT_NEAR(m->transform().localPosition().x, -9.0f, 1e-5f);
+    EXPECT_NE(m->transform().Find("Flag"), nullptr);
+    EXPECT_EQ(engine::Instantiate("Nope"), nullptr);
+    EXPECT_EQ(Errors().size(), 1u);
+}
+
+// Fixed steps come from a scaled-time accumulator: count them over many frames.
+struct FixedStepCase {
+    float timeScale;
+    float fixedDeltaTime;
+    int frames;
+    int expectedSteps;
+};
+
+void PrintTo(const FixedStepCase& c, std::ostream* os) {
+    *os << "scale " << c.timeScale << " step " << c.fixedDeltaTime << " frames " << c.frames;
+}
+
+class FixedStepTest : public EngineTest, public ::testing::WithParamInterface<FixedStepCase> {};
+
+TEST_P(FixedStepTest, StepsFollowScaledTime) {
+    const FixedStepCase c = GetParam();
+    engine::Time::fixedDeltaTime = c.fixedDeltaTime;
+    engine::Time::timeScale = c.timeScale;
+    auto& counter = GameObject::Create("o")->AddComponent<Counter>();
+    Step();  // start
+    const int before = counter.fixed;
+    Step(c.frames);
+    EXPECT_EQ(counter.fixed - before, c.expectedSteps);
+    EXPECT_EQ(counter.updates, c.frames + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TimeScales, FixedStepTest,
+    ::testing::Values(FixedStepCase{1.0f, 1.0f / 72.0f, 72, 72},  // one per frame
+                      FixedStepCase{0.0f, 1.0f / 72.0f, 72, 0},   // frozen
+                      FixedStepCase{0.5f, 1.0f / 72.0f, 72, 36},
+                      FixedStepCase{2.0f, 1.0f / 72.0f, 72, 144},
+                      FixedStepCase{1.0f, 0.02f, 720, 500},       // 10 s of 0.02 s steps
+                      FixedStepCase{30.0f, 1.0f / 72.0f, 10, 80}  // capped at 8 per frame
+                      ));
+
+TEST_F(EngineTest, TimeFieldsAdvanceWithScaleAndFrameCount) {
+    engine::Time::timeScale = 0.5f;
+    Step(72);
+    EXPECT_EQ(engine::Time::frameCount, 72);
+    EXPECT_NEAR(engine::Time::time, 0.5f, 1e-4f);
+    EXPECT_NEAR(engine::Time::unscaledTime, 1.0f, 1e-4f);
+    EXPECT_NEAR(engine::Time::realtimeSinceStartup, 1.0f, 1e-4f);
+    EXPECT_NEAR(engine::Time::deltaTime, 0.5f / 72.0f, 1e-6f);
+    EXPECT_NEAR(engine::Time::unscaledDeltaTime, 1.0f / 72.0f, 1e-6f);
+}
+
+TEST(RandomTest, RangesIncludeAndExcludeTheirEnds) {
+    engine::Random::InitState(1);
+    bool sawUpper = false;
+    for (int i = 0; i < 20000; ++i) {
+        const int n = engine::Random::Range(0, 3);
+        ASSERT_GE(n, 0);
+        ASSERT_LT(n, 3);
+        sawUpper = sawUpper || n == 2;
+        const float f = engine::Random::Range(-1.0f, 1.0f);
+        ASSERT_GE(f, -1.0f);
+        ASSERT_LE(f, 1.0f);
+    }
+    EXPECT_TRUE(sawUpper);
+    EXPECT_EQ(engine::Random::Range(5, 5), 5);
+    EXPECT_EQ(engine::Random::Range(2.0f, 2.0f), 2.0f);
+}
+
+TEST(RandomTest, SameSeedSameSequence) {
+    engine::Random::InitState(7);
+    std::vector<float> a;
+    for (int i = 0; i < 10; ++i) a.push_back(engine::Random::value());
+    engine::Random::InitState(7);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(engine::Random::value(), a[static_cast<std::size_t>(i)]);
+}

@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+#include "engine/core/engine.h"
+#include "engine/core/routine_scheduler.h"
+#include "tests/support/engine_fixture.h"
+
+using engine::Component;
+using engine::GameObject;
+using engine::NextFrame;
+using engine::Routine;
+using engine::Time;
+using engine::WaitForSeconds;
+using engine::WaitForSecondsRealtime;
+using engine::WaitUntil;
+using testing_support::EngineTest;
+
+namespace {
+
+class Runner : public Component {
+public:
+    int step = 0;
+    int resumedFrame = -1;
+    float resumedTime = -1, resumedRealtime = -1;
+
+    Routine Seconds(float t) {
+        step = 1;
+        co_await WaitForSeconds{t};
+        Mark();
+    }
+    Routine Realtime(float t) {
+        step = 1;
+        co_await WaitForSecondsRealtime{t};
+        Mark();
+    }
+    Routine Frames(int n) {
+        step = 1;
+        for (int i = 0; i < n; ++i) co_await NextFrame{};
+        Mark();
+    }
+    Routine Until(const bool* flag) {
+        step = 1;
+        co_await WaitUntil{[flag] { return *flag; }};
+        Mark();
+    }
+    Routine Child() {
+        co_await WaitForSeconds{0.25f};
+        step = 10;
+    }
+    Routine Parent() {
+        step = 1;
+        co_await Child();
+        step = 11;
+        Mark();
+    }
+    Routine Throws() {
+        co_await NextFrame{};
+        throw std::runtime_error("routine fault");
+    }
+    Routine Forever() {
+        for (;;) {
+            ++step;
+            co_await NextFrame{};
+        }
+    }
+
+private:
+    void Mark() {
+        step = 2;
+        resumedFrame = Time::frameCount;
+        resumedTime = Time::time;
+        resumedRealtime = Time::realtimeSinceStartup;
+    }
+};
+
+class RoutineTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        runner = &GameObject::Create("runner")->AddComponent<Runner>();
+    }
+    Runner* runner = nullptr;
+};
+
+}  // namespace
+
+TEST_F(RoutineTest, RunsAtOnceUntilFirstWait) {
+    runner->StartRoutine(runner->Frames(1));
+    EXPECT_EQ(runner->step, 1);
+    Step();
+    EXPECT_EQ(runner->step, 2);
+    EXPECT_EQ(runner->resumedFrame, 1);
+}
+
+TEST_F(RoutineTest, WaitForSecondsStretchesWithTimeScale) {
+    Time::timeScale = 0.5f;
+    runner->StartRoutine(runner->Seconds(1.0f));
+    Step(143);  // 0.993 s of game time
+    EXPECT_EQ(runner->step, 1);
+    Step(2);
+    EXPECT_EQ(runner->step, 2);
+    EXPECT_GE(runner->resumedTime, 1.0f - 1e-4f);
+}
+
+TEST_F(RoutineTest, WaitForSecondsHoldsWhileTimeIsFrozen) {
+    Time::timeScale = 0.0f;
+    runner->StartRoutine(runner->Seconds(0.1f));
+    Step(200);
+    EXPECT_EQ(runner->step, 1);
+    Time::timeScale = 1.0f;
+    Step(9);
+    EXPECT_EQ(runner->step, 2);
+}
+
+TEST_F(RoutineTest, WaitForSecondsRealtimeIgnoresTimeScaleOnHeadlessClock) {
+    Time::timeScale = 0.0f;
+    runner->StartRoutine(runner->Realtime(0.5f));
+    Step(35);
+    EXPECT_EQ(runner->step, 1);
+    Step(2);
+    EXPECT_EQ(runner->step, 2);
+    EXPECT_NEAR(runner->resumedRealtime, 0.5f, 2.0f / 72.0f);
+}
+
+TEST_F(RoutineTest, EveryAwaitableOnTheWallClock) {
+    RestartEngine(std::make_unique<engine::WallClock>());
+    runner = &GameObject::Create("runner")->AddComponent<Runner>();
+    auto* frames = &GameObject::Create("frames")->AddComponent<Runner>();
+    auto* until = &GameObject::Create("until")->AddComponent<Runner>();
+    auto* scaled = &GameObject::Create("scaled")->AddComponent<Runner>();
+    bool flag = false;
+    runner->StartRoutine(runner->Realtime(0.05f));
+    frames->StartRoutine(frames->Frames(3));
+    until->StartRoutine(until->Until(&flag));
+    scaled->StartRoutine(scaled->Seconds(0.05f));
+    const auto start = std::chrono::steady_clock::now();
+    int frameCount = 0;
+    while (runner->step != 2 || scaled->step != 2) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        Step();
+        if (++frameCount == 3) flag = true;
+        ASSERT_LT(frameCount, 1000);
+    }
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(elapsed, 0.05);
+    EXPECT_GE(runner->resumedRealtime, 0.05f);
+    EXPECT_EQ(frames->resumedFrame, 3);
+    EXPECT_EQ(until->step, 2);
+    EXPECT_EQ(until->resumedFrame, 4);  // the condition turned true after frame 3
+}
+
+TEST_F(RoutineTest, WaitUntilChecksEveryFrame) {
+    bool flag = false;
+    runner->StartRoutine(runner->Until(&flag));
+    Step(5);
+    EXPECT_EQ(runner->step, 1);
+    flag = true;
+    Step();
+    EXPECT_EQ(runner->step, 2);
+}
+
+TEST_F(RoutineTest, AwaitingAnotherRoutineResumesAfterIt) {
+    runner->StartRoutine(runner->Parent());
+    Step(17);  // 0.236 s
+    EXPECT_EQ(runner->step, 1);
+    Step();  // the child's wait is over
+    EXPECT_EQ(runner->step, 10);
+    Step();
+    EXPECT_EQ(runner->step, 2);
+}
+
+TEST_F(RoutineTest, StopRoutineAndStopAll) {
+    auto handle = runner->StartRoutine(runner->Forever());
+    Step(3);
+    EXPECT_EQ(runner->step, 4);
+    runner->StopRoutine(handle);
+    Step(3);
+    EXPECT_EQ(runner->step, 4);
+    runner->StartRoutine(runner->Forever());
+    runner->StartRoutine(runner->Forever());
+    runner->StopAllRoutines();
+    const int before = runner->step;
+    Step(3);
+    EXPECT_EQ(runner->step, before);
+}
+
+TEST_F(RoutineTest, EndsWithDeactivationAndDoesNotComeBack) {
+    runner->StartRoutine(runner->Forever());
+    Step(2);
+    runner->gameObject().SetActive(false);
+    const int before = runner->step;
+    Step(3);
+    runner->gameObject().SetActive(true);
+    Step(3);
+    EXPECT_EQ(runner->step, before);
+    EXPECT_EQ(engine().routines().running(), 0u);
+}
+
+TEST_F(RoutineTest, EndsWithDestroyedObject) {
+    runner->StartRoutine(runner->Forever());
+    engine::Destroy(&runner->gameObject());
+    Step(3);
+    EXPECT_EQ(engine().routines().running(), 0u);
+}
+
+TEST_F(RoutineTest, ExceptionEndsOnlyThatRoutine) {
+    runner->StartRoutine(runner->Throws());
+    auto* other = &GameObject::Create("other")->AddComponent<Runner>();
+    other->StartRoutine(other->Forever());
+    Step(3);
+    EXPECT_EQ(other->step, 4);
+    const auto errors = Errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("routine fault"), std::string::npos);
+    EXPECT_NE(errors[0].find("'runner'"), std::string::npos);
+    EXPECT_EQ(engine().routines().running(), 1u);
+}

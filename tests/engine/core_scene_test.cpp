@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "tests/support/engine_fixture.h"
+
+using engine::Component;
+using engine::GameObject;
+using engine::Ref;
+using testing_support::EngineTest;
+
+namespace {
+
+int g_destroyed = 0;
+
+class Tracked : public Component {
+public:
+    void OnDestroy() override { ++g_destroyed; }
+};
+
+class SceneTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        g_destroyed = 0;
+        engine().scenes().Register("A", [] { GameObject::Create("inA")->AddComponent<Tracked>(); });
+        engine().scenes().Register("B", [] {
+            GameObject::Create("inB1");
+            GameObject::Create("inB2");
+        });
+        engine().scenes().AddSceneLoaded([this](const std::string& name) { loaded.push_back(name); });
+        engine().scenes().LoadScene("A");
+    }
+    std::vector<std::string> loaded;
+};
+
+class LoadsOnUpdate : public Component {
+public:
+    std::string target;
+    void Update() override {
+        if (!target.empty()) engine::Engine::Get().scenes().LoadScene(target);
+        target.clear();
+    }
+};
+
+}  // namespace
+
+TEST_F(SceneTest, SwitchKeepsSurvivorsAndNotifies) {
+    EXPECT_EQ(engine().scenes().activeSceneName(), "A");
+    GameObject* keeper = GameObject::Create("keeper");
+    GameObject* keeperChild = GameObject::Create("keeperChild", &keeper->transform());
+    engine::DontDestroyOnLoad(*keeperChild);  // marks the whole tree
+    auto& loader = keeper->AddComponent<LoadsOnUpdate>();
+    Ref<GameObject> inA(engine::Find("inA"));
+    Step();
+    loader.target = "B";
+    Step();
+    EXPECT_EQ(engine().scenes().activeSceneName(), "B");
+    EXPECT_FALSE(inA);
+    EXPECT_EQ(g_destroyed, 1);
+    EXPECT_NE(engine::Find("keeper"), nullptr);
+    EXPECT_NE(engine::Find("keeperChild"), nullptr);
+    EXPECT_NE(engine::Find("inB1"), nullptr);
+    EXPECT_EQ(engine().ObjectCount(), 4u);
+    EXPECT_EQ(loaded, (std::vector<std::string>{"A", "B"}));
+}
+
+TEST_F(SceneTest, UnknownSceneLogsOneErrorAndKeepsCurrent) {
+    EXPECT_FALSE(engine().scenes().LoadScene("Nowhere"));
+    auto op = engine().scenes().LoadSceneAsync("Nowhere");
+    Step(2);
+    EXPECT_TRUE(op->failed);
+    EXPECT_EQ(engine().scenes().activeSceneName(), "A");
+    EXPECT_NE(engine::Find("inA"), nullptr);
+    const auto errors = Errors();
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_NE(errors[0].find("Nowhere"), std::string::npos);
+}
+
+TEST_F(SceneTest, BackgroundLoadHoldsAtNinetyPercentUntilAllowed) {
+    auto op = engine().scenes().LoadSceneAsync("B");
+    op->allowSceneActivation = false;
+    EXPECT_EQ(op->progress, 0.0f);
+    Step(5);
+    EXPECT_FLOAT_EQ(op->progress, 0.9f);
+    EXPECT_FALSE(op->isDone);
+    EXPECT_EQ(engine().scenes().activeSceneName(), "A");
+    op->allowSceneActivation = true;
+    Step();
+    EXPECT_FLOAT_EQ(op->progress, 1.0f);
+    EXPECT_TRUE(op->isDone);
+    EXPECT_EQ(engine().scenes().activeSceneName(), "B");
+    EXPECT_EQ(loaded.back(), "B");
+}
