@@ -8,6 +8,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/io/folders.h"
 
 namespace app {
 namespace {
@@ -52,9 +53,8 @@ void AddDataDirOption(CLI::App& command) {
     command.add_option("--data-dir", g_dataDir, "Folder for the save game, plays and local store");
 }
 
-// The flag outranks every other rule of the data folder; the folder rule reads this variable first.
 void ApplyDataDir() {
-    if (!g_dataDir.empty()) ::setenv("GRIDIRON_DATA_DIR", g_dataDir.c_str(), 1);
+    if (!g_dataDir.empty()) engine::io::SetDataFolderOverride(g_dataDir);
 }
 
 void SetExitCode(int code) { g_exitCode = code; }

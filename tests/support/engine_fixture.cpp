@@ -4,6 +4,7 @@
 #include <random>
 
 #include "engine/core/random.h"
+#include "engine/io/folders.h"
 
 namespace testing_support {
 
@@ -25,6 +26,7 @@ TempDir::~TempDir() {
 void EngineTest::SetUp() {
     dataDir_ = std::make_unique<TempDir>();
     ::setenv("GRIDIRON_DATA_DIR", dataDir_->path().c_str(), 1);
+    engine::io::SetDataFolderOverride(dataDir_->path());
     engine::Log::SetCapture([this](engine::LogLevel level, std::string_view text) {
         log.push_back({level, std::string(text)});
     });
@@ -36,6 +38,7 @@ void EngineTest::TearDown() {
     engine_.reset();
     engine::Log::SetCapture(nullptr);
     ::unsetenv("GRIDIRON_DATA_DIR");
+    engine::io::SetDataFolderOverride({});
     dataDir_.reset();
 }
 
