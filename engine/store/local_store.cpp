@@ -1,8 +1,20 @@
 #include "engine/store/local_store.h"
 
+#include <cstdlib>
 #include <utility>
 
+#include "engine/io/folders.h"
+
 namespace engine::store {
+
+LocalStoreSettings DefaultLocalStoreSettings() {
+    LocalStoreSettings settings;
+    settings.database = io::DataFolder() / "store.db";
+    const char* applicationId = std::getenv("GRIDIRON_APP_ID");
+    settings.applicationId = applicationId && *applicationId ? applicationId : "gridiron-local";
+    settings.catalog = GameCatalog();
+    return settings;
+}
 
 LocalStore::LocalStore(LocalStoreSettings settings) : settings_(std::move(settings)) {}
 

@@ -1,6 +1,10 @@
 #include "engine/store/store.h"
 
 #include <algorithm>
+#include <exception>
+#include <string>
+
+#include "engine/core/log.h"
 
 namespace engine::store {
 namespace {
@@ -30,18 +34,16 @@ int AnswerQueue::Pump() {
         items_.pop_front();
     }
     int delivered = 0;
-    try {
-        while (!due.empty()) {
-            Item item = std::move(due.front());
-            due.pop_front();
-            ++delivered;
+    for (Item& item : due) {
+        ++delivered;
+        // A throwing handler costs only its own answer, never the ones behind it or the frame.
+        try {
             item.deliver();
+        } catch (const std::exception& error) {
+            Log::Error(std::string("Store completion handler failed: ") + error.what());
+        } catch (...) {
+            Log::Error("Store completion handler failed with an unknown exception");
         }
-    } catch (...) {
-        // A throwing handler must not lose the answers behind it: they go out on the next pump.
-        for (auto it = due.rbegin(); it != due.rend(); ++it) items_.push_front(std::move(*it));
-        pumping_ = false;
-        throw;
     }
     pumping_ = false;
     return delivered;

@@ -143,7 +143,9 @@ public:
     }
 
     // Delivers every answer due now. Answers posted by handlers wait for a later pump. A nested
-    // call from inside a handler does nothing. Returns how many answers were delivered.
+    // call from inside a handler does nothing; a handler that throws is logged as one error line
+    // and the answers behind it are still delivered. A handler must not destroy the queue's
+    // backend. Returns how many answers were delivered.
     int Pump();
 
     std::size_t pending() const { return items_.size(); }

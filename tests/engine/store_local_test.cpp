@@ -1,5 +1,7 @@
 #include "engine/store/local_store.h"
 
+#include "tests/support/temp_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -7,7 +9,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -23,22 +24,7 @@ Catalog TestCatalog() {
                    {{"Simple", 0}, {"Counter", 3}, {"Big", 1000}}};
 }
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::random_device device;
-        path_ = fs::temp_directory_path() / ("gridiron_store_" + std::to_string(getpid()) + "_" + std::to_string(device()));
-        fs::create_directories(path_);
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using testsupport::TempFolder;
 
 class LocalDatabaseTest : public ::testing::Test {
 protected:

@@ -1,9 +1,12 @@
 #include "engine/store/scripted_store.h"
 
+#include "engine/core/log.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine::store {
@@ -58,15 +61,20 @@ TEST(AnswerQueue, CancelledOrMissingHandlerDropsTheAnswer) {
     EXPECT_EQ(calls, 0);
 }
 
-TEST(AnswerQueue, ThrowingHandlerKeepsTheAnswersBehindIt) {
+TEST(AnswerQueue, ThrowingHandlerIsLoggedAndTheAnswersBehindItStillArrive) {
+    std::vector<std::string> errors;
+    Log::SetCapture([&](LogLevel level, std::string_view text) {
+        if (level == LogLevel::Error) errors.emplace_back(text);
+    });
     AnswerQueue queue;
     int later = 0;
-    queue.Post(Success<NoPayload>()).OnComplete([](const Message<NoPayload>&) { throw std::runtime_error("x"); });
+    queue.Post(Success<NoPayload>()).OnComplete([](const Message<NoPayload>&) { throw std::runtime_error("boom"); });
     queue.Post(Success<NoPayload>()).OnComplete([&](const Message<NoPayload>&) { ++later; });
-    EXPECT_THROW(queue.Pump(), std::runtime_error);
-    EXPECT_EQ(later, 0);
-    queue.Pump();
+    EXPECT_EQ(queue.Pump(), 2);
+    Log::SetCapture(nullptr);
     EXPECT_EQ(later, 1);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("boom"), std::string::npos);
 }
 
 TEST(AnswerQueue, RequestIdsAreDistinctAndCarriedByTheMessage) {
