@@ -1,0 +1,184 @@
+// `gridiron stats`: the career and series statistics, high score, achievements, team, league and
+// settings from the save game, as text or JSON.
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/command_registry.h"
+#include "engine/io/xml.h"
+#include "game/core/game_manager.h"
+#include "game/core/save_game.h"
+#include "game/modes/conference.h"
+#include "game/platform/stat.h"
+
+namespace {
+
+bool g_json = false;
+
+struct Line {
+    std::string name;
+    std::string text;  // as shown
+    bool quoted;       // JSON: a string rather than a number or boolean
+};
+
+// A hand-edited file may hold "NaN" or "INF", which JSON has no number for.
+Line NumberLine(std::string name, float value) {
+    return {std::move(name), engine::io::FloatText(value), !std::isfinite(value)};
+}
+
+const char* CatchSchemeName(CatchScheme scheme) {
+    switch (scheme) {
+        case CatchScheme::CatchZone: return "CatchZone";
+        case CatchScheme::Leading: return "Leading";
+        case CatchScheme::Facing: return "Facing";
+    }
+    return "";
+}
+
+const char* GameLanguageName(GameLanguage language) {
+    switch (language) {
+        case GameLanguage::English: return "English";
+        case GameLanguage::German: return "German";
+        case GameLanguage::Chinese: return "Chinese";
+        case GameLanguage::Japanese: return "Japanese";
+        case GameLanguage::Korean: return "Korean";
+    }
+    return "";
+}
+
+std::string Number(float value) { return engine::io::FloatText(value); }
+
+std::string Flag(bool value) { return value ? "true" : "false"; }
+
+std::vector<Line> StatLines() {
+    std::vector<Line> lines;
+    for (int i = 0; i < STAT_COUNT; ++i) {
+        const Stat stat = static_cast<Stat>(i);
+        lines.push_back({StatName(stat), StatText(stat), true});
+    }
+    return lines;
+}
+
+std::vector<Line> SettingLines(const SaveGame& s) {
+    return {
+        NumberLine("throwTiming", s.throwTiming),
+        NumberLine("throwPower", s.throwPower),
+        {"useGrip", Flag(s.useGrip), false},
+        NumberLine("heightAdjustment", s.heightAdjustment),
+        NumberLine("exhibitionModeLength", s.exhibitionModeLength),
+        {"exhibitionModeDifficulty", std::to_string(s.exhibitionModeDifficulty), false},
+        {"playAsReceiver", Flag(s.playAsReceiver), false},
+        {"playCatch", Flag(s.playCatch), false},
+        NumberLine("teleportTime", s.teleportTime),
+        {"catchScheme", CatchSchemeName(s.catchScheme), true},
+        {"gameLanguage", GameLanguageName(s.gameLanguage), true},
+        NumberLine("musicVolume", s.musicVolume),
+        {"music", std::to_string(s.music), false},
+        {"voice", std::to_string(s.voice), false},
+        {"primaryColor", Number(s.primaryR) + " " + Number(s.primaryG) + " " + Number(s.primaryB), true},
+        {"secondaryColor", Number(s.secondaryR) + " " + Number(s.secondaryG) + " " + Number(s.secondaryB), true},
+        {"selectedPlay", std::to_string(s.selectedPlay), false},
+        {"playFlipped", Flag(s.playFlipped), false},
+        {"playingZEBS", Flag(s.playingZEBS), false},
+    };
+}
+
+std::string TeamName(int team) {
+    return team >= 0 && team < ConferenceRecord::TEAM_COUNT ? Conference().teams[static_cast<std::size_t>(team)].name
+                                                            : std::string("unknown");
+}
+
+std::string LeagueName(int league) {
+    const char* name = LeagueTypeName(static_cast<LeagueType>(league));
+    return *name ? name : "unknown";
+}
+
+std::string JsonString(const std::string& text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\t': out += "\\t"; break;
+            case '\r': out += "\\r"; break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    char escaped[8];
+                    std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+                    out += escaped;
+                } else {
+                    out += c;
+                }
+        }
+    }
+    return out + "\"";
+}
+
+std::string JsonObject(const std::vector<Line>& lines, const std::string& indent) {
+    std::string out = "{";
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        out += i ? ",\n" : "\n";
+        out += indent + "  " + JsonString(lines[i].name) + ": " +
+               (lines[i].quoted ? JsonString(lines[i].text) : lines[i].text);
+    }
+    return out + "\n" + indent + "}";
+}
+
+void PrintJson(const SaveGame& s) {
+    std::string achievements = "[";
+    for (std::size_t i = 0; i < s.Achievements.size(); ++i) achievements += (i ? ", " : "") + JsonString(s.Achievements[i]);
+    achievements += "]";
+    std::string out = "{\n";
+    out += "  \"statistics\": " + JsonObject(StatLines(), "  ") + ",\n";
+    out += "  \"highScore\": " + std::to_string(s.highScore) + ",\n";
+    out += "  \"achievements\": " + achievements + ",\n";
+    out += "  \"team\": {\"index\": " + std::to_string(s.team) + ", \"name\": " + JsonString(TeamName(s.team)) + "},\n";
+    out += "  \"unlockedTeams\": " + std::to_string(s.teams) + ",\n";
+    out += "  \"league\": {\"index\": " + std::to_string(s.leagueType) + ", \"name\": " +
+           JsonString(LeagueName(s.leagueType)) + "},\n";
+    out += "  \"tutorialStage\": " + std::to_string(s.tutorialStage) + ",\n";
+    out += "  \"settings\": " + JsonObject(SettingLines(s), "  ") + "\n";
+    out += "}\n";
+    std::fputs(out.c_str(), stdout);
+}
+
+void PrintSection(const char* title, const std::vector<Line>& lines) {
+    std::printf("%s\n", title);
+    for (const Line& line : lines) std::printf("  %-28s %s\n", line.name.c_str(), line.text.c_str());
+}
+
+void PrintText(const SaveGame& s) {
+    PrintSection("Statistics", StatLines());
+    std::printf("High score: %d\n", s.highScore);
+    std::string achievements;
+    for (const std::string& name : s.Achievements) achievements += (achievements.empty() ? "" : ", ") + name;
+    std::printf("Achievements: %s\n", achievements.empty() ? "none" : achievements.c_str());
+    std::printf("Team: %s (%d), %d more unlocked\n", TeamName(s.team).c_str(), s.team, s.teams);
+    std::printf("League: %s (%d)\n", LeagueName(s.leagueType).c_str(), s.leagueType);
+    std::printf("Tutorial stage: %d\n", s.tutorialStage);
+    PrintSection("Settings", SettingLines(s));
+}
+
+void RunStats() {
+    app::ApplyDataDir();
+    const SaveGame& save = GameManager().saveGame;
+    if (g_json) {
+        PrintJson(save);
+    } else {
+        PrintText(save);
+    }
+}
+
+void SetupStats(CLI::App& root) {
+    CLI::App* stats = root.add_subcommand("stats", "Show career and series statistics, achievements and settings");
+    app::AddDataDirOption(*stats);
+    stats->add_flag("--json", g_json, "Print machine-readable JSON");
+    stats->callback(RunStats);
+}
+
+}  // namespace
+
+GRIDIRON_COMMAND(SetupStats);

@@ -1,0 +1,33 @@
+#include "game/core/field_position.h"
+
+#include <algorithm>
+
+#include "game/core/game_manager.h"
+
+FieldPositionRecord& FieldPosition() {
+    static FieldPositionRecord record;
+    return record;
+}
+
+YardSticksRecord& YardSticks() {
+    static YardSticksRecord record;
+    return record;
+}
+
+void ResetFieldPositionForTesting() {
+    FieldPosition() = FieldPositionRecord{};
+    YardSticks() = YardSticksRecord{};
+}
+
+void FieldPositionRecord::SetX(float value) { _x = std::clamp(value, -MAX_X, MAX_X); }
+
+void FieldPositionRecord::ResetPosition(float zPos) {
+    GameManager().fieldGoalTry = false;
+    SetX(0);
+    z = zPos;
+}
+
+void YardSticksRecord::FirstDown() {
+    lineToGain = FieldPosition().z + 10;
+    down = 1;
+}

@@ -1,0 +1,213 @@
+#include "game/core/game_manager.h"
+
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <string>
+
+#include "engine/core/log.h"
+#include "engine/io/files.h"
+#include "game/core/field_position.h"
+#include "game/core/tutorial.h"
+#include "game/lockerroom/logo_slider.h"
+#include "game/modes/conference.h"
+#include "game/platform/achievement_manager.h"
+#include "game/platform/leaderboard.h"
+#include "game/presentation/pop_up_system.h"
+
+namespace {
+
+GameManagerRecord g_record;
+bool g_initialised = false;
+
+SaveGame LoadOrCreateSaveGame() {
+    if (!SaveGame::FileExists()) return SaveGame{};
+    std::string reason;
+    try {
+        if (std::optional<SaveGame> loaded = SaveGame::Load()) return *loaded;
+        reason = "its root element is not SaveGame";
+    } catch (const std::exception& e) {
+        reason = e.what();
+    }
+    // Keep the unreadable file for the player (or a bug report) and play on from defaults.
+    const std::string file = SaveGame::FilePath();
+    std::string asideError;
+    if (const std::optional<std::filesystem::path> aside = engine::io::KeepFileAside(file, &asideError)) {
+        engine::Log::Error("Save file " + file + " could not be read (" + reason + "); kept it as " +
+                           aside->string() + " and started from defaults");
+    } else {
+        engine::Log::Error("Save file " + file + " could not be read (" + reason + ") and " + asideError +
+                           "; starting from defaults");
+    }
+    return SaveGame{};
+}
+
+void Initialise(GameManagerRecord& gm) {
+    gm.opponentScore = 6;
+    gm.timeLeft = 120;
+    gm.playClock = 25;
+    gm.clockStopped = true;
+    gm.seriesStats = SeriesStats{};
+    gm.saveGame = LoadOrCreateSaveGame();
+    // An unfinished tutorial starts again from its beginning at every launch.
+    if (!Tutorial().complete()) Tutorial().SetStage(TutorialRecord::FIRST_STAGE);
+}
+
+}  // namespace
+
+GameManagerRecord& GameManager() {
+    if (!g_initialised) {
+        // Set first: the set-up itself reaches the record again (the tutorial reset saves through it).
+        g_initialised = true;
+        Initialise(g_record);
+    }
+    return g_record;
+}
+
+void ResetGameManagerForTesting() {
+    g_record = GameManagerRecord{};
+    g_initialised = false;
+}
+
+const char* PlayStateName(PlayState state) {
+    switch (state) {
+        case PlayState::Start: return "Start";
+        case PlayState::Snapped: return "Snapped";
+        case PlayState::Thrown: return "Thrown";
+        case PlayState::Caught: return "Caught";
+        case PlayState::Tackled: return "Tackled";
+        case PlayState::End: return "End";
+        case PlayState::GameOver: return "GameOver";
+        case PlayState::BonusTime: return "BonusTime";
+        case PlayState::Award: return "Award";
+        case PlayState::OpponentDrive: return "OpponentDrive";
+    }
+    return "";
+}
+
+void GameManagerRecord::SetScore(int value) {
+    _score = value;
+    if (value < 60) return;
+    AchievementManager::Unlock("BigBonus");
+    if (value < 80) return;
+    AchievementManager::Unlock("BiggerBonus");
+    if (value < 100) return;
+    AchievementManager::Unlock("BiggestBonus");
+}
+
+engine::Color GameManagerRecord::primaryColor() const {
+    return {saveGame.primaryR, saveGame.primaryG, saveGame.primaryB, 1};
+}
+
+void GameManagerRecord::SetPrimaryColor(const engine::Color& color) {
+    saveGame.primaryR = color.r;
+    saveGame.primaryG = color.g;
+    saveGame.primaryB = color.b;
+}
+
+engine::Color GameManagerRecord::secondaryColor() const {
+    return {saveGame.secondaryR, saveGame.secondaryG, saveGame.secondaryB, 1};
+}
+
+void GameManagerRecord::SetSecondaryColor(const engine::Color& color) {
+    saveGame.secondaryR = color.r;
+    saveGame.secondaryG = color.g;
+    saveGame.secondaryB = color.b;
+}
+
+float GameManagerRecord::ThrowPower() const {
+    return exhibitionMode && fieldGoalTry ? saveGame.throwPower * 1.5f : saveGame.throwPower;
+}
+
+float GameManagerRecord::TotalPasserRating() const {
+    return PasserRating(saveGame.passAttempts, saveGame.passesCompleted, saveGame.passingYards, saveGame.passTds,
+                        saveGame.interceptions);
+}
+
+void GameManagerRecord::NewGame() {
+    practiceMode = exhibitionMode = fieldGoalTry = false;
+    FieldPosition().OnReset.Clear();
+    CompletionStreak = 0;
+    FieldPosition().ResetPosition(20);
+    YardSticks().FirstDown();
+    SetScore(0);
+    opponentScore = (Conference().round / 4) * 7 + 6;
+    timeLeft = 120;
+    state = PlayState::Start;
+    clockStopped = true;
+    hasSafety = false;
+}
+
+void GameManagerRecord::Practice() {
+    practiceMode = true;
+    FieldPosition().OnReset.Clear();
+    CompletionStreak = 0;
+    state = PlayState::BonusTime;
+    timeLeft = 30;
+    FieldPosition().z = 80;
+    FieldPosition().SetX(0);
+    SetScore(0);
+}
+
+void GameManagerRecord::PassAttemptMade(float yards, PassAttemptResult result) {
+    seriesStats.PassAttemptMade(yards, result);
+    if (recordsNothing()) return;
+    saveGame.PassAttemptMade(yards, result);
+    const bool gained = result == PassAttemptResult::Touchdown || (result == PassAttemptResult::Completion && yards > 0);
+    if (gained) {
+        ++InGameCompletionStreak;
+        if (InGameCompletionStreak > saveGame.highestCompletionStreak)
+            saveGame.highestCompletionStreak = InGameCompletionStreak;
+    } else {
+        InGameCompletionStreak = 0;
+    }
+    saveGame.Save();
+}
+
+void GameManagerRecord::UpdateWinStats() {
+    if (recordsNothing()) return;
+    ++saveGame.totalWins;
+    const float rating = seriesStats.SeriesPasserRating();
+    float* const bestByRound[] = {&saveGame.highestRatingAfter1, &saveGame.highestRatingAfter2,
+                                  &saveGame.highestRatingAfter3, &saveGame.highestRatingAfter4,
+                                  &saveGame.highestRatingAfter5, &saveGame.highestRatingAfter6,
+                                  &saveGame.highestRatingChamp};
+    const int round = Conference().round;
+    if (round >= 0 && round <= 6 && rating > *bestByRound[round]) *bestByRound[round] = rating;
+    saveGame.Save();
+}
+
+void GameManagerRecord::UpdateHighScore() {
+    if (recordsNothing()) return;
+    if (totalScore > static_cast<std::int32_t>(Leaderboard().currentUserHighScore)) {
+        saveGame.highScore = totalScore;
+        Leaderboard().UpdateScore(totalScore);
+    }
+    saveGame.Save();
+}
+
+void GameManagerRecord::UnlockTeam() {
+    const int round = Conference().round;
+    const int unlocked = round > 3 ? 4 : round + 1;
+    if (saveGame.teams >= unlocked) return;
+    const int icon = LogoSlider::teams.at(static_cast<std::size_t>(unlocked + 3));
+    PopUpSystem::QueueMessage(icon, "Unlocked!", " ");
+    saveGame.teams = unlocked;
+    saveGame.Save();
+}
+
+bool GameManagerRecord::TickClocks(float frameTime) {
+    if (state != PlayState::End && state != PlayState::GameOver && !clockStopped) {
+        timeLeft -= frameTime;
+        if (timeLeft <= 0) timeLeft = 0;
+    }
+    if (state == PlayState::Start) {
+        playClock -= frameTime;
+        if (playClock <= 0) playClock = 0;
+    }
+    if (state == PlayState::BonusTime && timeLeft <= 0) {
+        state = PlayState::GameOver;
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,14 @@
+#include "game/core/player_stats.h"
+
+#include "game/modes/conference.h"
+
+int PlayerStats::scale() const {
+    if (offense) return ballOnFire && ballOnFire() ? 2 : 0;
+    return Conference().round;
+}
+
+float PlayerStats::pushForce() const { return static_cast<float>((strength + scale()) * 15 + 300); }
+
+float PlayerStats::mass() const { return static_cast<float>(size + scale()) * 7.5f + 85; }
+
+float PlayerStats::maxSpeed() const { return (speedBoost + static_cast<float>(speed + scale())) * 0.25f + 6.4f; }

@@ -1,0 +1,311 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/io/folders.h"
+#include "engine/io/md5.h"
+#include "game/core/game_manager.h"
+#include "game/core/save_game.h"
+#include "tests/game/game_fixture.h"
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+const char* const kBom = "\xEF\xBB\xBF";
+
+// A record with every field away from its default, to catch a field that is not written or read.
+SaveGame Unusual() {
+    SaveGame s;
+    s.highScore = 4321;
+    s.primaryR = 0.1f;
+    s.primaryG = 0.25f;
+    s.primaryB = 1;
+    s.secondaryR = 0.333f;
+    s.secondaryG = 0.5f;
+    s.secondaryB = 0.75f;
+    s.team = 5;
+    s.music = 7;
+    s.musicVolume = 0.123456f;
+    s.voice = 6;
+    s.tds = 11;
+    s.completions = 12;
+    s.conversions = 13;
+    s.hotstreaks = 14;
+    s.teams = 3;
+    s.tutorialStage = 17;
+    s.throwTiming = -2.5f;
+    s.throwPower = 3.1f;
+    s.selectedPlay = 6;
+    s.playFlipped = true;
+    s.Achievements = {"Touchdown", "Boom", "MadeVarsity"};
+    s.leagueType = 7;
+    s.useGrip = true;
+    s.passTds = 21;
+    s.passesCompleted = 22;
+    s.interceptions = 23;
+    s.passingYards = 1234.5f;
+    s.passAttempts = 25;
+    s.highestRatingAfter1 = 101.1f;
+    s.highestRatingAfter2 = 102.2f;
+    s.highestRatingAfter3 = 103.3f;
+    s.highestRatingAfter4 = 104.4f;
+    s.highestRatingAfter5 = 105.5f;
+    s.highestRatingAfter6 = 106.6f;
+    s.highestRatingChamp = 158.33334f;
+    s.highestCompletionStreak = 9;
+    s.totalWins = 31;
+    s.qbRushYards = -3.25f;
+    s.qbRushTds = 2;
+    s.championships = 1;
+    s.playAsReceiver = true;
+    s.playCatch = true;
+    s.heightAdjustment = -0.15f;
+    s.exhibitionModeLength = 3600;
+    s.exhibitionModeDifficulty = 4;
+    s.playingZEBS = true;
+    s.teleportTime = 0.5f;
+    s.catchScheme = CatchScheme::Facing;
+    s.gameLanguage = GameLanguage::Korean;
+    return s;
+}
+
+}  // namespace
+
+using SaveGameFileTest = GameTest;
+
+TEST_F(SaveGameFileTest, NewRecordIsWrittenElementByElementInFieldOrder) {
+    ASSERT_TRUE(SaveGame{}.Save());
+    const std::string bytes = ReadSave();
+    ASSERT_EQ(bytes.rfind(kBom, 0), 0u) << "the file starts with a byte-order mark";
+    const std::vector<std::string> expected{
+        std::string(kBom) + R"(<?xml version="1.0" encoding="utf-8"?>)",
+        R"(<SaveGame xmlns:xsd="http://www.w3.org/2001/XMLSchema" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">)",
+        "  <highScore>0</highScore>",
+        "  <primaryR>0.9</primaryR>",
+        "  <primaryG>0.9</primaryG>",
+        "  <primaryB>0.9</primaryB>",
+        "  <secondaryR>0.3</secondaryR>",
+        "  <secondaryG>0.2</secondaryG>",
+        "  <secondaryB>0.4</secondaryB>",
+        "  <team>2</team>",
+        "  <music>2</music>",
+        "  <musicVolume>0.71</musicVolume>",
+        "  <voice>2</voice>",
+        "  <tds>0</tds>",
+        "  <completions>0</completions>",
+        "  <conversions>0</conversions>",
+        "  <hotstreaks>0</hotstreaks>",
+        "  <teams>0</teams>",
+        "  <tutorialStage>-1</tutorialStage>",
+        "  <throwTiming>-4</throwTiming>",
+        "  <throwPower>2.2</throwPower>",
+        "  <selectedPlay>0</selectedPlay>",
+        "  <playFlipped>false</playFlipped>",
+        "  <Achievements />",
+        "  <leagueType>2</leagueType>",
+        "  <useGrip>false</useGrip>",
+        "  <passTds>0</passTds>",
+        "  <passesCompleted>0</passesCompleted>",
+        "  <interceptions>0</interceptions>",
+        "  <passingYards>0</passingYards>",
+        "  <passAttempts>0</passAttempts>",
+        "  <highestRatingAfter1>0</highestRatingAfter1>",
+        "  <highestRatingAfter2>0</highestRatingAfter2>",
+        "  <highestRatingAfter3>0</highestRatingAfter3>",
+        "  <highestRatingAfter4>0</highestRatingAfter4>",
+        "  <highestRatingAfter5>0</highestRatingAfter5>",
+        "  <highestRatingAfter6>0</highestRatingAfter6>",
+        "  <highestRatingChamp>0</highestRatingChamp>",
+        "  <highestCompletionStreak>0</highestCompletionStreak>",
+        "  <totalWins>0</totalWins>",
+        "  <qbRushYards>0</qbRushYards>",
+        "  <qbRushTds>0</qbRushTds>",
+        "  <championships>0</championships>",
+        "  <playAsReceiver>false</playAsReceiver>",
+        "  <playCatch>false</playCatch>",
+        "  <heightAdjustment>0</heightAdjustment>",
+        "  <exhibitionModeLength>1200</exhibitionModeLength>",
+        "  <exhibitionModeDifficulty>0</exhibitionModeDifficulty>",
+        "  <playingZEBS>false</playingZEBS>",
+        "  <teleportTime>1</teleportTime>",
+        "  <catchScheme>CatchZone</catchScheme>",
+        "  <gameLanguage>English</gameLanguage>",
+        "</SaveGame>",
+    };
+    EXPECT_EQ(Lines(bytes), expected);
+    EXPECT_EQ(bytes.find('\r'), std::string::npos);
+}
+
+TEST_F(SaveGameFileTest, AchievementsAreStringItemsInListOrder) {
+    SaveGame s;
+    s.Achievements = {"Touchdown", "Boom"};
+    const std::vector<std::string> lines = Lines(s.ToXml());
+    const auto at = std::find(lines.begin(), lines.end(), "  <Achievements>");
+    ASSERT_NE(at, lines.end());
+    EXPECT_EQ(*(at + 1), "    <string>Touchdown</string>");
+    EXPECT_EQ(*(at + 2), "    <string>Boom</string>");
+    EXPECT_EQ(*(at + 3), "  </Achievements>");
+}
+
+TEST_F(SaveGameFileTest, EveryFieldSurvivesARoundTrip) {
+    const SaveGame written = Unusual();
+    ASSERT_TRUE(written.Save());
+    const std::optional<SaveGame> read = SaveGame::Load();
+    ASSERT_TRUE(read.has_value());
+    EXPECT_TRUE(*read == written);
+    EXPECT_EQ(read->Achievements, written.Achievements);
+    EXPECT_EQ(read->catchScheme, CatchScheme::Facing);
+    EXPECT_EQ(read->gameLanguage, GameLanguage::Korean);
+}
+
+TEST_F(SaveGameFileTest, AFileWithOnlyTheHighScoreLoadsDefaultsForTheRest) {
+    WriteSave("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<SaveGame><highScore>950</highScore></SaveGame>");
+    const std::optional<SaveGame> read = SaveGame::Load();
+    ASSERT_TRUE(read.has_value());
+    SaveGame expected;
+    expected.highScore = 950;
+    EXPECT_TRUE(*read == expected);
+}
+
+TEST_F(SaveGameFileTest, ReadingAcceptsAnyOrderUnknownElementsAndNoMark) {
+    WriteSave(
+        "<?xml version=\"1.0\"?>\n<SaveGame a=\"ignored\">\n"
+        "  <gameLanguage>German</gameLanguage>\n"
+        "  <futureSetting>42</futureSetting>\n"
+        "  <Achievements><string>Boom</string></Achievements>\n"
+        "  <team>6</team>\n"
+        "  <Achievements><string>Odds</string></Achievements>\n"
+        "  <throwPower>3.5</throwPower>\n"
+        "  <playCatch>true</playCatch>\n"
+        "</SaveGame>\n");
+    const std::optional<SaveGame> read = SaveGame::Load();
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->gameLanguage, GameLanguage::German);
+    EXPECT_EQ(read->team, 6);
+    EXPECT_FLOAT_EQ(read->throwPower, 3.5f);
+    EXPECT_TRUE(read->playCatch);
+    EXPECT_EQ(read->Achievements, (std::vector<std::string>{"Boom", "Odds"}));
+    EXPECT_EQ(read->music, 2);
+}
+
+TEST_F(SaveGameFileTest, ARecordOfAnotherKindIsNoneAndGarbageIsAnError) {
+    WriteSave("<?xml version=\"1.0\"?><Plays><highScore>5</highScore></Plays>");
+    EXPECT_FALSE(SaveGame::Load().has_value());
+    WriteSave("<SaveGame><highScore>5</highScore>");
+    EXPECT_THROW(SaveGame::Load(), SaveGameError);
+}
+
+TEST_F(SaveGameFileTest, HashIsTheMd5OfTheFileBytes) {
+    ASSERT_TRUE(Unusual().Save());
+    const std::string hash = SaveGame::ComputeHash();
+    EXPECT_EQ(hash.size(), 32u);
+    EXPECT_EQ(hash, engine::io::Md5Hex(ReadSave()));
+    EXPECT_EQ(hash.find_first_not_of("0123456789abcdef"), std::string::npos);
+}
+
+// Start-up: the first use of the match record loads, repairs or creates the save game.
+using SaveGameStartupTest = GameTest;
+
+TEST_F(SaveGameStartupTest, AnEmptyFolderStartsFromDefaultsAndTheTutorialResetWritesThem) {
+    EXPECT_FALSE(SaveExists());
+    const GameManagerRecord& gm = GameManager();
+    EXPECT_TRUE(gm.saveGame == SaveGame{});
+    EXPECT_EQ(ReadSave(), SaveGame{}.ToXml());
+    EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(SaveGameStartupTest, AnUnfinishedTutorialStartsAgainAndAFinishedOneIsLeftAlone) {
+    SaveGame midway = Unusual();
+    midway.tutorialStage = 9;
+    ASSERT_TRUE(midway.Save());
+    EXPECT_EQ(GameManager().saveGame.tutorialStage, -1);
+    EXPECT_EQ(SaveGame::Load()->tutorialStage, -1) << "the reset is saved at once";
+    EXPECT_EQ(GameManager().saveGame.team, 5);
+
+    ResetGlobalsForTesting();
+    SaveGame finished = Unusual();
+    ASSERT_TRUE(finished.Save());
+    const auto before = std::filesystem::last_write_time(SavePath());
+    EXPECT_TRUE(GameManager().saveGame == finished);
+    EXPECT_EQ(std::filesystem::last_write_time(SavePath()), before);
+}
+
+TEST_F(SaveGameStartupTest, UnreadableFilesAreKeptAsideAndTheGameStartsFromDefaults) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"not XML", "this is not a save game \x01\x02"},
+        {"truncated", "<?xml version=\"1.0\"?><SaveGame><highScore>12</high"},
+        {"another root", "<?xml version=\"1.0\"?><Plays><highScore>12</highScore></Plays>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetGlobalsForTesting();
+        log.clear();
+        std::filesystem::remove_all(dataDir() / "aside");
+        for (const auto& entry : std::filesystem::directory_iterator(dataDir())) std::filesystem::remove(entry.path());
+        WriteSave(c.bytes);
+
+        EXPECT_TRUE(GameManager().saveGame == SaveGame{});
+        const std::filesystem::path aside = dataDir() / "ZEB-unreadable-1.xml";
+        ASSERT_TRUE(std::filesystem::exists(aside));
+        std::ifstream in(aside, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.bytes) << "kept byte for byte";
+        const std::vector<std::string> errors = Errors();
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find(aside.string()), std::string::npos) << errors[0];
+        EXPECT_EQ(SaveGame::Load().value(), SaveGame{}) << "a fresh file replaces it";
+    }
+}
+
+TEST_F(SaveGameStartupTest, ASecondUnreadableFileDoesNotOverwriteTheFirstOneKeptAside) {
+    WriteSave("first broken");
+    GameManager();
+    ResetGlobalsForTesting();
+    WriteSave("second broken");
+    GameManager();
+    EXPECT_TRUE(std::filesystem::exists(dataDir() / "ZEB-unreadable-1.xml"));
+    EXPECT_TRUE(std::filesystem::exists(dataDir() / "ZEB-unreadable-2.xml"));
+}
+
+TEST_F(SaveGameStartupTest, AnUnwritableFolderLogsOneLinePerSaveAndPlaysOn) {
+    // A folder below a plain file cannot be created or written, whoever runs the test.
+    const std::filesystem::path blocker = dataDir() / "blocker";
+    std::ofstream(blocker) << "not a folder";
+    engine::io::SetDataFolderOverride(blocker / "data");
+
+    GameManagerRecord& gm = GameManager();
+    EXPECT_EQ(gm.saveGame.tutorialStage, -1);
+    std::vector<std::string> errors = Errors();
+    ASSERT_EQ(errors.size(), 1u) << "the tutorial reset could not be saved";
+    EXPECT_NE(errors[0].find("ZEB.xml"), std::string::npos) << errors[0];
+
+    gm.PassAttemptMade(12, PassAttemptResult::Completion);
+    EXPECT_EQ(gm.saveGame.passAttempts, 1) << "the record keeps what was played";
+    EXPECT_FLOAT_EQ(gm.saveGame.passingYards, 12);
+    EXPECT_EQ(Errors().size(), 2u);
+    EXPECT_FALSE(SaveGame{}.Save());
+
+    // Once the folder can be written again the next save writes the whole record.
+    std::filesystem::remove(blocker);
+    gm.PassAttemptMade(8, PassAttemptResult::Touchdown);
+    const std::optional<SaveGame> saved = SaveGame::Load();
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(saved->passAttempts, 2);
+    EXPECT_EQ(saved->passTds, 1);
+}
