@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/io/folders.h"
+#include "engine/store/local_store.h"
+#include "tests/support/subprocess.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using engine::store::LocalDatabase;
+using engine::store::LocalStoreSettings;
+
+const char* const kBoard = "ZEBBruiserLeaderBoard";
+
+class StoreCliTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The same settings the executable derives from --data-dir.
+        engine::io::SetDataFolderOverride(folder.path());
+        settings = engine::store::DefaultLocalStoreSettings();
+        engine::io::SetDataFolderOverride({});
+    }
+
+    testsupport::ProgramResult Run(std::vector<std::string> arguments) {
+        arguments.push_back("--data-dir");
+        arguments.push_back(folder.path().string());
+        return testsupport::RunProgram(GRIDIRON_EXE, arguments);
+    }
+    void Score(const std::string& user, std::int64_t score, const char* board = kBoard) {
+        LocalDatabase db;
+        settings.userName = user;
+        ASSERT_FALSE(db.Open(settings).isError);
+        ASSERT_FALSE(db.Write(board, score, false).isError);
+        settings.userName.clear();
+    }
+
+    testsupport::TempFolder folder;
+    LocalStoreSettings settings;
+};
+
+// The printed lines that hold a rank, in order.
+std::vector<std::string> Rows(const std::string& out) {
+    std::vector<std::string> rows;
+    std::size_t start = 0;
+    while (start < out.size()) {
+        const std::size_t end = out.find('\n', start);
+        const std::string line = out.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (line.find('#') != std::string::npos) rows.push_back(line);
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return rows;
+}
+
+TEST_F(StoreCliTest, LeaderboardPrintsRanksNamesAndScoresAndMarksTheSignedInProfile) {
+    Score("ann", 120);
+    Score("Zo\xC3\xAB \"Z\"", 300);
+    Score("carl", 50);
+    Score("ann", 90);  // worse: ignored
+    ASSERT_EQ(Run({"profile", "--user", "carl"}).exitCode, 0);
+
+    const auto shown = Run({"leaderboard", "--board", kBoard});
+    ASSERT_EQ(shown.exitCode, 0) << shown.err;
+    const auto rows = Rows(shown.out);
+    ASSERT_EQ(rows.size(), 3u) << shown.out;
+    EXPECT_NE(rows[0].find("#1  Zo\xC3\xAB \"Z\""), std::string::npos) << rows[0];
+    EXPECT_NE(rows[0].find("300"), std::string::npos);
+    EXPECT_NE(rows[1].find("#2  ann "), std::string::npos) << rows[1];
+    EXPECT_NE(rows[1].find("120"), std::string::npos);
+    EXPECT_EQ(rows[2].rfind(">", 0), 0u) << rows[2];
+    EXPECT_NE(rows[2].find("carl"), std::string::npos);
+
+    // Without a board: every board that has scores, by name.
+    Score("ann", 7, "ZEBProLeaderBoard");
+    const auto all = Run({"leaderboard"});
+    EXPECT_NE(all.out.find(kBoard), std::string::npos);
+    EXPECT_NE(all.out.find("ZEBProLeaderBoard"), std::string::npos);
+    EXPECT_EQ(all.out.find("ZEBAmazonLeaderBoard"), std::string::npos);
+    EXPECT_EQ(Rows(all.out).size(), 4u);
+}
+
+TEST_F(StoreCliTest, ProfilesAndFriendsShapeTheFriendsAndAroundViews) {
+    for (int k = 1; k <= 12; ++k) Score("p" + std::to_string(k), 1000 - k);
+    ASSERT_EQ(Run({"profile", "--user", "p12"}).exitCode, 0);
+    ASSERT_EQ(Run({"friends", "add", "p1"}).exitCode, 0);
+
+    const auto friends = Run({"leaderboard", "--board", kBoard, "--friends"});
+    ASSERT_EQ(friends.exitCode, 0) << friends.err;
+    const auto friendRows = Rows(friends.out);
+    ASSERT_EQ(friendRows.size(), 2u) << friends.out;
+    EXPECT_NE(friendRows[0].find("p1 "), std::string::npos);
+    EXPECT_NE(friendRows[1].find("p12"), std::string::npos);
+
+    const auto around = Run({"leaderboard", "--board", kBoard, "--around"});
+    const auto aroundRows = Rows(around.out);
+    ASSERT_EQ(aroundRows.size(), 8u) << around.out;
+    EXPECT_NE(aroundRows.front().find("#5 "), std::string::npos) << aroundRows.front();
+    EXPECT_NE(aroundRows.back().find("#12"), std::string::npos);
+
+    const auto listed = Run({"friends"});
+    EXPECT_NE(listed.out.find("p1"), std::string::npos);
+    const auto shown = Run({"profile"});
+    EXPECT_NE(shown.out.find("Signed in as p12"), std::string::npos) << shown.out;
+
+    // A fresh profile has no entry: said plainly, not an error.
+    ASSERT_EQ(Run({"profile", "--user", "newcomer"}).exitCode, 0);
+    const auto none = Run({"leaderboard", "--board", kBoard, "--around"});
+    EXPECT_EQ(none.exitCode, 0);
+    EXPECT_NE(none.out.find("newcomer has no score"), std::string::npos) << none.out;
+}
+
+TEST_F(StoreCliTest, BadRequestsFailWithAClearMessage) {
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {{"leaderboard", "--board", "NoSuchBoard"}, "Unknown leaderboard: NoSuchBoard"},
+        {{"friends", "add", "nobody"}, "No local profile is named nobody"},
+        {{"profile", "--user", "bad\nname"}, "Invalid profile name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        const auto result = Run(c.arguments);
+        EXPECT_NE(result.exitCode, 0);
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    }
+}
+
+}  // namespace
