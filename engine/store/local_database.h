@@ -55,6 +55,8 @@ public:
     Message<std::vector<User>> Friends();
     Message<std::vector<std::string>> Boards();
 
+    // Ranks run 1.. over the entries the filter keeps (with Friends: the viewer and their friends).
+    // A centred read without a viewer entry answers kErrorNoEntry.
     Message<std::vector<LeaderboardEntry>> Entries(const std::string& board, std::int32_t count,
                                                    LeaderboardFilter filter, LeaderboardStart start);
     Message<LeaderboardUpdate> Write(const std::string& board, std::int64_t score, bool forceUpdate);
