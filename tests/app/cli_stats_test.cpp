@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "tests/support/engine_fixture.h"
+
+namespace {
+
+struct CommandRun {
+    int exitCode;
+    std::string out;
+};
+
+CommandRun Gridiron(const std::string& arguments) {
+    const std::string command = std::string(GRIDIRON_EXE) + " " + arguments + " 2>/dev/null";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return {-1, ""};
+    std::string out;
+    std::array<char, 4096> buffer;
+    for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) out.append(buffer.data(), n);
+    const int status = ::pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+std::string Slurp(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+TEST(StatsCommandTest, AnEmptyFolderGetsADefaultSaveAndDefaultStatistics) {
+    testing_support::TempDir folder;
+    const std::filesystem::path data = folder.path() / "fresh";
+    const CommandRun run = Gridiron("stats --json --data-dir " + data.string());
+    ASSERT_EQ(run.exitCode, 0);
+    const std::string save = Slurp(data / "ZEB.xml");
+    EXPECT_EQ(save.rfind("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>", 0), 0u);
+    EXPECT_NE(save.find("<tutorialStage>-1</tutorialStage>"), std::string::npos);
+    for (const char* shown : {R"("TotalTouchdowns": "0")", R"("CompletionPercentage": "0")",
+                              R"("TotalPassingYards": "0.0")", R"("TotalPasserRating": "0.00")",
+                              R"("SeriesPasserRating": "0.00")", R"("Championships": "0")", R"("highScore": 0)",
+                              R"("achievements": [])", R"("name": "Shirts")", R"("name": "Bruiser")",
+                              R"("throwPower": 2.2)", R"("musicVolume": 0.71)", R"("catchScheme": "CatchZone")"}) {
+        EXPECT_NE(run.out.find(shown), std::string::npos) << shown << "\n" << run.out;
+    }
+}
+
+TEST(StatsCommandTest, ShowsWhatTheSaveHolds) {
+    testing_support::TempDir folder;
+    std::ofstream(folder.path() / "ZEB.xml")
+        << "<?xml version=\"1.0\"?><SaveGame><highScore>4321</highScore><passAttempts>9</passAttempts>"
+           "<passesCompleted>7</passesCompleted><tutorialStage>17</tutorialStage>"
+           "<Achievements><string>Boom</string></Achievements><team>6</team><leagueType>4</leagueType></SaveGame>";
+    const CommandRun run = Gridiron("stats --data-dir " + folder.path().string());
+    ASSERT_EQ(run.exitCode, 0);
+    for (const char* shown : {"CompletionPercentage         77.8%", "High score: 4321", "Achievements: Boom",
+                              "Team: Zephyrs (6)", "League: Pro (4)", "Tutorial stage: 17"}) {
+        EXPECT_NE(run.out.find(shown), std::string::npos) << shown << "\n" << run.out;
+    }
+}
+
+TEST(StatsCommandTest, ACorruptSaveIsKeptAsideAndDefaultsAreShown) {
+    testing_support::TempDir folder;
+    std::ofstream(folder.path() / "ZEB.xml") << "garbage";
+    const CommandRun run = Gridiron("stats --json --data-dir " + folder.path().string());
+    ASSERT_EQ(run.exitCode, 0);
+    EXPECT_EQ(Slurp(folder.path() / "ZEB-unreadable-1.xml"), "garbage");
+    EXPECT_NE(run.out.find(R"("highScore": 0)"), std::string::npos);
+}
