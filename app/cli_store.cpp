@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/command_registry.h"
+#include "content/store_catalog.h"
 #include "engine/store/local_store.h"
 
 namespace app {
@@ -21,7 +22,7 @@ using engine::store::User;
 std::unique_ptr<LocalDatabase> OpenStore() {
     ApplyDataDir();
     auto db = std::make_unique<LocalDatabase>();
-    const auto opened = db->Open(engine::store::DefaultLocalStoreSettings());
+    const auto opened = db->Open(engine::store::DefaultLocalStoreSettings(content::StoreCatalog()));
     if (opened.isError) {
         std::fprintf(stderr, "gridiron: cannot open the local store: %s\n", opened.text.c_str());
         SetExitCode(1);

@@ -5,10 +5,14 @@
 
 #include "app/command_registry.h"
 #include "content/scenes.h"
+#include "content/store_catalog.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/io/folders.h"
+#include "engine/store/local_store.h"
+#include "engine/store/store.h"
+#include "engine/store/store_system.h"
 
 namespace app {
 namespace {
@@ -36,9 +40,15 @@ struct RunOptions {
 int RunHeadless(const RunOptions& options) {
     engine::Random::InitState(options.seed);
     engine::Engine engine(std::make_unique<engine::HeadlessClock>());
+    engine::store::LocalStore store(engine::store::DefaultLocalStoreSettings(content::StoreCatalog()));
+    engine::store::SetService(&store);
+    engine::store::StoreSystem storePump(store);
+    engine.AddSystem(storePump);
     content::RegisterScenes(engine.scenes());
-    if (!engine.scenes().LoadScene(engine.scenes().startScene)) return 1;
-    engine.RunFrames(options.frames);
+    const bool loaded = engine.scenes().LoadScene(engine.scenes().startScene);
+    if (loaded) engine.RunFrames(options.frames);
+    engine::store::SetService(nullptr);
+    if (!loaded) return 1;
     std::printf("frames=%d time=%.3fs objects=%zu scene=%s\n", engine::Time::frameCount,
                 static_cast<double>(engine::Time::time), engine.ObjectCount(),
                 engine.scenes().activeSceneName().c_str());

@@ -17,7 +17,4 @@ struct Catalog {
     std::vector<AchievementDefinition> achievements;
 };
 
-// The boards and achievements of this game.
-const Catalog& GameCatalog();
-
 }  // namespace engine::store

@@ -7,12 +7,12 @@
 
 namespace engine::store {
 
-LocalStoreSettings DefaultLocalStoreSettings() {
+LocalStoreSettings DefaultLocalStoreSettings(const Catalog& catalog) {
     LocalStoreSettings settings;
     settings.database = io::DataFolder() / "store.db";
     const char* applicationId = std::getenv("GRIDIRON_APP_ID");
     settings.applicationId = applicationId && *applicationId ? applicationId : "gridiron-local";
-    settings.catalog = GameCatalog();
+    settings.catalog = catalog;
     return settings;
 }
 

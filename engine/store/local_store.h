@@ -10,7 +10,7 @@ namespace engine::store {
 // The settings the game runs with: the database "store.db" in the data folder, the application
 // identifier from $GRIDIRON_APP_ID (default "gridiron-local"), this game's catalog, and the
 // profile chosen last (else the login name).
-LocalStoreSettings DefaultLocalStoreSettings();
+LocalStoreSettings DefaultLocalStoreSettings(const Catalog& catalog);
 
 class LocalStore : public Store {
 public:

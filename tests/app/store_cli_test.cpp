@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/io/folders.h"
+#include "content/store_catalog.h"
 #include "engine/store/local_store.h"
 #include "tests/support/subprocess.h"
 #include "tests/support/temp_folder.h"
@@ -20,7 +21,7 @@ protected:
     void SetUp() override {
         // The same settings the executable derives from --data-dir.
         engine::io::SetDataFolderOverride(folder.path());
-        settings = engine::store::DefaultLocalStoreSettings();
+        settings = engine::store::DefaultLocalStoreSettings(content::StoreCatalog());
         engine::io::SetDataFolderOverride({});
     }
 

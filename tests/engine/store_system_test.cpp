@@ -74,12 +74,13 @@ TEST_F(StoreSystemTest, AnswerForADestroyedComponentIsDropped) {
 
 TEST_F(StoreSystemTest, DefaultSettingsKeepTheDatabaseInTheDataFolder) {
     ::setenv("GRIDIRON_APP_ID", "from-setting", 1);
-    const LocalStoreSettings settings = DefaultLocalStoreSettings();
+    const engine::store::Catalog catalog{{"board"}, {{"First", 0}}};
+    const LocalStoreSettings settings = DefaultLocalStoreSettings(catalog);
     ::unsetenv("GRIDIRON_APP_ID");
     EXPECT_EQ(settings.database, dataDir() / "store.db");
     EXPECT_EQ(settings.applicationId, "from-setting");
-    EXPECT_EQ(settings.catalog.boards.size(), 8u);
-    EXPECT_FALSE(DefaultLocalStoreSettings().applicationId.empty());
+    EXPECT_EQ(settings.catalog.boards, catalog.boards);
+    EXPECT_FALSE(DefaultLocalStoreSettings(catalog).applicationId.empty());
 
     LocalStore local(settings);
     StoreSystem pumpsLocal(local);

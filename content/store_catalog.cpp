@@ -1,10 +1,10 @@
-#include "engine/store/catalog.h"
+#include "content/store_catalog.h"
 
-namespace engine::store {
+namespace content {
 
-const Catalog& GameCatalog() {
+const engine::store::Catalog& StoreCatalog() {
     // Board names are fixed on the store, spellings included.
-    static const Catalog catalog{
+    static const engine::store::Catalog catalog{
         {
             "zebgridleague",
             "ZEBRobotLeaderBoard",
@@ -47,4 +47,4 @@ const Catalog& GameCatalog() {
     return catalog;
 }
 
-}  // namespace engine::store
+}  // namespace content
