@@ -1,0 +1,143 @@
+#include "game/plays/playbook.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/io/files.h"
+#include "game/core/game_manager.h"
+#include "game/core/tutorial.h"
+
+namespace {
+
+PlaybookRecord g_playbook;
+
+// The tutorial stage that teaches changing the play.
+constexpr int TUTORIAL_CHANGE_PLAY_STAGE = 1;
+
+Plays LoadShipped(const char* name) {
+    std::string error;
+    std::optional<Plays> plays = Plays::LoadResource(name, &error);
+    if (plays && plays->Count() == 0) {
+        plays.reset();
+        error = "resource \"" + std::string(name) + "\" holds no play";
+    }
+    if (!plays) {
+        engine::Log::Error("Cannot load the playbook: " + error);
+        throw PlaysResourceError(error);
+    }
+    return std::move(*plays);
+}
+
+// A play from the user's file that lacks some players' assignments takes them from the default,
+// so every offensive player always has one.
+Play Completed(Play play, const Play& fallback) {
+    for (int i = play.Count(); i < fallback.Count(); ++i) play.assignments.push_back(fallback[i]);
+    return play;
+}
+
+bool ChangeAllowed() {
+    std::string scene = std::string(engine::Engine::Get().scenes().activeSceneName());
+    if (scene.rfind("Field", 0) == 0) return GameManager().state == PlayState::Start;
+    std::transform(scene.begin(), scene.end(), scene.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return scene == "lockerroom";
+}
+
+}  // namespace
+
+PlaybookRecord& Playbook() { return g_playbook; }
+
+void ResetPlaybookForTesting() { g_playbook = PlaybookRecord{}; }
+
+void PlaybookRecord::Load() {
+    if (loaded_) return;
+    Plays defaults = LoadShipped(DEFAULT_PLAYS);
+    Plays fieldGoal = LoadShipped(FIELD_GOAL_FORMATION);
+
+    const std::filesystem::path file = Plays::FilePath();
+    std::error_code ec;
+    if (std::filesystem::exists(file, ec)) {
+        std::string error;
+        if (std::optional<Plays> edited = Plays::LoadFile(file, &error)) {
+            // Extra plays in the file are ignored; plays missing from it keep their defaults.
+            const int count = std::min(edited->Count(), defaults.Count());
+            for (int i = 0; i < count; ++i) defaults[i] = Completed(std::move((*edited)[i]), defaults[i]);
+        } else {
+            std::string aside_error;
+            const std::optional<std::filesystem::path> aside = engine::io::KeepFileAside(file, &aside_error);
+            engine::Log::Error("Playbook file " + file.string() + " could not be used (" + error + "); " +
+                               (aside ? "kept it as " + aside->string() : aside_error) + " and used the default plays");
+        }
+    }
+    plays_ = std::move(defaults);
+    fieldGoalPlays_ = std::move(fieldGoal);
+    loaded_ = true;
+}
+
+void PlaybookRecord::EnsureLoaded() {
+    if (!loaded_) Load();
+}
+
+const Plays& PlaybookRecord::plays() {
+    EnsureLoaded();
+    return plays_;
+}
+
+const Play& PlaybookRecord::fieldGoalFormation() {
+    EnsureLoaded();
+    return fieldGoalPlays_[0];
+}
+
+Play& PlaybookRecord::currentPlay() {
+    EnsureLoaded();
+    // The index comes from the save file, which may hold anything.
+    return plays_[index >= 0 && index < plays_.Count() ? index : 0];
+}
+
+Assignment& PlaybookRecord::GetAssignment(int i) {
+    EnsureLoaded();
+    const GameManagerRecord& gm = GameManager();
+    if (gm.exhibitionMode && gm.fieldGoalTry) return fieldGoalPlays_[0][i];
+    return currentPlay()[i];
+}
+
+void PlaybookRecord::ChangePlay(int playNum) {
+    if (!ChangeAllowed()) return;
+    EnsureLoaded();
+    if (playNum < 0 || playNum >= plays_.Count()) return;
+
+    SaveGame& save = GameManager().saveGame;
+    // Selecting the selected play again mirrors it (and again un-mirrors it); a new play starts unmirrored.
+    save.playFlipped = playNum == index ? !save.playFlipped : false;
+    index = playNum;
+    save.selectedPlay = playNum;
+    save.Save();
+
+    if (!playChanged.empty()) playChanged.Raise();
+    Tutorial().AdvanceFrom(TUTORIAL_CHANGE_PLAY_STAGE);
+}
+
+void PlaybookRecord::ResetPlayToDefault() {
+    EnsureLoaded();
+    std::string error;
+    std::optional<Plays> defaults = Plays::LoadResource(DEFAULT_PLAYS, &error);
+    if (!defaults) {
+        engine::Log::Error("Cannot restore the play from the defaults: " + error);
+        return;
+    }
+    const int current = index >= 0 && index < plays_.Count() ? index : 0;
+    if (current < defaults->Count()) plays_[current] = std::move((*defaults)[current]);
+    Save();
+}
+
+bool PlaybookRecord::Save() {
+    EnsureLoaded();
+    std::string error;
+    if (plays_.Save(&error)) return true;
+    engine::Log::Error("Could not save the playbook: " + error);
+    return false;
+}
