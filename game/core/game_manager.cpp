@@ -13,6 +13,7 @@
 #include "game/modes/conference.h"
 #include "game/platform/achievement_manager.h"
 #include "game/platform/leaderboard.h"
+#include "game/plays/playbook.h"
 #include "game/presentation/pop_up_system.h"
 
 namespace {
@@ -49,6 +50,7 @@ void Initialise(GameManagerRecord& gm) {
     gm.clockStopped = true;
     gm.seriesStats = SeriesStats{};
     gm.saveGame = LoadOrCreateSaveGame();
+    Playbook().index = gm.saveGame.selectedPlay;
     // An unfinished tutorial starts again from its beginning at every launch.
     if (!Tutorial().complete()) Tutorial().SetStage(TutorialRecord::FIRST_STAGE);
 }

@@ -6,6 +6,7 @@
 #include "game/modes/conference.h"
 #include "game/platform/leaderboard.h"
 #include "game/platform/platform_manager.h"
+#include "game/plays/playbook.h"
 #include "game/presentation/pop_up_system.h"
 
 void ResetGlobalsForTesting() {
@@ -15,5 +16,6 @@ void ResetGlobalsForTesting() {
     ResetConferenceForTesting();
     ResetLeaderboardForTesting();
     ResetPlatformManagerForTesting();
+    ResetPlaybookForTesting();
     PopUpSystem::messageQueue.clear();
 }
