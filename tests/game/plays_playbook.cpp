@@ -46,6 +46,18 @@ TEST_F(PlaybookTest, StartsFromTheShippedDefaults) {
     EXPECT_FALSE(fs::exists(PlaysFile()));
 }
 
+TEST_F(PlaybookTest, TheSavedSelectionIsTheCurrentPlayAtStartUp) {
+    SaveGame saved;
+    saved.selectedPlay = 5;
+    saved.playFlipped = true;
+    ASSERT_TRUE(saved.Save());
+    ResetGlobalsForTesting();
+    EXPECT_TRUE(Mirrored());
+    EXPECT_EQ(Playbook().index, 5);
+    EXPECT_EQ(&Playbook().GetAssignment(8), &Playbook().plays()[5][8]);
+    EXPECT_EQ(Playbook().GetAssignment(8).start.x(), -Playbook().plays()[5][8].start.storedX());
+}
+
 TEST_F(PlaybookTest, SelectingTheSamePlayAgainTogglesTheMirror) {
     CountChanges();
     const struct {
