@@ -18,18 +18,14 @@ PlaybookRecord g_playbook;
 // The tutorial stage that teaches changing the play.
 constexpr int TUTORIAL_CHANGE_PLAY_STAGE = 1;
 
-Plays LoadShipped(const char* name) {
-    std::string error;
+// Nothing, and the reason in error, when the resource is missing, unreadable or holds no play.
+std::optional<Plays> LoadShipped(const char* name, std::string& error) {
     std::optional<Plays> plays = Plays::LoadResource(name, &error);
     if (plays && plays->Count() == 0) {
         plays.reset();
         error = "resource \"" + std::string(name) + "\" holds no play";
     }
-    if (!plays) {
-        engine::Log::Error("Cannot load the playbook: " + error);
-        throw PlaysResourceError(error);
-    }
-    return std::move(*plays);
+    return plays;
 }
 
 // A play from the user's file that lacks some players' assignments takes them from the default,
@@ -40,6 +36,7 @@ Play Completed(Play play, const Play& fallback) {
 }
 
 bool ChangeAllowed() {
+    if (!engine::Engine::Exists()) return false;
     std::string scene = std::string(engine::Engine::Get().scenes().activeSceneName());
     if (scene.rfind("Field", 0) == 0) return GameManager().state == PlayState::Start;
     std::transform(scene.begin(), scene.end(), scene.begin(),
@@ -55,8 +52,14 @@ void ResetPlaybookForTesting() { g_playbook = PlaybookRecord{}; }
 
 void PlaybookRecord::Load() {
     if (loaded_) return;
-    Plays defaults = LoadShipped(DEFAULT_PLAYS);
-    Plays fieldGoal = LoadShipped(FIELD_GOAL_FORMATION);
+    // A failure is reported once; later uses raise the same error without logging it again.
+    if (!loadError_.empty()) throw PlaysResourceError(loadError_);
+    std::optional<Plays> defaults = LoadShipped(DEFAULT_PLAYS, loadError_);
+    std::optional<Plays> fieldGoal = defaults ? LoadShipped(FIELD_GOAL_FORMATION, loadError_) : std::nullopt;
+    if (!fieldGoal) {
+        engine::Log::Error("Cannot load the playbook: " + loadError_);
+        throw PlaysResourceError(loadError_);
+    }
 
     const std::filesystem::path file = Plays::FilePath();
     std::error_code ec;
@@ -64,17 +67,17 @@ void PlaybookRecord::Load() {
         std::string error;
         if (std::optional<Plays> edited = Plays::LoadFile(file, &error)) {
             // Extra plays in the file are ignored; plays missing from it keep their defaults.
-            const int count = std::min(edited->Count(), defaults.Count());
-            for (int i = 0; i < count; ++i) defaults[i] = Completed(std::move((*edited)[i]), defaults[i]);
+            const int count = std::min(edited->Count(), defaults->Count());
+            for (int i = 0; i < count; ++i) (*defaults)[i] = Completed(std::move((*edited)[i]), (*defaults)[i]);
         } else {
             std::string aside_error;
             const std::optional<std::filesystem::path> aside = engine::io::KeepFileAside(file, &aside_error);
-            engine::Log::Error("Playbook file " + file.string() + " could not be used (" + error + "); " +
+            engine::Log::Error("Could not use the playbook file (" + error + "); " +
                                (aside ? "kept it as " + aside->string() : aside_error) + " and used the default plays");
         }
     }
-    plays_ = std::move(defaults);
-    fieldGoalPlays_ = std::move(fieldGoal);
+    plays_ = std::move(*defaults);
+    fieldGoalPlays_ = std::move(*fieldGoal);
     loaded_ = true;
 }
 

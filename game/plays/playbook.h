@@ -29,8 +29,10 @@ struct PlaybookRecord {
     // Raised after every play change that took effect (OnPlayChange handlers).
     Notification playChanged;
 
-    // Loads the plays now. Throws PlaysResourceError naming the resource when a shipped one is
-    // missing or unreadable; an unusable "plays.xml" is kept aside and the defaults are used.
+    // Loads the plays now; call it at start-up so a broken installation shows at once. Throws
+    // PlaysResourceError naming the resource when a shipped one is missing or unreadable (logged
+    // once; every later use throws it again). An unusable "plays.xml" is kept aside, logged, and the
+    // defaults are used.
     void Load();
     bool loaded() const { return loaded_; }
 
@@ -57,6 +59,7 @@ private:
     void EnsureLoaded();
 
     bool loaded_ = false;
+    std::string loadError_;
     Plays plays_;
     Plays fieldGoalPlays_;
 };

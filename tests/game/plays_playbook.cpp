@@ -257,6 +257,8 @@ TEST_F(PlaybookTest, AMissingShippedResourceIsAStartUpErrorNamingIt) {
             EXPECT_NE(std::string(e.what()).find(std::string("\"") + missing + "\""), std::string::npos) << e.what();
         }
         EXPECT_FALSE(Playbook().loaded());
+        // Later uses fail the same way without another log line.
+        EXPECT_THROW(Playbook().GetAssignment(0), PlaysResourceError);
         ASSERT_EQ(Errors().size(), 1u);
         EXPECT_NE(Errors()[0].find(missing), std::string::npos);
     }

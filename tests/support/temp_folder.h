@@ -1,26 +1,19 @@
 #pragma once
-// A fresh folder for one test, removed with everything in it when the test ends.
+// A fresh folder for one test (removed with everything in it when the test ends), with shorthands
+// for the paths and files in it.
 #include <filesystem>
-#include <string>
 #include <string_view>
+
+#include "tests/support/engine_fixture.h"
 
 namespace testsupport {
 
-class TempFolder {
+class TempFolder : public testing_support::TempDir {
 public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(std::string_view name) const { return path_ / std::filesystem::path(name); }
+    std::filesystem::path operator/(std::string_view name) const { return path() / std::filesystem::path(name); }
 
     // Writes bytes to a file under the folder (creating sub-folders) and returns its path.
     std::filesystem::path Write(std::string_view name, std::string_view bytes) const;
-
-private:
-    std::filesystem::path path_;
 };
 
 }  // namespace testsupport
