@@ -13,6 +13,7 @@
 #include "engine/store/local_store.h"
 #include "engine/store/store.h"
 #include "engine/store/store_system.h"
+#include "game/plays/playbook.h"
 
 namespace app {
 namespace {
@@ -38,6 +39,13 @@ struct RunOptions {
 };
 
 int RunHeadless(const RunOptions& options) {
+    // A broken installation shows at start-up, not in the middle of the first play.
+    try {
+        Playbook().Load();
+    } catch (const PlaysResourceError& e) {
+        std::fprintf(stderr, "gridiron: %s\n", e.what());
+        return 1;
+    }
     engine::Random::InitState(options.seed);
     engine::Engine engine(std::make_unique<engine::HeadlessClock>());
     engine::store::LocalStore store(engine::store::DefaultLocalStoreSettings(content::StoreCatalog()));

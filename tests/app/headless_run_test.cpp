@@ -1,0 +1,36 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "tests/support/engine_fixture.h"
+#include "tests/support/subprocess.h"
+
+namespace {
+
+testsupport::ProgramResult RunHeadless(const std::string& dataDir) {
+    return testsupport::RunProgram(GRIDIRON_EXE,
+                                   {"--headless", "--frames", "500", "--seed", "7", "--data-dir", dataDir});
+}
+
+}  // namespace
+
+TEST(HeadlessRunTest, SameSeedPrintsTheSameSummary) {
+    testing_support::TempDir a, b;
+    const auto first = RunHeadless(a.path().string());
+    const auto second = RunHeadless(b.path().string());
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_EQ(first.out, second.out);
+    EXPECT_NE(first.out.find("frames=500 "), std::string::npos) << first.out;
+    EXPECT_NE(first.out.find("scene=Title"), std::string::npos) << first.out;
+}
+
+TEST(HeadlessRunTest, MissingShippedResourceStopsWithItsName) {
+    testing_support::TempDir data, emptyResources;
+    ::setenv("GRIDIRON_RESOURCE_DIR", emptyResources.path().c_str(), 1);
+    const auto run = RunHeadless(data.path().string());
+    ::unsetenv("GRIDIRON_RESOURCE_DIR");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("defaultPlays"), std::string::npos) << run.err;
+    EXPECT_TRUE(run.out.empty());
+}
