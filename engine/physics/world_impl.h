@@ -1,0 +1,208 @@
+#pragma once
+// Private to engine/physics: the Bullet side of the physics world. Only engine/physics .cpp files
+// include this header; everything above the engine sees engine types only.
+
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "engine/core/game_object.h"
+#include "engine/math/math.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/fixed_joint.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/rigidbody.h"
+
+namespace engine::physics_detail {
+
+inline btVector3 ToBt(const Vector3& v) { return {v.x, v.y, v.z}; }
+inline Vector3 ToVec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion ToBt(const Quaternion& q) { return {q.x, q.y, q.z, q.w}; }
+inline Quaternion ToQuat(const btQuaternion& q) { return Quaternion(q.w(), q.x(), q.y(), q.z()); }
+inline btTransform ToBt(const Vector3& p, const Quaternion& q) { return btTransform(ToBt(q), ToBt(p)); }
+
+// Touching within this distance counts as a contact, as in mainstream engines' contact offset.
+inline constexpr float kContactOffset = 0.01f;
+
+struct BodyRecord;
+struct ColliderRecord;
+
+// One Bullet collision object: a body's compound, or a collider standing on its own (static, or a
+// trigger, which never joins a body's compound because it must not push).
+struct PhysObject {
+  uint64_t serial = 0;                  // creation order: keys pairs deterministically
+  BodyRecord* body = nullptr;           // the body this object is or moves with
+  ColliderRecord* collider = nullptr;   // set for a collider's own object
+  btCollisionObject* object = nullptr;  // owned by the record holding this PhysObject
+  int layer = 0;
+  bool inWorld = false;
+  bool isTrigger = false;
+};
+
+struct ColliderRecord {
+  Collider* component = nullptr;
+  uint64_t serial = 0;
+  BodyRecord* owner = nullptr;
+  Transform* parentSeen = nullptr;
+  std::unique_ptr<btCollisionShape> shape;
+  bool shapeDirty = true;
+  btTransform localToBody = btTransform::getIdentity();
+  // Set for triggers and static colliders.
+  std::unique_ptr<btCollisionObject> ownObject;
+  PhysObject own;
+  Vector3 staticPos{0.0f};
+  Quaternion staticRot{1.0f, 0.0f, 0.0f, 0.0f};
+
+  bool onOwnerObject() const;
+  bool needsOwnObject() const { return component->isTrigger() || owner == nullptr; }
+};
+
+struct BodyRecord {
+  Rigidbody* component = nullptr;
+  std::unique_ptr<btRigidBody> rb;
+  std::unique_ptr<btCompoundShape> compound;
+  PhysObject obj;
+  std::vector<ColliderRecord*> solids;  // compound child index → collider
+  bool directShape = false;             // the single solid collider's shape is the body's shape
+  bool shapeDirty = true;
+  Vector3 lastPos{0.0f};
+  Quaternion lastRot{1.0f, 0.0f, 0.0f, 0.0f};
+  std::optional<Vector3> movePos;
+  std::optional<Quaternion> moveRot;
+  Vector3 preStepVelocity{0.0f};
+};
+
+struct JointRecord {
+  FixedJoint* component = nullptr;
+  std::unique_ptr<btTypedConstraint> constraint;
+  BodyRecord* a = nullptr;
+  BodyRecord* b = nullptr;
+  bool dirty = true;
+};
+
+class DynamicsWorld;
+
+// A pair of objects in contact (or overlapping, for triggers) as of the last step.
+struct PairState {
+  uint64_t serial = 0;
+  PhysObject* first = nullptr;
+  PhysObject* second = nullptr;
+  Collider* firstCollider = nullptr;
+  Collider* secondCollider = nullptr;
+  bool trigger = false;
+  bool entered = false;
+};
+
+struct PairPoint {
+  Vector3 onFirst{0.0f};
+  Vector3 onSecond{0.0f};
+  Vector3 normal{0.0f};  // towards first
+  float separation = 0;
+  float impulse = 0;
+  Collider* firstCollider = nullptr;
+  Collider* secondCollider = nullptr;
+};
+
+struct PairEvent {
+  enum class Kind { Enter, Stay, Exit };
+  Kind kind = Kind::Stay;
+  uint64_t pairSerial = 0;
+  PhysObject* first = nullptr;
+  PhysObject* second = nullptr;
+  Collider* firstCollider = nullptr;
+  Collider* secondCollider = nullptr;
+  bool trigger = false;
+  bool done = false;
+  std::vector<PairPoint> points;
+};
+
+using PairKey = std::pair<uint64_t, uint64_t>;
+
+class WorldImpl {
+ public:
+  WorldImpl();
+  ~WorldImpl();
+  WorldImpl(const WorldImpl&) = delete;
+  WorldImpl& operator=(const WorldImpl&) = delete;
+
+  // Components joining and leaving.
+  BodyRecord* AddBody(Rigidbody& body);
+  void RemoveBody(BodyRecord* record, bool destroying);
+  ColliderRecord* AddCollider(Collider& collider);
+  void RemoveCollider(ColliderRecord* record, bool destroying);
+  JointRecord* AddJoint(FixedJoint& joint);
+  void RemoveJoint(JointRecord* record);
+
+  void ColliderShapeChanged(ColliderRecord& record);
+  // Trigger flag or ownership changed: the collider moves between a compound and its own object.
+  void ColliderRoleChanged(ColliderRecord& record);
+  // Mass, kinematic, gravity, collision detection or constraints changed.
+  void ApplyBodyMode(BodyRecord& record, bool readd = true);
+  void JointChanged(JointRecord& record) {
+    record.dirty = true;
+    structureDirty_ = true;
+  }
+  void TeleportBody(BodyRecord& record, const Vector3& pos, const Quaternion& rot);
+  void LayerMatrixChanged() { readdAll_ = true; }
+
+  std::optional<RaycastHit> Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
+                                    uint32_t layerMask);
+  void Step(float dt);
+  long long stepCount() const { return stepCount_; }
+
+  // Used by the Bullet callbacks.
+  bool ShouldCollide(const PhysObject& a, const PhysObject& b) const;
+  Collider* ColliderAt(const PhysObject& object, int childIndex) const;
+  void CombineMaterials();
+
+  // Detaches every component: the world is going away.
+  void DetachAll();
+
+ private:
+  void Rebuild();
+  void ResolveOwners();
+  void BuildColliderShape(ColliderRecord& record);
+  void BuildBodyShape(BodyRecord& record);
+  void SetUpOwnObject(ColliderRecord& record);
+  void AddToWorld(PhysObject& object);
+  void RemoveFromWorld(PhysObject& object);
+  void ApplyGravity(BodyRecord& record);
+  void PushPoses();
+  void PullPoses();
+  void CollectTouches(std::map<PairKey, PairEvent>& touches);
+  void Dispatch();
+  void Deliver(const PairEvent& event);
+  void DeliverSide(const PairEvent& event, bool firstSide, PhysObject* skip);
+  // Ends every pair that involves the object or the collider; Exit goes to the live sides.
+  void EndPairsOf(const PhysObject* object, const Collider* collider, const PhysObject* skipSide);
+  void BreakJointsOf(BodyRecord* record);
+  Vector3 VelocityOf(const PhysObject& object) const;
+
+  std::unique_ptr<btDefaultCollisionConfiguration> config_;
+  std::unique_ptr<btCollisionDispatcher> dispatcher_;
+  std::unique_ptr<btBroadphaseInterface> broadphase_;
+  std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+  std::unique_ptr<DynamicsWorld> world_;
+  std::unique_ptr<btOverlapFilterCallback> filter_;
+
+  std::vector<std::unique_ptr<BodyRecord>> bodies_;
+  std::vector<std::unique_ptr<ColliderRecord>> colliders_;
+  std::vector<std::unique_ptr<JointRecord>> joints_;
+  uint64_t nextSerial_ = 1;
+  uint64_t nextPairSerial_ = 1;
+  bool ownersDirty_ = true;
+  bool structureDirty_ = true;
+  bool readdAll_ = false;
+  Vector3 gravitySeen_{0.0f};
+  long long stepCount_ = 0;
+
+  std::map<PairKey, PairState> pairs_;
+  std::vector<PairEvent> pending_;  // events of the dispatch under way
+};
+
+}  // namespace engine::physics_detail
