@@ -13,6 +13,7 @@ namespace engine {
 class PhysicsWorld;
 namespace physics_detail {
 struct ColliderRecord;
+class WorldImpl;
 }
 
 enum class CapsuleAxis : int32_t { X, Y, Z };
@@ -46,6 +47,7 @@ class Collider : public Component {
 
  private:
   friend class PhysicsWorld;
+  friend class physics_detail::WorldImpl;
 
   const Shape shape_;
   bool isTrigger_ = false;

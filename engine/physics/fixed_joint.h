@@ -12,6 +12,7 @@ class PhysicsWorld;
 class Rigidbody;
 namespace physics_detail {
 struct JointRecord;
+class WorldImpl;
 }
 
 class FixedJoint final : public Component {
@@ -32,8 +33,10 @@ class FixedJoint final : public Component {
 
  private:
   friend class PhysicsWorld;
+  friend class physics_detail::WorldImpl;
 
   Ref<Rigidbody> connectedBody_;
+  bool hadConnectedBody_ = false;  // a connected body that is gone leaves the joint holding nothing
   PhysicsWorld* world_ = nullptr;
   physics_detail::JointRecord* record_ = nullptr;
 };

@@ -8,7 +8,6 @@
 #include <cmath>
 
 #include "engine/core/log.h"
-#include "engine/physics/core_access.h"
 #include "engine/physics/world_impl.h"
 
 namespace engine {
@@ -25,7 +24,7 @@ PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine), impl_(std::make_un
 }
 
 PhysicsWorld::~PhysicsWorld() {
-  physics_detail::RemoveSystem(engine_, *this);
+  if (Engine::Exists() && &Engine::Get() == &engine_) engine_.RemoveSystem(*this);
   impl_->DetachAll();
   if (gCurrent == this) gCurrent = nullptr;
 }
@@ -60,10 +59,19 @@ float Combine(float a, float b, PhysicMaterialCombine modeA, PhysicMaterialCombi
   return (a + b) * 0.5f;
 }
 
-// Bullet keeps the body's centre of mass at its origin; the colliders are placed around it.
-Vector3 LossyScale(Transform& t) {
-  const Matrix4x4 m = t.localToWorldMatrix();
-  return {glm::length(Vector3(m[0])), glm::length(Vector3(m[1])), glm::length(Vector3(m[2]))};
+Vector3 LossyScale(const Transform& t) { return glm::abs(t.lossyScale()); }
+
+// Calls fn on every component of the object, in order, skipping any that a previous call
+// destroyed. A destroyed object receives nothing.
+template <class Fn>
+void ForEachComponent(GameObject& object, Fn&& fn) {
+  if (object.destroyed()) return;
+  std::vector<Ref<Component>> targets;
+  targets.reserve(object.components().size());
+  for (const auto& c : object.components()) targets.emplace_back(c.get());
+  for (const Ref<Component>& ref : targets) {
+    if (Component* c = ref.get()) fn(*c);
+  }
 }
 
 class LayerFilter final : public btOverlapFilterCallback {
@@ -107,7 +115,7 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
 };
 
 bool ColliderRecord::onOwnerObject() const {
-  return owner != nullptr && &ObjectOfComponent(*component) == &ObjectOfComponent(*owner->component);
+  return owner != nullptr && &component->gameObject() == &owner->component->gameObject();
 }
 
 WorldImpl::WorldImpl()
@@ -166,19 +174,19 @@ BodyRecord* WorldImpl::AddBody(Rigidbody& body) {
   r->obj.body = r;
   r->obj.object = r->rb.get();
   r->rb->setUserPointer(&r->obj);
-  Transform& t = TransformOfComponent(body);
+  Transform& t = body.transform();
   r->lastPos = t.position();
   r->lastRot = t.rotation();
   r->rb->setCenterOfMassTransform(ToBt(r->lastPos, r->lastRot));
-  r->obj.layer = ValidLayer(ObjectOfComponent(body).layer);
+  r->obj.layer = ValidLayer(body.gameObject().layer);
   bodies_.push_back(std::move(record));
   ownersDirty_ = true;
   structureDirty_ = true;
   return r;
 }
 
-void WorldImpl::RemoveBody(BodyRecord* record, bool destroying) {
-  EndPairsOf(&record->obj, nullptr, destroying ? &record->obj : nullptr);
+void WorldImpl::RemoveBody(BodyRecord* record) {
+  EndPairsOf(&record->obj, nullptr);
   BreakJointsOf(record);
   RemoveFromWorld(record->obj);
   for (auto& c : colliders_) {
@@ -202,15 +210,15 @@ ColliderRecord* WorldImpl::AddCollider(Collider& collider) {
   r->serial = nextSerial_++;
   r->own.serial = r->serial;
   r->own.collider = r;
-  r->parentSeen = ParentOf(TransformOfComponent(collider));
+  r->parentSeen = collider.transform().parent();
   colliders_.push_back(std::move(record));
   ownersDirty_ = true;
   structureDirty_ = true;
   return r;
 }
 
-void WorldImpl::RemoveCollider(ColliderRecord* record, bool destroying) {
-  EndPairsOf(&record->own, record->component, destroying ? &record->own : nullptr);
+void WorldImpl::RemoveCollider(ColliderRecord* record) {
+  EndPairsOf(&record->own, record->component);
   RemoveFromWorld(record->own);
   if (BodyRecord* owner = record->owner) {
     // The compound still points at this shape: keep the body out of Bullet until it is rebuilt.
@@ -253,7 +261,7 @@ void WorldImpl::ColliderShapeChanged(ColliderRecord& record) {
 }
 
 void WorldImpl::ColliderRoleChanged(ColliderRecord& record) {
-  EndPairsOf(&record.own, record.component, nullptr);
+  EndPairsOf(&record.own, record.component);
   RemoveFromWorld(record.own);
   if (record.owner) {
     RemoveFromWorld(record.owner->obj);
@@ -289,16 +297,16 @@ void WorldImpl::RemoveFromWorld(PhysObject& object) {
 void WorldImpl::ResolveOwners() {
   for (auto& c : colliders_) {
     BodyRecord* owner = nullptr;
-    for (Transform* t = &TransformOfComponent(*c->component); t != nullptr; t = ParentOf(*t)) {
-      Rigidbody* rb = FindRigidbody(ObjectOfTransform(*t));
+    for (Transform* t = &c->component->transform(); t != nullptr; t = t->parent()) {
+      Rigidbody* rb = t->gameObject().GetComponent<Rigidbody>();
       if (rb != nullptr && rb->record_ != nullptr) {
         owner = rb->record_;
         break;
       }
     }
-    c->parentSeen = ParentOf(TransformOfComponent(*c->component));
+    c->parentSeen = c->component->transform().parent();
     if (owner == c->owner) continue;
-    EndPairsOf(&c->own, c->component, nullptr);
+    EndPairsOf(&c->own, c->component);
     RemoveFromWorld(c->own);
     if (c->owner) {
       RemoveFromWorld(c->owner->obj);
@@ -315,7 +323,7 @@ void WorldImpl::ResolveOwners() {
 }
 
 void WorldImpl::BuildColliderShape(ColliderRecord& r) {
-  Transform& t = TransformOfComponent(*r.component);
+  Transform& t = r.component->transform();
   const Vector3 s = LossyScale(t);
   std::unique_ptr<btCollisionShape> shape;
   switch (r.component->shape()) {
@@ -354,8 +362,8 @@ namespace {
 
 // The collider's frame (its scaled centre, its object's rotation) relative to the body's object.
 btTransform ColliderLocalToBody(Collider& collider, Rigidbody& body) {
-  Transform& ct = TransformOfComponent(collider);
-  Transform& bt = TransformOfComponent(body);
+  Transform& ct = collider.transform();
+  Transform& bt = body.transform();
   const Vector3 worldCenter = ct.TransformPoint(collider.center());
   const Quaternion inv = glm::inverse(bt.rotation());
   return ToBt(inv * (worldCenter - bt.position()), inv * ct.rotation());
@@ -408,7 +416,7 @@ void WorldImpl::SetUpOwnObject(ColliderRecord& r) {
   r.own.object = r.ownObject.get();
   r.own.body = r.owner;
   r.own.isTrigger = r.component->isTrigger();
-  r.own.layer = ValidLayer(ObjectOfComponent(*r.component).layer);
+  r.own.layer = ValidLayer(r.component->gameObject().layer);
   r.ownObject->setCollisionShape(r.shape.get());
   int flags = r.own.isTrigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0;
   if (r.owner) {
@@ -419,7 +427,7 @@ void WorldImpl::SetUpOwnObject(ColliderRecord& r) {
     r.ownObject->setWorldTransform(r.owner->rb->getWorldTransform() * r.localToBody);
   } else {
     flags |= btCollisionObject::CF_STATIC_OBJECT;
-    Transform& t = TransformOfComponent(*r.component);
+    Transform& t = r.component->transform();
     r.staticPos = t.position();
     r.staticRot = t.rotation();
     r.ownObject->setWorldTransform(ToBt(t.TransformPoint(r.component->center()), r.staticRot));
@@ -480,7 +488,7 @@ void WorldImpl::ApplyBodyMode(BodyRecord& r, bool readd) {
   rb.setAngularVelocity(rb.getAngularVelocity() * rb.getAngularFactor());
   ApplyGravity(r);
   rb.updateInertiaTensor();
-  r.obj.layer = ValidLayer(ObjectOfComponent(c).layer);
+  r.obj.layer = ValidLayer(c.gameObject().layer);
   if (readd && (wasIn || !r.shapeDirty)) AddToWorld(r.obj);
 }
 
@@ -496,17 +504,17 @@ void WorldImpl::TeleportBody(BodyRecord& r, const Vector3& pos, const Quaternion
 void WorldImpl::Rebuild() {
   // Layers and re-parenting are noticed here, so a change made during a frame acts at the next step.
   for (auto& c : colliders_) {
-    if (ParentOf(TransformOfComponent(*c->component)) != c->parentSeen) {
+    if (c->component->transform().parent() != c->parentSeen) {
       ownersDirty_ = true;
       c->shapeDirty = true;
     }
-    if (c->own.inWorld && c->own.layer != ValidLayer(ObjectOfComponent(*c->component).layer)) {
+    if (c->own.inWorld && c->own.layer != ValidLayer(c->component->gameObject().layer)) {
       RemoveFromWorld(c->own);
       structureDirty_ = true;
     }
   }
   for (auto& b : bodies_) {
-    if (b->obj.inWorld && b->obj.layer != ValidLayer(ObjectOfComponent(*b->component).layer)) {
+    if (b->obj.inWorld && b->obj.layer != ValidLayer(b->component->gameObject().layer)) {
       RemoveFromWorld(b->obj);
       structureDirty_ = true;
     }
@@ -536,7 +544,7 @@ void WorldImpl::Rebuild() {
     if (b->shapeDirty) {
       BuildBodyShape(*b);
     } else if (!b->obj.inWorld) {
-      b->obj.layer = ValidLayer(ObjectOfComponent(*b->component).layer);
+      b->obj.layer = ValidLayer(b->component->gameObject().layer);
       AddToWorld(b->obj);
     }
   }
@@ -550,10 +558,10 @@ void WorldImpl::Rebuild() {
     if (j->constraint) world_->removeConstraint(j->constraint.get());
     j->constraint.reset();
     j->a = j->b = nullptr;
-    Rigidbody* own = FindRigidbody(ObjectOfComponent(*j->component));
+    Rigidbody* own = j->component->gameObject().GetComponent<Rigidbody>();
     BodyRecord* a = own ? own->record_ : nullptr;
     if (a == nullptr) {
-      Log::Error(fmt::format("FixedJoint on '{}' has no rigid body to hold", ObjectName(ObjectOfComponent(*j->component))));
+      Log::Error(fmt::format("FixedJoint on '{}' has no rigid body to hold", j->component->gameObject().name));
       continue;
     }
     BodyRecord* b = nullptr;
@@ -587,7 +595,7 @@ void WorldImpl::PushPoses() {
   for (auto& bp : bodies_) {
     BodyRecord& r = *bp;
     if (!r.obj.inWorld) continue;
-    Transform& t = TransformOfComponent(*r.component);
+    Transform& t = r.component->transform();
     const Vector3 p = t.position();
     const Quaternion q = t.rotation();
     if (p != r.lastPos || q != r.lastRot) {
@@ -632,7 +640,7 @@ void WorldImpl::PushPoses() {
       c.ownObject->setInterpolationWorldTransform(t);
       continue;
     }
-    Transform& t = TransformOfComponent(*c.component);
+    Transform& t = c.component->transform();
     const Vector3 p = t.position();
     const Quaternion q = t.rotation();
     if (p == c.staticPos && q == c.staticRot) continue;
@@ -652,7 +660,7 @@ void WorldImpl::PullPoses() {
     if (!r.obj.inWorld) continue;
     if (r.component->isKinematic_ ? !moved : !r.rb->isActive()) continue;
     const btTransform& w = r.rb->getWorldTransform();
-    Transform& t = TransformOfComponent(*r.component);
+    Transform& t = r.component->transform();
     t.SetPosition(ToVec(w.getOrigin()));
     t.SetRotation(ToQuat(w.getRotation()));
     // What the Transform hands back is what the next step compares against.
@@ -756,7 +764,7 @@ class RayCallback final : public btCollisionWorld::RayResultCallback {
     Collider* c = o ? world_.ColliderAt(*o, child) : nullptr;
     if (c == nullptr || r.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
     // Layers are per collider object, also inside a body.
-    if ((mask_ & (1u << ValidLayer(ObjectOfComponent(*c).layer))) == 0) return m_closestHitFraction;
+    if ((mask_ & (1u << ValidLayer(c->gameObject().layer))) == 0) return m_closestHitFraction;
     m_closestHitFraction = r.m_hitFraction;
     m_collisionObject = r.m_collisionObject;
     normal_ = normalInWorldSpace ? r.m_hitNormalLocal : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
@@ -907,7 +915,7 @@ void WorldImpl::Dispatch() {
   pending_.clear();
 }
 
-void WorldImpl::EndPairsOf(const PhysObject* object, const Collider* collider, const PhysObject* skipSide) {
+void WorldImpl::EndPairsOf(const PhysObject* object, const Collider* collider) {
   auto involves = [&](const PhysObject* first, const PhysObject* second, const Collider* c1, const Collider* c2) {
     return (object && (first == object || second == object)) || (collider && (c1 == collider || c2 == collider));
   };
@@ -936,35 +944,28 @@ void WorldImpl::EndPairsOf(const PhysObject* object, const Collider* collider, c
     e.done = true;
     if (e.kind == PairEvent::Kind::Exit) exits.push_back(e);
   }
-  for (const PairEvent& e : exits) {
-    PhysObject* skip = nullptr;
-    if (skipSide == e.first || (collider && e.firstCollider == collider && skipSide)) skip = e.first;
-    if (skipSide == e.second || (collider && e.secondCollider == collider && skipSide)) skip = e.second;
-    DeliverSide(e, true, skip);
-    DeliverSide(e, false, skip);
-  }
+  for (const PairEvent& e : exits) Deliver(e);
 }
 
 void WorldImpl::Deliver(const PairEvent& event) {
-  DeliverSide(event, true, nullptr);
-  DeliverSide(event, false, nullptr);
+  DeliverSide(event, true);
+  DeliverSide(event, false);
 }
 
-void WorldImpl::DeliverSide(const PairEvent& event, bool firstSide, PhysObject* skip) {
+void WorldImpl::DeliverSide(const PairEvent& event, bool firstSide) {
   PhysObject* self = firstSide ? event.first : event.second;
   PhysObject* other = firstSide ? event.second : event.first;
-  if (self == skip) return;
   Collider* selfCollider = firstSide ? event.firstCollider : event.secondCollider;
   Collider* otherCollider = firstSide ? event.secondCollider : event.firstCollider;
   if (selfCollider == nullptr || otherCollider == nullptr) return;
 
   GameObject* recipients[2] = {nullptr, nullptr};
-  GameObject* bodyObject = self->body ? &ObjectOfComponent(*self->body->component) : nullptr;
+  GameObject* bodyObject = self->body ? &self->body->component->gameObject() : nullptr;
   if (event.trigger) {
-    recipients[0] = &ObjectOfComponent(*selfCollider);
+    recipients[0] = &selfCollider->gameObject();
     if (bodyObject != recipients[0]) recipients[1] = bodyObject;
   } else {
-    recipients[0] = bodyObject ? bodyObject : &ObjectOfComponent(*selfCollider);
+    recipients[0] = bodyObject ? bodyObject : &selfCollider->gameObject();
   }
 
   if (event.trigger) {
@@ -984,8 +985,8 @@ void WorldImpl::DeliverSide(const PairEvent& event, bool firstSide, PhysObject* 
   Collision col;
   col.collider = otherCollider;
   col.rigidbody = other->body ? other->body->component : nullptr;
-  col.gameObject = other->body ? &ObjectOfComponent(*other->body->component) : &ObjectOfComponent(*otherCollider);
-  col.transform = &TransformOfObject(*col.gameObject);
+  col.gameObject = other->body ? &other->body->component->gameObject() : &otherCollider->gameObject();
+  col.transform = &col.gameObject->transform();
   col.relativeVelocity = VelocityOf(*other) - VelocityOf(*self);
   col.contacts.reserve(event.points.size());
   for (const PairPoint& p : event.points) {

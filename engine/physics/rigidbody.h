@@ -12,6 +12,7 @@ namespace engine {
 class PhysicsWorld;
 namespace physics_detail {
 struct BodyRecord;
+class WorldImpl;
 }
 
 class Rigidbody final : public Component {
@@ -71,6 +72,8 @@ class Rigidbody final : public Component {
 
  private:
   friend class PhysicsWorld;
+  friend class physics_detail::WorldImpl;
+  friend class Collider;
   friend struct physics_detail::BodyRecord;
 
   float mass_ = 1.0f;

@@ -132,9 +132,9 @@ class WorldImpl {
 
   // Components joining and leaving.
   BodyRecord* AddBody(Rigidbody& body);
-  void RemoveBody(BodyRecord* record, bool destroying);
+  void RemoveBody(BodyRecord* record);
   ColliderRecord* AddCollider(Collider& collider);
-  void RemoveCollider(ColliderRecord* record, bool destroying);
+  void RemoveCollider(ColliderRecord* record);
   JointRecord* AddJoint(FixedJoint& joint);
   void RemoveJoint(JointRecord* record);
 
@@ -177,9 +177,10 @@ class WorldImpl {
   void CollectTouches(std::map<PairKey, PairEvent>& touches);
   void Dispatch();
   void Deliver(const PairEvent& event);
-  void DeliverSide(const PairEvent& event, bool firstSide, PhysObject* skip);
-  // Ends every pair that involves the object or the collider; Exit goes to the live sides.
-  void EndPairsOf(const PhysObject* object, const Collider* collider, const PhysObject* skipSide);
+  void DeliverSide(const PairEvent& event, bool firstSide);
+  // Ends every pair that involves the object or the collider at once; Exit goes to each side
+  // whose object is not being destroyed.
+  void EndPairsOf(const PhysObject* object, const Collider* collider);
   void BreakJointsOf(BodyRecord* record);
   Vector3 VelocityOf(const PhysObject& object) const;
 

@@ -1,0 +1,66 @@
+#include "engine/physics/physics.h"
+
+#include <array>
+#include <string>
+
+#include "engine/core/log.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/physics/world_impl.h"
+
+namespace engine {
+
+namespace {
+// Bit b of row a set: layers a and b do not collide.
+std::array<uint32_t, kLayerCount> gIgnored{};
+
+bool ValidLayers(int a, int b) { return a >= 0 && a < kLayerCount && b >= 0 && b < kLayerCount; }
+}  // namespace
+
+Rigidbody* RaycastHit::rigidbody() const { return collider ? collider->attachedRigidbody() : nullptr; }
+
+Transform* RaycastHit::transform() const {
+  if (Rigidbody* body = rigidbody()) return &body->transform();
+  return collider ? &collider->transform() : nullptr;
+}
+
+std::optional<RaycastHit> Physics::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
+                                           uint32_t layerMask) {
+  PhysicsWorld* world = PhysicsWorld::Current();
+  if (world == nullptr) return std::nullopt;
+  return world->impl().Raycast(origin, direction, maxDistance, layerMask);
+}
+
+void Physics::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {
+  if (!ValidLayers(layerA, layerB)) {
+    Log::Error("IgnoreLayerCollision: layers must be 0 to 31, got " + std::to_string(layerA) + " and " +
+               std::to_string(layerB));
+    return;
+  }
+  const bool before = GetIgnoreLayerCollision(layerA, layerB);
+  if (ignore) {
+    gIgnored[layerA] |= 1u << layerB;
+    gIgnored[layerB] |= 1u << layerA;
+  } else {
+    gIgnored[layerA] &= ~(1u << layerB);
+    gIgnored[layerB] &= ~(1u << layerA);
+  }
+  if (before != ignore) {
+    if (PhysicsWorld* world = PhysicsWorld::Current()) world->impl().LayerMatrixChanged();
+  }
+}
+
+bool Physics::GetIgnoreLayerCollision(int layerA, int layerB) {
+  if (!ValidLayers(layerA, layerB)) return false;
+  return (gIgnored[layerA] >> layerB) & 1u;
+}
+
+void Physics::ResetSettings() {
+  gravity = Vector3(0.0f, -9.81f, 0.0f);
+  queriesHitTriggers = true;
+  gIgnored.fill(0);
+  if (PhysicsWorld* world = PhysicsWorld::Current()) world->impl().LayerMatrixChanged();
+}
+
+}  // namespace engine
