@@ -91,7 +91,7 @@ class LayerFilter final : public btOverlapFilterCallback {
 
 // Materials are combined per contact point just before the solver runs, so a material swapped
 // during a step's callbacks acts from the next step on, and static friction holds only while the
-// surfaces do not slide.
+// surfaces do not slide. No speculative contacts: see createPredictiveContacts.
 class DynamicsWorld final : public btDiscreteDynamicsWorld {
  public:
   DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
@@ -103,12 +103,10 @@ class DynamicsWorld final : public btDiscreteDynamicsWorld {
     btDiscreteDynamicsWorld::solveConstraints(info);
   }
 
-  // Speculative manifolds of the continuous collision detection: solved, never reported.
-  bool IsPredictive(const btPersistentManifold* manifold) const {
-    for (int i = 0; i < m_predictiveManifolds.size(); ++i)
-      if (m_predictiveManifolds[i] == manifold) return true;
-    return false;
-  }
+  // Fast bodies are swept and stopped at the time of impact instead (integrateTransforms); the
+  // contact itself is then an ordinary one in the next step, so it bounces by its material and
+  // reports the velocity it hit with.
+  void createPredictiveContacts(btScalar) override { releasePredictiveContacts(); }
 
  private:
   WorldImpl& owner_;
@@ -241,6 +239,9 @@ JointRecord* WorldImpl::AddJoint(FixedJoint& joint) {
 
 void WorldImpl::RemoveJoint(JointRecord* record) {
   if (record->constraint) world_->removeConstraint(record->constraint.get());
+  // A body held still may have fallen asleep; let go, it must move at once.
+  if (record->a) record->a->rb->activate(true);
+  if (record->b) record->b->rb->activate(true);
   record->component->record_ = nullptr;
   std::erase_if(joints_, [record](const auto& j) { return j.get() == record; });
 }
@@ -249,6 +250,8 @@ void WorldImpl::BreakJointsOf(BodyRecord* record) {
   for (auto& j : joints_) {
     if (j->a != record && j->b != record) continue;
     if (j->constraint) world_->removeConstraint(j->constraint.get());
+    BodyRecord* survivor = j->a == record ? j->b : j->a;
+    if (survivor) survivor->rb->activate(true);
     j->constraint.reset();
     j->a = j->b = nullptr;
     j->dirty = true;
@@ -720,7 +723,6 @@ void WorldImpl::CombineMaterials() {
     if (!a || !b) continue;
     const btRigidBody* ra = btRigidBody::upcast(m->getBody0());
     const btRigidBody* rb = btRigidBody::upcast(m->getBody1());
-    const bool predictive = world_->IsPredictive(m);
     for (int p = 0; p < m->getNumContacts(); ++p) {
       btManifoldPoint& pt = m->getContactPoint(p);
       const Collider* ca = ColliderAt(*a, pt.m_index0);
@@ -735,8 +737,7 @@ void WorldImpl::CombineMaterials() {
       pt.m_combinedFriction = sliding
           ? Combine(ma.dynamicFriction, mb.dynamicFriction, ma.frictionCombine, mb.frictionCombine)
           : Combine(ma.staticFriction, mb.staticFriction, ma.frictionCombine, mb.frictionCombine);
-      pt.m_combinedRestitution =
-          predictive ? 0.0f : Combine(ma.bounciness, mb.bounciness, ma.bounceCombine, mb.bounceCombine);
+      pt.m_combinedRestitution = Combine(ma.bounciness, mb.bounciness, ma.bounceCombine, mb.bounceCombine);
     }
   }
 }
@@ -816,7 +817,7 @@ void WorldImpl::CollectTouches(std::map<PairKey, PairEvent>& touches) {
   const int count = dispatcher_->getNumManifolds();
   for (int i = 0; i < count; ++i) {
     btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
-    if (m->getNumContacts() == 0 || world_->IsPredictive(m)) continue;
+    if (m->getNumContacts() == 0) continue;
     PhysObject* a = ObjectOf(m->getBody0());
     PhysObject* b = ObjectOf(m->getBody1());
     if (!a || !b || !ShouldCollide(*a, *b)) continue;

@@ -1,0 +1,305 @@
+// Contact and trigger callbacks: Enter/Stay/Exit, layers, collision detection off, child
+// colliders, destruction, contact data and materials.
+#include <stdexcept>
+
+#include "tests/engine/physics_fixture.h"
+
+namespace physics_test {
+namespace {
+
+using engine::Physics;
+using engine::RigidbodyConstraints;
+
+TEST_F(PhysicsTest, CapsuleWalkingIntoAnotherGetsOneEnterStaysAndOneExit) {
+  Physics::gravity = Vector3(0);
+  GameObject* walker = Capsule("Walker", {0, 0, 0});
+  GameObject* stander = Capsule("Stander", {2, 0, 0});
+  Record(walker);
+  Record(stander);
+  auto& rb = Body(walker);
+  Body(stander).SetMass(1000);
+  for (int i = 0; i < 72 * 2; ++i) {  // walks in and keeps pushing
+    rb.SetVelocity({1, 0, 0});
+    Step();
+  }
+  EXPECT_EQ(Count("Walker", "CollisionEnter"), 1);
+  EXPECT_GT(Count("Walker", "CollisionStay"), 30);
+  EXPECT_EQ(Count("Walker", "CollisionExit"), 0);
+  for (int i = 0; i < 72; ++i) {  // walks away
+    rb.SetVelocity({-1, 0, 0});
+    Body(stander).SetVelocity({0, 0, 0});
+    Step();
+  }
+  const std::vector<std::string> expected = {"CollisionEnter:Stander", "CollisionStay:Stander", "CollisionExit:Stander"};
+  EXPECT_EQ(Story("Walker"), expected);
+  const std::vector<std::string> mirrored = {"CollisionEnter:Walker", "CollisionStay:Walker", "CollisionExit:Walker"};
+  EXPECT_EQ(Story("Stander"), mirrored);
+  EXPECT_EQ(Count("Walker", "CollisionStay"), Count("Stander", "CollisionStay"));
+}
+
+TEST_F(PhysicsTest, TriggerSpherePassingACapsuleGetsEnterThenExitAndIsNotStopped) {
+  Physics::gravity = Vector3(0);
+  GameObject* capsule = Capsule("Player", {0, 0, 0}, 0.35f, 2.0f, /*withBody=*/false);
+  GameObject* probe = Sphere("Probe", {-3, 1, 0}, 0.5f);
+  probe->GetComponent<engine::SphereCollider>()->SetIsTrigger(true);
+  Record(capsule);
+  Record(probe);
+  Body(probe).SetVelocity({6, 0, 0});
+  Step(72);
+  EXPECT_NEAR(probe->transform().position().x, 3, 1e-3f);  // passed straight through
+  const std::vector<std::string> probeStory = {"TriggerEnter:Player", "TriggerStay:Player", "TriggerExit:Player"};
+  EXPECT_EQ(Story("Probe"), probeStory);
+  const std::vector<std::string> playerStory = {"TriggerEnter:Probe", "TriggerStay:Probe", "TriggerExit:Probe"};
+  EXPECT_EQ(Story("Player"), playerStory);
+}
+
+TEST_F(PhysicsTest, StaticTriggerAndStaticColliderNeverReport) {
+  GameObject* zone = Box("Zone", {0, 0, 0}, {4, 4, 4});
+  zone->GetComponent<engine::BoxCollider>()->SetIsTrigger(true);
+  GameObject* wall = Box("Wall", {0, 0, 0}, {1, 1, 1});
+  Record(zone);
+  Record(wall);
+  Step(5);
+  EXPECT_TRUE(heard.empty());
+}
+
+TEST_F(PhysicsTest, IgnoredLayersNeverCollideUntilTheLayerChanges) {
+  Physics::gravity = Vector3(0);
+  GameObject* wall = Box("Wall", {0, 1, 5}, {4, 4, 0.5f});
+  wall->layer = 9;
+  GameObject* ball = Sphere("Ball", {0, 1, 0}, 0.2f);
+  ball->layer = 8;
+  Record(wall);
+  Record(ball);
+  Physics::IgnoreLayerCollision(8, 9);
+  EXPECT_TRUE(Physics::GetIgnoreLayerCollision(9, 8));
+  Body(ball).SetVelocity({0, 0, 5});
+  Step(72 * 2);
+  EXPECT_GT(ball->transform().position().z, 9.9f);  // straight through
+  EXPECT_TRUE(heard.empty());
+
+  // Moved to a layer that collides: it bounces off from the next step on.
+  ball->layer = 3;
+  Body(ball).SetVelocity({0, 0, -5});
+  Step(72 * 2);
+  EXPECT_GT(ball->transform().position().z, 5.2f);
+  EXPECT_EQ(Count("Ball", "CollisionEnter"), 1);
+  EXPECT_EQ(Count("Wall", "CollisionEnter"), 1);
+}
+
+TEST_F(PhysicsTest, IgnoringLayersMidContactEndsThePair) {
+  Ground();
+  GameObject* crate = Capsule("Crate", {0, 0, 0});
+  crate->layer = 4;
+  Record(crate);
+  Step(10);
+  ASSERT_EQ(Count("Crate", "CollisionEnter"), 1);
+  Physics::IgnoreLayerCollision(0, 4);
+  Step(2);
+  EXPECT_EQ(Count("Crate", "CollisionExit"), 1);
+  Step(40);
+  EXPECT_LT(crate->transform().position().y, -0.5f);  // falls through the ground now
+}
+
+TEST_F(PhysicsTest, WithoutCollisionDetectionABodyPassesThroughAndReportsNothing) {
+  Physics::gravity = Vector3(0);
+  GameObject* wall = Box("Wall", {0, 1, 5}, {4, 4, 0.5f});
+  GameObject* zone = Box("Zone", {0, 1, 8}, {4, 4, 1});
+  zone->GetComponent<engine::BoxCollider>()->SetIsTrigger(true);
+  GameObject* ball = Sphere("Ball", {0, 1, 0}, 0.2f);
+  Record(wall);
+  Record(zone);
+  Record(ball);
+  Body(ball).SetDetectCollisions(false);
+  Body(ball).SetVelocity({0, 0, 5});
+  Step(72 * 2);
+  EXPECT_GT(ball->transform().position().z, 9.9f);
+  EXPECT_TRUE(heard.empty());
+  EXPECT_FALSE(Physics::Raycast({0, 1, 20}, {0, 0, -1}, 10.0f).has_value());  // rays miss it too
+}
+
+TEST_F(PhysicsTest, ColliderOnAChildReportsContactsOnTheBodysObject) {
+  Ground();
+  GameObject* player = GameObject::Create("Player");
+  player->transform().SetPosition({0, 0.5f, 0});
+  auto& rb = player->AddComponent<engine::Rigidbody>();
+  rb.SetConstraints(RigidbodyConstraints::FreezeRotation);
+  GameObject* model = GameObject::Create("Model", &player->transform());
+  auto& capsule = model->AddComponent<engine::CapsuleCollider>();
+  capsule.SetCenter({0, 1, 0});
+  Recorder& onBody = Record(player);
+  Record(model);
+  GameObject* ground = engine::Find("Ground");
+  Recorder& onGround = Record(ground);
+  Step(72);
+  EXPECT_EQ(capsule.attachedRigidbody(), &rb);
+  EXPECT_NEAR(player->transform().position().y, 0, 0.02f);  // the capsule's bottom rests on the ground
+  EXPECT_EQ(Count("Player", "CollisionEnter"), 1);
+  EXPECT_EQ(Count("Model", "CollisionEnter"), 0);
+  ASSERT_FALSE(onBody.collisions.empty());
+  const engine::Collision& first = onBody.collisions.front();
+  ASSERT_FALSE(first.contacts.empty());
+  EXPECT_EQ(first.contacts[0].thisCollider, &capsule);
+  EXPECT_EQ(first.rigidbody, nullptr);
+  ASSERT_FALSE(onGround.collisions.empty());
+  EXPECT_EQ(onGround.collisions.front().rigidbody, &rb);
+  EXPECT_EQ(onGround.collisions.front().gameObject, player);
+  EXPECT_EQ(onGround.collisions.front().collider, &capsule);
+}
+
+TEST_F(PhysicsTest, DestroyingAnObjectMidContactGivesExitAndNothingToTheDead) {
+  Ground();
+  GameObject* crate = Capsule("Crate", {0, 0, 0});
+  Record(crate);
+  Record(engine::Find("Ground"));
+  Step(10);
+  ASSERT_EQ(Count("Ground", "CollisionEnter"), 1);
+  engine::Destroy(crate);
+  Step();  // destroyed at the end of this frame
+  heard.erase(heard.begin(), heard.end() - 1);
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_EQ(heard[0].who, "Ground");
+  EXPECT_EQ(heard[0].what, "CollisionExit");
+  EXPECT_EQ(heard[0].other, "Crate");
+  heard.clear();
+  Step(5);
+  EXPECT_TRUE(heard.empty());
+}
+
+TEST_F(PhysicsTest, DisablingAColliderMidContactGivesExitToBothSides) {
+  Physics::gravity = Vector3(0);
+  GameObject* zone = Box("Zone", {0, 1, 0}, {4, 4, 4});
+  zone->GetComponent<engine::BoxCollider>()->SetIsTrigger(true);
+  GameObject* ball = Sphere("Ball", {0, 1, 0}, 0.2f);
+  Record(zone);
+  Record(ball);
+  Step(3);
+  ASSERT_EQ(Count("Ball", "TriggerEnter"), 1);
+  zone->GetComponent<engine::BoxCollider>()->SetEnabled(false);
+  EXPECT_EQ(Count("Ball", "TriggerExit"), 1);
+  EXPECT_EQ(Count("Zone", "TriggerExit"), 1);
+  Step(3);
+  EXPECT_EQ(Count("Ball", "TriggerExit"), 1);
+  zone->GetComponent<engine::BoxCollider>()->SetEnabled(true);
+  Step(1);
+  EXPECT_EQ(Count("Ball", "TriggerEnter"), 2);
+}
+
+// A component that destroys the other side of the first contact it hears of.
+class Crusher final : public engine::Component {
+ public:
+  void OnCollisionEnter(const engine::Collision& c) override { engine::DestroyImmediate(c.gameObject); }
+};
+
+TEST_F(PhysicsTest, ObjectDestroyedByAnotherCallbackHearsNothingMore) {
+  Physics::gravity = Vector3(0);
+  GameObject* a = Sphere("A", {0, 0, 0}, 0.5f);
+  GameObject* b = Sphere("B", {0.9f, 0, 0}, 0.5f);
+  a->AddComponent<Crusher>();
+  Record(a);
+  Record(b);
+  Step();
+  EXPECT_EQ(engine::Find("B"), nullptr);
+  for (const Heard& h : heard) EXPECT_NE(h.who, "B") << h.what;
+  EXPECT_EQ(Count("A", "CollisionExit"), 1);
+  Step(3);
+  EXPECT_EQ(Count("A", "CollisionExit"), 1);
+}
+
+class Thrower final : public engine::Component {
+ public:
+  void OnCollisionEnter(const engine::Collision&) override { throw std::runtime_error("boom"); }
+};
+
+TEST_F(PhysicsTest, ACallbackThatThrowsIsLoggedAndOthersStillRun) {
+  Ground();
+  GameObject* ball = Sphere("Ball", {0, 0.5f, 0}, 0.5f);
+  ball->AddComponent<Thrower>();
+  Record(ball);
+  Step(3);
+  EXPECT_EQ(Count("Ball", "CollisionEnter"), 1);
+  ASSERT_EQ(Errors().size(), 1u);
+  EXPECT_NE(Errors()[0].find("OnCollisionEnter"), std::string::npos);
+}
+
+TEST_F(PhysicsTest, CollisionCarriesImpactVelocityNormalPointAndImpulse) {
+  Ground();
+  GameObject* ball = Sphere("Ball", {0, 2, 0}, 0.12f, 0.4f);
+  Recorder& rec = Record(ball);
+  Step(72);
+  ASSERT_EQ(Count("Ball", "CollisionEnter"), 1);
+  const engine::Collision& hit = rec.collisions.front();
+  const float impact = std::sqrt(2 * 9.81f * (2 - 0.12f));
+  EXPECT_NEAR(hit.relativeVelocity.y, impact, 0.2f);  // the ground comes up at the ball
+  ASSERT_FALSE(hit.contacts.empty());
+  EXPECT_NEAR(hit.contacts[0].normal.y, 1, 1e-3f);
+  EXPECT_NEAR(hit.contacts[0].point.y, 0, 0.02f);
+  EXPECT_EQ(hit.gameObject, engine::Find("Ground"));
+  // At rest the ground carries the ball's weight: impulse per step = m g dt.
+  const engine::Collision& resting = rec.collisions.back();
+  EXPECT_NEAR(resting.impulse.y, 0.4f * 9.81f * kStep, 0.01f);
+}
+
+TEST_F(PhysicsTest, BouncinessAndFrictionFollowTheMaterialSwappedAtRunTime) {
+  Ground();
+  GameObject* ball = Sphere("Ball", {0, 2, 0}, 0.12f, 0.4f);
+  auto& collider = *ball->GetComponent<engine::SphereCollider>();
+  engine::PhysicMaterial rubber;
+  rubber.bounciness = 1;
+  rubber.bounceCombine = engine::PhysicMaterialCombine::Maximum;
+  collider.SetMaterial(rubber);
+  float peak = 0;
+  bool landed = false;
+  for (int i = 0; i < 72 * 2; ++i) {
+    Step();
+    const float y = ball->transform().position().y;
+    if (y < 0.2f) landed = true;
+    if (landed) peak = std::max(peak, y);
+  }
+  EXPECT_GT(peak, 1.6f);  // back up near where it fell from
+
+  engine::PhysicMaterial clay;
+  clay.bounciness = 0;
+  collider.SetMaterial(clay);
+  Body(ball).SetPosition({0, 2, 0});
+  Body(ball).SetVelocity({0, 0, 0});
+  peak = 0;
+  landed = false;
+  for (int i = 0; i < 72 * 2; ++i) {
+    Step();
+    const float y = ball->transform().position().y;
+    if (y < 0.2f) landed = true;
+    if (landed) peak = std::max(peak, y);
+  }
+  EXPECT_LT(peak, 0.2f);
+
+  // A sliding crate: no friction keeps its speed, full friction stops it.
+  struct Case {
+    float friction;
+    bool keepsSliding;
+  };
+  for (const Case c : {Case{0, true}, Case{1, false}}) {
+    SCOPED_TRACE(c.friction);
+    GameObject* crate = GameObject::Create("Crate");
+    crate->transform().SetPosition({5, 0.5f, 0});
+    auto& box = crate->AddComponent<engine::BoxCollider>();
+    engine::PhysicMaterial m;
+    m.dynamicFriction = m.staticFriction = c.friction;
+    m.frictionCombine = c.friction == 0 ? engine::PhysicMaterialCombine::Minimum : engine::PhysicMaterialCombine::Maximum;
+    box.SetMaterial(m);
+    auto& rb = crate->AddComponent<engine::Rigidbody>();
+    rb.SetConstraints(RigidbodyConstraints::FreezeRotation);
+    Step(5);
+    rb.SetVelocity({3, 0, 0});
+    Step(72);
+    if (c.keepsSliding) {
+      EXPECT_NEAR(rb.velocity().x, 3, 0.01f);
+    } else {
+      EXPECT_NEAR(rb.velocity().x, 0, 0.01f);
+    }
+    engine::DestroyImmediate(crate);
+  }
+}
+
+}  // namespace
+}  // namespace physics_test
