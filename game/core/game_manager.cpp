@@ -1,5 +1,6 @@
 #include "game/core/game_manager.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -181,7 +182,10 @@ void GameManagerRecord::UpdateWinStats() {
 
 void GameManagerRecord::UpdateHighScore() {
     if (recordsNothing()) return;
-    if (totalScore > static_cast<std::int32_t>(Leaderboard().currentUserHighScore)) {
+    // Offline the leaderboard knows no best score (0), so the saved one must be beaten as well;
+    // otherwise any run would replace a better career best.
+    const std::int32_t knownBest = static_cast<std::int32_t>(Leaderboard().currentUserHighScore);
+    if (totalScore > std::max(knownBest, saveGame.highScore)) {
         saveGame.highScore = totalScore;
         Leaderboard().UpdateScore(totalScore);
     }

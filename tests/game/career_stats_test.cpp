@@ -136,6 +136,19 @@ TEST_F(CareerStatsTest, HighScoreBeatsTheLeaderboardsKnownBestAndIsPosted) {
     EXPECT_EQ(gm.saveGame.highScore, 501);
 }
 
+TEST_F(CareerStatsTest, OfflineAWorseRunKeepsTheSavedHighScore) {
+    store.SetInitialized(false);
+    GameManagerRecord& gm = GameManager();
+    gm.saveGame.highScore = 900;
+    gm.totalScore = 100;
+    gm.UpdateHighScore();
+    EXPECT_EQ(gm.saveGame.highScore, 900);
+    gm.totalScore = 901;
+    gm.UpdateHighScore();
+    EXPECT_EQ(SaveGame::Load()->highScore, 901);
+    EXPECT_TRUE(store.SentOf(Operation::WriteEntry).empty());
+}
+
 TEST_F(CareerStatsTest, UnlockTeamByRound) {
     struct Case {
         int round, teamsBefore, teamsAfter;
