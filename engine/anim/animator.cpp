@@ -1,0 +1,193 @@
+#include "engine/anim/animator.h"
+
+#include <algorithm>
+
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+
+namespace engine {
+namespace {
+
+const char* TypeName(AnimatorParameterType type) {
+    switch (type) {
+        case AnimatorParameterType::Float: return "float";
+        case AnimatorParameterType::Int: return "int";
+        case AnimatorParameterType::Bool: return "bool";
+        case AnimatorParameterType::Trigger: return "trigger";
+    }
+    return "?";
+}
+
+}  // namespace
+
+void Animator::SetController(AnimatorControllerPtr controller) {
+    controller_ = std::move(controller);
+    values_.clear();
+    layers_.clear();
+    if (!controller_) return;
+    for (const AnimatorParameter& p : controller_->parameters) {
+        const float initial = p.type == AnimatorParameterType::Trigger ? 0.0f : p.defaultValue;
+        values_.push_back({p.name, p.type, initial});
+    }
+    for (const AnimatorLayer& graph : controller_->layers) {
+        LayerState& layer = layers_.emplace_back();
+        layer.graph = &graph;
+        const std::string& start = graph.defaultState.empty() && !graph.states.empty() ? graph.states.front().name
+                                                                                      : graph.defaultState;
+        if (!start.empty() && !Enter(layer, start, 0.0f)) Warn("state", start);
+    }
+}
+
+void Animator::Warn(std::string_view what, std::string_view name) const {
+    const std::string graph = controller_ ? controller_->name : "";
+    std::string key = std::string(what) + "\n" + std::string(name);
+    if (std::find(warned_.begin(), warned_.end(), key) != warned_.end()) return;
+    warned_.push_back(std::move(key));
+    Log::Warning("Animator '" + graph + "' has no " + std::string(what) + " '" + std::string(name) + "'; ignored");
+}
+
+Animator::Value* Animator::Find(std::string_view name, AnimatorParameterType type, bool create) {
+    for (Value& v : values_) {
+        if (v.name != name) continue;
+        if (v.type == type) return &v;
+        Warn(std::string(TypeName(type)) + " parameter", name);
+        return nullptr;
+    }
+    if (controller_) {
+        Warn(std::string(TypeName(type)) + " parameter", name);
+        return nullptr;
+    }
+    if (!create) return nullptr;
+    return &values_.emplace_back(Value{std::string(name), type, 0.0f});
+}
+
+const Animator::Value* Animator::Find(std::string_view name, AnimatorParameterType type) const {
+    return const_cast<Animator*>(this)->Find(name, type, false);
+}
+
+void Animator::Set(std::string_view name, AnimatorParameterType type, float value) {
+    if (Value* v = Find(name, type, true)) v->value = value;
+}
+
+float Animator::Get(std::string_view name, AnimatorParameterType type) const {
+    const Value* v = Find(name, type);
+    return v ? v->value : 0.0f;
+}
+
+void Animator::SetBool(std::string_view name, bool value) { Set(name, AnimatorParameterType::Bool, value ? 1.0f : 0.0f); }
+void Animator::SetFloat(std::string_view name, float value) { Set(name, AnimatorParameterType::Float, value); }
+void Animator::SetInteger(std::string_view name, int value) { Set(name, AnimatorParameterType::Int, float(value)); }
+void Animator::SetTrigger(std::string_view name) { Set(name, AnimatorParameterType::Trigger, 1.0f); }
+void Animator::ResetTrigger(std::string_view name) { Set(name, AnimatorParameterType::Trigger, 0.0f); }
+bool Animator::GetBool(std::string_view name) const { return Get(name, AnimatorParameterType::Bool) != 0.0f; }
+float Animator::GetFloat(std::string_view name) const { return Get(name, AnimatorParameterType::Float); }
+int Animator::GetInteger(std::string_view name) const { return int(Get(name, AnimatorParameterType::Int)); }
+bool Animator::GetTrigger(std::string_view name) const { return Get(name, AnimatorParameterType::Trigger) != 0.0f; }
+
+bool Animator::HasParameter(std::string_view name) const {
+    for (const Value& v : values_)
+        if (v.name == name) return true;
+    return false;
+}
+
+bool Animator::Enter(LayerState& layer, std::string_view state, float normalizedTime) {
+    if (layer.graph) {
+        const AnimatorState* found = nullptr;
+        for (const AnimatorState& s : layer.graph->states)
+            if (s.name == state) found = &s;
+        if (!found) return false;
+        layer.length = found->length;
+        layer.stateSpeed = found->speed;
+    } else {
+        layer.length = 1.0f;
+        layer.stateSpeed = 1.0f;
+    }
+    layer.state = std::string(state);
+    layer.time = normalizedTime;
+    return true;
+}
+
+void Animator::Play(std::string_view state, int layer, float normalizedTime) {
+    if (!controller_) {
+        const size_t index = size_t(layer < 0 ? 0 : layer);
+        if (layers_.size() <= index) layers_.resize(index + 1);
+        Enter(layers_[index], state, normalizedTime);
+        return;
+    }
+    if (layer >= int(layers_.size())) {
+        Warn("layer", std::to_string(layer));
+        return;
+    }
+    if (layer >= 0) {
+        if (!Enter(layers_[size_t(layer)], state, normalizedTime)) Warn("state", state);
+        return;
+    }
+    for (LayerState& l : layers_)
+        if (Enter(l, state, normalizedTime)) return;
+    Warn("state", state);
+}
+
+std::string Animator::currentStateName(int layer) const {
+    return layer >= 0 && layer < layerCount() ? layers_[size_t(layer)].state : std::string();
+}
+
+bool Animator::IsInState(std::string_view state, int layer) const {
+    return layer >= 0 && layer < layerCount() && layers_[size_t(layer)].state == state;
+}
+
+float Animator::normalizedTime(int layer) const {
+    return layer >= 0 && layer < layerCount() ? layers_[size_t(layer)].time : 0.0f;
+}
+
+bool Animator::Holds(const AnimatorCondition& c) const {
+    const Value* v = nullptr;
+    for (const Value& candidate : values_)
+        if (candidate.name == c.parameter) v = &candidate;
+    if (!v) return false;
+    switch (c.mode) {
+        case AnimatorConditionMode::If: return v->value != 0.0f;
+        case AnimatorConditionMode::IfNot: return v->value == 0.0f;
+        case AnimatorConditionMode::Greater: return v->value > c.threshold;
+        case AnimatorConditionMode::Less: return v->value < c.threshold;
+        case AnimatorConditionMode::Equals: return v->value == c.threshold;
+        case AnimatorConditionMode::NotEqual: return v->value != c.threshold;
+    }
+    return false;
+}
+
+bool Animator::Ready(const AnimatorTransition& t, const LayerState& layer) const {
+    // An any-state transition never re-enters the state it leads to, or a held bool would
+    // restart that state every frame.
+    if (t.from.empty() ? t.to == layer.state : t.from != layer.state) return false;
+    if (t.exitTime >= 0.0f && layer.time < t.exitTime) return false;
+    for (const AnimatorCondition& c : t.conditions)
+        if (!Holds(c)) return false;
+    return true;
+}
+
+void Animator::Take(const AnimatorTransition& t, LayerState& layer) {
+    for (const AnimatorCondition& c : t.conditions)
+        for (Value& v : values_)
+            if (v.name == c.parameter && v.type == AnimatorParameterType::Trigger) v.value = 0.0f;
+    if (!Enter(layer, t.to, 0.0f)) Warn("state", t.to);
+}
+
+void Animator::Advance(float seconds) {
+    for (LayerState& layer : layers_) {
+        if (layer.state.empty()) continue;
+        if (layer.length > 0.0f) layer.time += seconds * speed * layer.stateSpeed / layer.length;
+        if (!layer.graph) continue;
+        const AnimatorTransition* chosen = nullptr;
+        for (const AnimatorTransition& t : layer.graph->transitions)
+            if (!chosen && t.from.empty() && Ready(t, layer)) chosen = &t;
+        for (const AnimatorTransition& t : layer.graph->transitions)
+            if (!chosen && !t.from.empty() && Ready(t, layer)) chosen = &t;
+        if (chosen) Take(*chosen, layer);
+    }
+}
+
+void Animator::LateUpdate() {
+    Advance(updateMode == AnimatorUpdateMode::UnscaledTime ? Time::unscaledDeltaTime : Time::deltaTime);
+}
+
+}  // namespace engine

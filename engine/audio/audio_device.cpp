@@ -1,0 +1,40 @@
+#include "engine/audio/audio_device.h"
+
+#include <cmath>
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/time.h"
+
+namespace engine {
+
+AudioDevice::~AudioDevice() {
+    if (Engine::Exists()) Engine::Get().RemoveSystem(*this);
+}
+
+void AudioDevice::MixSources(std::vector<float>& out, int frames, int channels, int rate) {
+    std::vector<MixVoice> voices;
+    for (const AudioSource* source : AudioSource::All())
+        if (source->isPlaying()) source->CollectVoices(voices);
+    out.assign(size_t(frames) * size_t(channels), 0.0f);
+    MixVoices(voices, out, channels, rate);
+}
+
+void AudioDevice::BeforeUpdate() {
+    const float dt = Time::unscaledDeltaTime;
+    const int rate = outputRate();
+    if (rate > 0 && dt > 0.0f) {
+        // Carry the fraction of a sample frame over, so the output keeps pace with the clock.
+        pendingFrames_ += double(dt) * double(rate);
+        const int frames = int(std::floor(pendingFrames_));
+        pendingFrames_ -= frames;
+        if (frames > 0) {
+            MixSources(buffer_, frames, outputChannels(), rate);
+            Submit(buffer_);
+        }
+    }
+    // Index loop: a source created by another's callback must not invalidate the walk.
+    const std::vector<AudioSource*>& sources = AudioSource::All();
+    for (size_t i = 0; i < sources.size(); ++i) sources[i]->Advance(dt);
+}
+
+}  // namespace engine

@@ -1,0 +1,99 @@
+#include "engine/audio/audio_source.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+
+namespace engine {
+namespace {
+
+std::vector<AudioSource*>& Registry() {
+    static std::vector<AudioSource*> sources;
+    return sources;
+}
+
+}  // namespace
+
+AudioSource::AudioSource() { Registry().push_back(this); }
+
+AudioSource::~AudioSource() { std::erase(Registry(), this); }
+
+const std::vector<AudioSource*>& AudioSource::All() { return Registry(); }
+
+bool AudioSource::CanPlay() const {
+    if (isActiveAndEnabled()) return true;
+    Log::Warning("AudioSource on '" + gameObject().name + "' is disabled or inactive and cannot play");
+    return false;
+}
+
+void AudioSource::Play() {
+    if (!CanPlay()) return;
+    if (!startFromSeek_) position_ = 0.0;
+    startFromSeek_ = false;
+    playing_ = clip != nullptr && clip->frameCount() > 0 && position_ < double(clip->length());
+    if (!playing_) position_ = 0.0;
+}
+
+void AudioSource::Stop() {
+    playing_ = false;
+    startFromSeek_ = false;
+    position_ = 0.0;
+    oneShots_.clear();
+}
+
+void AudioSource::PlayOneShot(const AudioClipPtr& oneShot, float volumeScale) {
+    if (!oneShot || oneShot->frameCount() == 0 || !CanPlay()) return;
+    oneShots_.push_back({oneShot, volumeScale, 0.0});
+}
+
+bool AudioSource::isPlaying() const { return playing_ || !oneShots_.empty(); }
+
+void AudioSource::SetTime(float seconds) {
+    const double length = clip ? double(clip->length()) : 0.0;
+    position_ = std::clamp(double(seconds), 0.0, length);
+    if (!playing_) startFromSeek_ = true;
+}
+
+void AudioSource::OnEnable() {
+    if (playOnAwake && clip) Play();
+}
+
+void AudioSource::OnDisable() { Stop(); }
+
+void AudioSource::Advance(float seconds) {
+    if (seconds <= 0.0f) return;
+    if (playing_) {
+        const double length = clip ? double(clip->length()) : 0.0;
+        position_ += seconds;
+        if (length <= 0.0) {
+            Stop();
+        } else if (position_ >= length) {
+            if (loop) {
+                position_ = std::fmod(position_, length);
+            } else {
+                playing_ = false;
+                position_ = 0.0;
+            }
+        }
+    }
+    for (OneShot& shot : oneShots_) shot.position += seconds;
+    std::erase_if(oneShots_, [](const OneShot& s) { return s.position >= double(s.clip->length()); });
+}
+
+float AudioSource::OutputGain() const {
+    if (mute) return 0.0f;
+    const float group = outputAudioMixerGroup ? outputAudioMixerGroup->Gain() : 1.0f;
+    return std::clamp(volume, 0.0f, 1.0f) * group;
+}
+
+void AudioSource::CollectVoices(std::vector<MixVoice>& voices) const {
+    const float gain = OutputGain();
+    if (gain <= 0.0f) return;
+    if (playing_) voices.push_back({clip.get(), position_, gain, loop});
+    for (const OneShot& shot : oneShots_)
+        voices.push_back({shot.clip.get(), shot.position, gain * std::max(shot.volumeScale, 0.0f), false});
+}
+
+}  // namespace engine

@@ -1,0 +1,23 @@
+#pragma once
+#include <span>
+#include <vector>
+
+namespace engine {
+
+class AudioClip;
+
+// One sound to mix: a clip read from `position` seconds on, scaled by `gain` (source volume times
+// the gains of its mixer groups).
+struct MixVoice {
+    const AudioClip* clip = nullptr;
+    double position = 0.0;
+    float gain = 1.0f;
+    bool loop = false;
+};
+
+// Writes the sum of `voices` into `out` (interleaved, `outChannels` per frame, at `outRate`),
+// resampling each clip linearly and clamping the sum to [-1, 1]. A voice that is not looping falls
+// silent at its clip's end; a looping one wraps. Mono clips feed every output channel.
+void MixVoices(std::span<const MixVoice> voices, std::span<float> out, int outChannels, int outRate);
+
+}  // namespace engine

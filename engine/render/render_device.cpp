@@ -1,0 +1,90 @@
+#include "engine/render/render_device.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/log.h"
+#include "engine/render/camera.h"
+#include "engine/render/png.h"
+#include "engine/render/texture.h"
+
+namespace engine {
+namespace {
+
+RenderDevice*& CurrentDevice() {
+    static RenderDevice* device = nullptr;
+    return device;
+}
+
+}  // namespace
+
+RenderDevice::RenderDevice() { CurrentDevice() = this; }
+
+RenderDevice::~RenderDevice() {
+    if (Engine::Exists()) Engine::Get().RemoveSystem(*this);
+    if (CurrentDevice() == this) CurrentDevice() = nullptr;
+}
+
+RenderDevice* RenderDevice::Current() { return CurrentDevice(); }
+
+void RenderDevice::Render() {
+    std::vector<Camera*> cameras;
+    for (Camera* c : Camera::All())
+        if (c->isActiveAndEnabled()) cameras.push_back(c);
+    std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) {
+        const bool aScreen = a->targetTexture == nullptr, bScreen = b->targetTexture == nullptr;
+        if (aScreen != bScreen) return bScreen;
+        return a->depth < b->depth;
+    });
+    for (Camera* c : cameras) {
+        DrawCamera(*c);
+        c->NotifyRendered();
+    }
+    std::vector<Capture> captures;
+    captures.swap(captures_);
+    for (const Capture& capture : captures) CaptureNow(capture.path, capture.superSize);
+}
+
+void RenderDevice::RequestCapture(std::string path, int superSize) {
+    captures_.push_back({std::move(path), superSize});
+}
+
+bool RenderDevice::CaptureNow(const std::string& path, int superSize) {
+    const Resolution screen = screenResolution();
+    const int scale = std::max(superSize, 1);
+    const int width = screen.width * scale, height = screen.height * scale;
+    std::string error;
+    if (!WritePng(path, width, height, ReadScreen(width, height), error)) {
+        Log::Error("Screen capture failed: " + error);
+        return false;
+    }
+    return true;
+}
+
+std::vector<uint8_t> NullRenderDevice::ReadScreen(int width, int height) {
+    const Camera* main = Camera::main();
+    const Color c = main ? main->backgroundColor : Color{0, 0, 0, 1};
+    Texture screen("Screen", width, height);
+    screen.Fill(Color{c.r, c.g, c.b, 1});
+    return std::move(screen.pixels());
+}
+
+std::string Resolution::ToString() const {
+    return std::to_string(width) + " x " + std::to_string(height) + " @ " + std::to_string(refreshRate) + "Hz";
+}
+
+Resolution Screen::currentResolution() {
+    const RenderDevice* device = RenderDevice::Current();
+    return device ? device->screenResolution() : Resolution{};
+}
+
+void ScreenCapture::CaptureScreenshot(const std::string& path, int superSize) {
+    RenderDevice* device = RenderDevice::Current();
+    if (!device) {
+        Log::Error("Screen capture to '" + path + "' failed: no render device");
+        return;
+    }
+    device->RequestCapture(path, superSize);
+}
+
+}  // namespace engine
