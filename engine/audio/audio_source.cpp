@@ -50,6 +50,13 @@ void AudioSource::PlayOneShot(const AudioClipPtr& oneShot, float volumeScale) {
 
 bool AudioSource::isPlaying() const { return playing_ || !oneShots_.empty(); }
 
+std::vector<AudioClipPtr> AudioSource::playingClips() const {
+    std::vector<AudioClipPtr> clips;
+    if (playing_) clips.push_back(clip);
+    for (const OneShot& shot : oneShots_) clips.push_back(shot.clip);
+    return clips;
+}
+
 void AudioSource::SetTime(float seconds) {
     const double length = clip ? double(clip->length()) : 0.0;
     position_ = std::clamp(double(seconds), 0.0, length);

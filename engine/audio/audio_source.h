@@ -33,6 +33,8 @@ public:
 
     // True while `clip` or any one-shot plays.
     bool isPlaying() const;
+    // What sounds now: `clip` while it plays, then each one-shot still playing, oldest first.
+    std::vector<AudioClipPtr> playingClips() const;
     // Seconds into `clip`.
     float time() const { return float(position_); }
     // Seeks within `clip` (clamped to its length); before `Play` it sets where play starts.

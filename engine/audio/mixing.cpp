@@ -8,21 +8,12 @@
 namespace engine {
 namespace {
 
-// Linear interpolation between two neighbouring frames; the frame after the last is silence, or
-// the first frame again for a loop.
-float ReadClip(const AudioClip& clip, double frame, int channel, bool loop) {
-    const int frames = clip.frameCount();
-    const int i0 = int(std::floor(frame));
-    const float t = float(frame - double(i0));
-    int i1 = i0 + 1;
-    if (loop && i1 >= frames) i1 -= frames;
-    return clip.Sample(i0, channel) * (1.0f - t) + clip.Sample(i1, channel) * t;
-}
-
 void AddVoice(const MixVoice& voice, std::span<float> out, int outChannels, int outRate) {
     const AudioClip& clip = *voice.clip;
     const int frames = clip.frameCount();
     if (frames == 0 || voice.gain == 0.0f) return;
+    const int clipChannels = clip.channels();
+    const float* samples = clip.samples().data();
     const double step = double(clip.frequency()) / double(outRate);
     double frame = voice.position * double(clip.frequency());
     const size_t outFrames = out.size() / size_t(outChannels);
@@ -31,8 +22,21 @@ void AddVoice(const MixVoice& voice, std::span<float> out, int outChannels, int 
             if (!voice.loop) return;
             frame = std::fmod(frame, double(frames));
         }
-        for (int c = 0; c < outChannels; ++c)
-            out[f * size_t(outChannels) + size_t(c)] += voice.gain * ReadClip(clip, frame, c, voice.loop);
+        // Linear interpolation between neighbouring frames; past the last frame comes silence,
+        // or the first frame again for a loop.
+        const int i0 = int(frame);
+        const float t = float(frame - double(i0));
+        int i1 = i0 + 1;
+        if (i1 >= frames) i1 = voice.loop ? 0 : -1;
+        const float* a = samples + size_t(i0) * size_t(clipChannels);
+        const float* b = i1 >= 0 ? samples + size_t(i1) * size_t(clipChannels) : nullptr;
+        float* o = &out[f * size_t(outChannels)];
+        for (int c = 0; c < outChannels; ++c) {
+            // Output channels beyond the clip's repeat its last one (a mono clip feeds them all).
+            const int k = c < clipChannels ? c : clipChannels - 1;
+            const float next = b ? b[k] : 0.0f;
+            o[c] += voice.gain * (a[k] + (next - a[k]) * t);
+        }
     }
 }
 

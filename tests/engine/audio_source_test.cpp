@@ -73,6 +73,7 @@ TEST_F(AudioSourceTest, OneShotsPlayOverTheClipWithoutReplacingIt) {
 
     source().Play();
     source().PlayOneShot(grunt);
+    EXPECT_EQ(source().playingClips(), (std::vector<AudioClipPtr>{second, grunt}));
     std::vector<MixVoice> voices;
     source().volume = 0.5f;
     source().CollectVoices(voices);
