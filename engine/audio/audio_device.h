@@ -15,7 +15,8 @@ public:
     ~AudioDevice() override;
     void BeforeUpdate() override;
 
-    // Mixes what the live sources sound now into `frames` frames of `out`-format audio.
+    // Fills `out` with `frames` interleaved frames (`channels` wide, at `rate`) of what the live
+    // sources sound from their current positions.
     static void MixSources(std::vector<float>& out, int frames, int channels, int rate);
 
 protected:

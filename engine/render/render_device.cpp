@@ -43,6 +43,7 @@ void RenderDevice::Render() {
     std::vector<Capture> captures;
     captures.swap(captures_);
     for (const Capture& capture : captures) CaptureNow(capture.path, capture.superSize);
+    Present();
 }
 
 void RenderDevice::RequestCapture(std::string path, int superSize) {

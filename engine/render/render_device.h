@@ -39,6 +39,8 @@ public:
 
 protected:
     virtual void DrawCamera(const Camera& camera) = 0;
+    // After every camera has drawn and the frame's captures are written: show the frame.
+    virtual void Present() {}
     // The screen's pixels scaled to width × height, RGBA8, rows top first.
     virtual std::vector<uint8_t> ReadScreen(int width, int height) = 0;
 
