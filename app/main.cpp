@@ -4,15 +4,11 @@
 #include <vector>
 
 #include "app/command_registry.h"
-#include "content/scenes.h"
-#include "content/store_catalog.h"
+#include "app/runtime.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/io/folders.h"
-#include "engine/store/local_store.h"
-#include "engine/store/store.h"
-#include "engine/store/store_system.h"
 #include "game/plays/playbook.h"
 
 namespace app {
@@ -47,16 +43,10 @@ int RunHeadless(const RunOptions& options) {
         return 1;
     }
     engine::Random::InitState(options.seed);
-    engine::Engine engine(std::make_unique<engine::HeadlessClock>());
-    engine::store::LocalStore store(engine::store::DefaultLocalStoreSettings(content::StoreCatalog()));
-    engine::store::SetService(&store);
-    engine::store::StoreSystem storePump(store);
-    engine.AddSystem(storePump);
-    content::RegisterScenes(engine.scenes());
-    const bool loaded = engine.scenes().LoadScene(engine.scenes().startScene);
-    if (loaded) engine.RunFrames(options.frames);
-    engine::store::SetService(nullptr);
-    if (!loaded) return 1;
+    HeadlessRuntime runtime;
+    engine::Engine& engine = runtime.engine();
+    if (!engine.scenes().LoadScene(engine.scenes().startScene)) return 1;
+    engine.RunFrames(options.frames);
     std::printf("frames=%d time=%.3fs objects=%zu scene=%s\n", engine::Time::frameCount,
                 static_cast<double>(engine::Time::time), engine.ObjectCount(),
                 engine.scenes().activeSceneName().c_str());
