@@ -1,5 +1,6 @@
 #include "game/core/field_markers.h"
 
+#include "engine/render/renderer.h"
 #include "game/core/field_position.h"
 
 void FieldMarker::Start() {
@@ -31,5 +32,15 @@ void CurrentDownMarker::Move() {
     const int down = YardSticks().down;
     for (std::size_t i = 0; i < sticks.size(); ++i) {
         if (engine::GameObject* stick = sticks[i].get()) stick->SetActive(down == static_cast<int>(i) + 1);
+    }
+}
+
+void Set1stDownLineColor::Start() { FieldPosition().OnReset.Add(this, "UpdateColor", [this] { UpdateColor(); }); }
+
+void Set1stDownLineColor::OnDestroy() { FieldPosition().OnReset.Remove(this, "UpdateColor"); }
+
+void Set1stDownLineColor::UpdateColor() {
+    if (auto* renderer = GetComponent<engine::MeshRenderer>()) {
+        renderer->SetSharedMaterial(YardSticks().down == 4 ? fourthDownMaterial : regularMaterial);
     }
 }

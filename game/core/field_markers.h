@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/render/material.h"
 
 // Common part: subscribe Move to the reset list when started, leave it when destroyed.
 class FieldMarker : public engine::Component {
@@ -39,4 +40,16 @@ public:
     std::vector<engine::Ref<engine::GameObject>> sticks;
 
     void Move() override;
+};
+
+// The first-down line turns to its fourth-down look when a play is set up on fourth down.
+class Set1stDownLineColor : public engine::Component {
+public:
+    engine::MaterialPtr regularMaterial;
+    engine::MaterialPtr fourthDownMaterial;
+
+    // Subscribes only: the line keeps its scene look until the first reset.
+    void Start() override;
+    void OnDestroy() override;
+    void UpdateColor();
 };

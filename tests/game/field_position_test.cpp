@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/engine.h"
+#include "engine/render/renderer.h"
 #include "game/core/field_markers.h"
 #include "game/core/field_position.h"
 #include "game/core/game_manager.h"
@@ -108,4 +109,25 @@ TEST_F(FieldPositionTest, ADestroyedMarkerLeavesTheResetList) {
     Step();
     EXPECT_TRUE(FieldPosition().OnReset.empty());
     FieldPosition().Reset();
+}
+
+TEST_F(FieldPositionTest, FirstDownLineShowsTheFourthDownMaterialAfterTheNextReset) {
+    auto* line = engine::GameObject::Create("first down line");
+    auto& renderer = line->AddComponent<engine::MeshRenderer>();
+    const auto scene = std::make_shared<engine::Material>("scene");
+    renderer.SetSharedMaterial(scene);
+    auto& colour = line->AddComponent<Set1stDownLineColor>();
+    colour.regularMaterial = std::make_shared<engine::Material>("regular");
+    colour.fourthDownMaterial = std::make_shared<engine::Material>("fourth");
+    YardSticks().down = 4;
+    Step();
+    EXPECT_EQ(renderer.sharedMaterial(), scene) << "no update when it starts";
+    FieldPosition().Reset();
+    EXPECT_EQ(renderer.sharedMaterial(), colour.fourthDownMaterial);
+    YardSticks().FirstDown();
+    FieldPosition().Reset();
+    EXPECT_EQ(renderer.sharedMaterial(), colour.regularMaterial);
+    engine::Destroy(line);
+    Step();
+    EXPECT_TRUE(FieldPosition().OnReset.empty());
 }
