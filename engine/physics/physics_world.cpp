@@ -398,14 +398,13 @@ void WorldImpl::BuildBodyShape(BodyRecord& r) {
     c->localToBody = ColliderLocalToBody(*c->component, *r.component);
     r.compound->addChildShape(c->localToBody, c->shape.get());
   }
-  // A lone collider centred on the body is used as the body's shape itself: Bullet sweeps only
-  // convex shapes, and the fast bodies (balls) are of this kind.
-  if (r.solids.size() == 1) {
-    const btTransform& local = r.solids[0]->localToBody;
-    r.directShape = r.solids[0]->onOwnerObject() && local.getOrigin().length2() == 0 &&
-                    local.getRotation() == btQuaternion::getIdentity();
-  }
+  // A lone collider is the body's shape itself, the body's centre of mass at its centre: Bullet
+  // sweeps only convex shapes (the fast ball), and a compound of one costs twice as much to collide.
+  r.directShape = r.solids.size() == 1;
+  r.offset = r.directShape ? r.solids[0]->localToBody : btTransform::getIdentity();
+  r.offsetInverse = r.offset.inverse();
   r.rb->setCollisionShape(r.directShape ? r.solids[0]->shape.get() : static_cast<btCollisionShape*>(r.compound.get()));
+  TeleportBody(r, r.lastPos, r.lastRot);
   r.shapeDirty = false;
   ApplyBodyMode(r);
 }
@@ -427,7 +426,7 @@ void WorldImpl::SetUpOwnObject(ColliderRecord& r) {
     flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
     r.ownObject->setActivationState(DISABLE_DEACTIVATION);
     r.localToBody = ColliderLocalToBody(*r.component, *r.owner->component);
-    r.ownObject->setWorldTransform(r.owner->rb->getWorldTransform() * r.localToBody);
+    r.ownObject->setWorldTransform(r.owner->ObjectPose() * r.localToBody);
   } else {
     flags |= btCollisionObject::CF_STATIC_OBJECT;
     Transform& t = r.component->transform();
@@ -496,7 +495,7 @@ void WorldImpl::ApplyBodyMode(BodyRecord& r, bool readd) {
 }
 
 void WorldImpl::TeleportBody(BodyRecord& r, const Vector3& pos, const Quaternion& rot) {
-  const btTransform t = ToBt(pos, rot);
+  const btTransform t = ToBt(pos, rot) * r.offset;
   r.rb->setWorldTransform(t);
   r.rb->setInterpolationWorldTransform(t);
   r.rb->updateInertiaTensor();
@@ -607,7 +606,7 @@ void WorldImpl::PushPoses() {
       r.lastRot = q;
     }
     if (r.movePos || r.moveRot) {
-      const btTransform target = ToBt(r.movePos.value_or(p), r.moveRot.value_or(q));
+      const btTransform target = ToBt(r.movePos.value_or(p), r.moveRot.value_or(q)) * r.offset;
       if (r.component->isKinematic_) {
         // Only the pose moves; Bullet derives the velocity that carries the body there.
         r.rb->setWorldTransform(target);
@@ -615,7 +614,16 @@ void WorldImpl::PushPoses() {
         TeleportBody(r, r.movePos.value_or(p), r.moveRot.value_or(q));
       }
     }
-    if (!r.directShape && !r.solids.empty()) {
+    if (r.directShape && !r.solids[0]->onOwnerObject()) {
+      // The collider's object moved on its body (an animated model): carry the body along.
+      ColliderRecord& c = *r.solids[0];
+      const btTransform local = ColliderLocalToBody(*c.component, *r.component);
+      if (local.getOrigin() != c.localToBody.getOrigin() || local.getRotation() != c.localToBody.getRotation()) {
+        c.localToBody = r.offset = local;
+        r.offsetInverse = local.inverse();
+        TeleportBody(r, r.lastPos, r.lastRot);
+      }
+    } else if (!r.directShape && !r.solids.empty()) {
       bool changed = false;
       for (size_t i = 0; i < r.solids.size(); ++i) {
         ColliderRecord& c = *r.solids[i];
@@ -638,7 +646,7 @@ void WorldImpl::PushPoses() {
     if (!c.own.inWorld) continue;
     if (c.owner) {
       if (!c.onOwnerObject()) c.localToBody = ColliderLocalToBody(*c.component, *c.owner->component);
-      const btTransform t = c.owner->rb->getWorldTransform() * c.localToBody;
+      const btTransform t = c.owner->ObjectPose() * c.localToBody;
       c.ownObject->setWorldTransform(t);
       c.ownObject->setInterpolationWorldTransform(t);
       continue;
@@ -662,7 +670,7 @@ void WorldImpl::PullPoses() {
     r.moveRot.reset();
     if (!r.obj.inWorld) continue;
     if (r.component->isKinematic_ ? !moved : !r.rb->isActive()) continue;
-    const btTransform& w = r.rb->getWorldTransform();
+    const btTransform w = r.ObjectPose();
     Transform& t = r.component->transform();
     t.SetPosition(ToVec(w.getOrigin()));
     t.SetRotation(ToQuat(w.getRotation()));
@@ -864,6 +872,7 @@ void WorldImpl::Dispatch() {
   std::map<PairKey, PairEvent> touches;
   CollectTouches(touches);
   pending_.clear();
+  dispatching_ = true;
   // Pairs that no longer touch.
   for (auto it = pairs_.begin(); it != pairs_.end();) {
     if (touches.count(it->first) != 0) {
@@ -901,26 +910,42 @@ void WorldImpl::Dispatch() {
     touch.pairSerial = pair.serial;
     pending_.push_back(std::move(touch));
   }
-  // Callbacks may add, remove or disable anything; each event is checked just before it runs.
-  for (size_t i = 0; i < pending_.size(); ++i) {
-    if (pending_[i].done) continue;
-    pending_[i].done = true;
-    const PairEvent event = pending_[i];
-    if (event.kind != PairEvent::Kind::Exit) {
-      auto it = pairs_.find({event.first->serial, event.second->serial});
-      if (it == pairs_.end() || it->second.serial != event.pairSerial) continue;
-      if (event.kind == PairEvent::Kind::Enter) it->second.entered = true;
-    }
-    Deliver(event);
-  }
+  for (size_t i = 0; i < pending_.size(); ++i) RunEvent(i);
+  dispatching_ = false;
   pending_.clear();
+}
+
+// Callbacks may add, remove or disable anything. An event is checked just before it runs, and
+// whoever removes one of its objects meanwhile finishes or cancels it first (EndPairsOf), so no
+// event ever names a record that is gone.
+void WorldImpl::RunEvent(size_t index) {
+  PairEvent& event = pending_[index];  // a deque: stays put while callbacks add events
+  if (event.done) return;
+  event.done = true;
+  if (event.kind != PairEvent::Kind::Exit) {
+    auto it = pairs_.find({event.first->serial, event.second->serial});
+    if (it == pairs_.end() || it->second.serial != event.pairSerial) return;
+    if (event.kind == PairEvent::Kind::Enter) it->second.entered = true;
+  }
+  event.sides = 1;
+  DeliverSide(event, true);
+  if (event.sides != 1) return;
+  event.sides = 2;
+  DeliverSide(event, false);
 }
 
 void WorldImpl::EndPairsOf(const PhysObject* object, const Collider* collider) {
   auto involves = [&](const PhysObject* first, const PhysObject* second, const Collider* c1, const Collider* c2) {
     return (object && (first == object || second == object)) || (collider && (c1 == collider || c2 == collider));
   };
-  std::vector<PairEvent> exits;
+  const size_t start = pending_.size();
+  // An event half delivered when its object went away: its second side hears it now.
+  for (size_t i = 0; i < start; ++i) {
+    PairEvent& e = pending_[i];
+    if (e.sides != 1 || !involves(e.first, e.second, e.firstCollider, e.secondCollider)) continue;
+    e.sides = 2;
+    DeliverSide(e, false);
+  }
   for (auto it = pairs_.begin(); it != pairs_.end();) {
     const PairState& p = it->second;
     if (!involves(p.first, p.second, p.firstCollider, p.secondCollider)) {
@@ -935,22 +960,23 @@ void WorldImpl::EndPairsOf(const PhysObject* object, const Collider* collider) {
       exit.firstCollider = p.firstCollider;
       exit.secondCollider = p.secondCollider;
       exit.trigger = p.trigger;
-      exits.push_back(std::move(exit));
+      pending_.push_back(std::move(exit));
     }
     it = pairs_.erase(it);
   }
-  // Exits of the dispatch under way that name the leaving side go out now, while it still exists.
-  for (PairEvent& e : pending_) {
+  // Exits waiting to run go out now, while the leaving side still exists; Enters and Stays of
+  // its pairs are void.
+  const size_t end = pending_.size();
+  for (size_t i = 0; i < end; ++i) {
+    PairEvent& e = pending_[i];
     if (e.done || !involves(e.first, e.second, e.firstCollider, e.secondCollider)) continue;
-    e.done = true;
-    if (e.kind == PairEvent::Kind::Exit) exits.push_back(e);
+    if (e.kind == PairEvent::Kind::Exit) {
+      RunEvent(i);
+    } else {
+      e.done = true;
+    }
   }
-  for (const PairEvent& e : exits) Deliver(e);
-}
-
-void WorldImpl::Deliver(const PairEvent& event) {
-  DeliverSide(event, true);
-  DeliverSide(event, false);
+  if (!dispatching_) pending_.clear();
 }
 
 void WorldImpl::DeliverSide(const PairEvent& event, bool firstSide) {

@@ -163,12 +163,12 @@ void Rigidbody::MoveRotation(const Quaternion& rotation) {
 }
 
 Vector3 Rigidbody::position() const {
-  if (record_ && record_->obj.inWorld) return ToVec(record_->rb->getWorldTransform().getOrigin());
+  if (record_ && record_->obj.inWorld) return ToVec(record_->ObjectPose().getOrigin());
   return transform().position();
 }
 
 Quaternion Rigidbody::rotation() const {
-  if (record_ && record_->obj.inWorld) return physics_detail::ToQuat(record_->rb->getWorldTransform().getRotation());
+  if (record_ && record_->obj.inWorld) return physics_detail::ToQuat(record_->ObjectPose().getRotation());
   return transform().rotation();
 }
 

@@ -5,6 +5,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -69,6 +70,11 @@ struct BodyRecord {
   PhysObject obj;
   std::vector<ColliderRecord*> solids;  // compound child index → collider
   bool directShape = false;             // the single solid collider's shape is the body's shape
+  // Bullet's pose of the body = the object's pose × offset. A lone collider off the object's
+  // origin puts the centre of mass at its centre; with a compound the offset is the identity.
+  btTransform offset = btTransform::getIdentity();
+  btTransform offsetInverse = btTransform::getIdentity();
+  btTransform ObjectPose() const { return rb->getWorldTransform() * offsetInverse; }
   bool shapeDirty = true;
   Vector3 lastPos{0.0f};
   Quaternion lastRot{1.0f, 0.0f, 0.0f, 0.0f};
@@ -118,6 +124,7 @@ struct PairEvent {
   Collider* secondCollider = nullptr;
   bool trigger = false;
   bool done = false;
+  int sides = 0;  // how many sides have heard it
   std::vector<PairPoint> points;
 };
 
@@ -176,7 +183,7 @@ class WorldImpl {
   void PullPoses();
   void CollectTouches(std::map<PairKey, PairEvent>& touches);
   void Dispatch();
-  void Deliver(const PairEvent& event);
+  void RunEvent(size_t index);
   void DeliverSide(const PairEvent& event, bool firstSide);
   // Ends every pair that involves the object or the collider at once; Exit goes to each side
   // whose object is not being destroyed.
@@ -203,7 +210,8 @@ class WorldImpl {
   long long stepCount_ = 0;
 
   std::map<PairKey, PairState> pairs_;
-  std::vector<PairEvent> pending_;  // events of the dispatch under way
+  std::deque<PairEvent> pending_;  // events of the dispatch under way
+  bool dispatching_ = false;
 };
 
 }  // namespace engine::physics_detail

@@ -206,6 +206,23 @@ TEST_F(PhysicsTest, ObjectDestroyedByAnotherCallbackHearsNothingMore) {
   EXPECT_EQ(Count("A", "CollisionExit"), 1);
 }
 
+class SelfDestroyer final : public engine::Component {
+ public:
+  void OnCollisionEnter(const engine::Collision&) override { engine::DestroyImmediate(&gameObject()); }
+};
+
+TEST_F(PhysicsTest, ObjectDestroyingItselfInEnterStillLeavesTheOtherEnterThenExit) {
+  Physics::gravity = Vector3(0);
+  GameObject* a = Sphere("A", {0, 0, 0}, 0.5f);
+  GameObject* b = Sphere("B", {0.9f, 0, 0}, 0.5f);
+  a->AddComponent<SelfDestroyer>();
+  Record(b);
+  Step(3);
+  EXPECT_EQ(engine::Find("A"), nullptr);
+  const std::vector<std::string> story = {"CollisionEnter:A", "CollisionExit:A"};
+  EXPECT_EQ(Story("B"), story);
+}
+
 class Thrower final : public engine::Component {
  public:
   void OnCollisionEnter(const engine::Collision&) override { throw std::runtime_error("boom"); }
