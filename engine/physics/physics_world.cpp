@@ -61,17 +61,22 @@ float Combine(float a, float b, PhysicMaterialCombine modeA, PhysicMaterialCombi
 
 Vector3 LossyScale(const Transform& t) { return glm::abs(t.lossyScale()); }
 
-// Calls fn on every component of the object, in order, skipping any that a previous call
-// destroyed. A destroyed object receives nothing.
+// Calls fn on every component of the object, in order. A component that an earlier call removed
+// is skipped (removal takes it out of the object's list at once); a destroyed object gets nothing.
 template <class Fn>
-void ForEachComponent(GameObject& object, Fn&& fn) {
+void ForEachComponent(GameObject& object, std::vector<Component*>& scratch, Fn&& fn) {
   if (object.destroyed()) return;
-  std::vector<Ref<Component>> targets;
-  targets.reserve(object.components().size());
-  for (const auto& c : object.components()) targets.emplace_back(c.get());
-  for (const Ref<Component>& ref : targets) {
-    if (Component* c = ref.get()) fn(*c);
+  const Ref<GameObject> alive(object);
+  const size_t base = scratch.size();  // calls may nest: each level owns the tail it added
+  for (const auto& c : object.components()) scratch.push_back(c.get());
+  const size_t end = scratch.size();
+  for (size_t i = base; i < end && alive; ++i) {
+    Component* c = scratch[i];
+    const auto& now = object.components();
+    const bool attached = std::any_of(now.begin(), now.end(), [c](const auto& p) { return p.get() == c; });
+    if (attached) fn(*c);
   }
+  scratch.resize(base);
 }
 
 class LayerFilter final : public btOverlapFilterCallback {
@@ -121,6 +126,7 @@ WorldImpl::WorldImpl()
       dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())),
       broadphase_(std::make_unique<btDbvtBroadphase>()),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()) {
+  capsuleContacts_.Register(*dispatcher_);
   world_ = std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get(), *this);
   filter_ = std::make_unique<LayerFilter>(*this);
   broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(filter_.get());
@@ -429,6 +435,8 @@ void WorldImpl::SetUpOwnObject(ColliderRecord& r) {
     r.ownObject->setWorldTransform(r.owner->ObjectPose() * r.localToBody);
   } else {
     flags |= btCollisionObject::CF_STATIC_OBJECT;
+    // Asleep, Bullet leaves its bounds alone each step; a move refreshes them (PushPoses).
+    r.ownObject->forceActivationState(ISLAND_SLEEPING);
     Transform& t = r.component->transform();
     r.staticPos = t.position();
     r.staticRot = t.rotation();
@@ -998,7 +1006,7 @@ void WorldImpl::DeliverSide(const PairEvent& event, bool firstSide) {
   if (event.trigger) {
     for (GameObject* go : recipients) {
       if (go == nullptr) continue;
-      ForEachComponent(*go, [&](Component& c) {
+      ForEachComponent(*go, componentScratch_, [&](Component& c) {
         switch (event.kind) {
           case PairEvent::Kind::Enter: RunGuarded(c, "OnTriggerEnter", [&] { c.OnTriggerEnter(*otherCollider); }); break;
           case PairEvent::Kind::Stay: RunGuarded(c, "OnTriggerStay", [&] { c.OnTriggerStay(*otherCollider); }); break;
@@ -1027,7 +1035,7 @@ void WorldImpl::DeliverSide(const PairEvent& event, bool firstSide) {
     col.contacts.push_back(cp);
   }
   const Collision& snapshot = col;
-  ForEachComponent(*recipients[0], [&](Component& c) {
+  ForEachComponent(*recipients[0], componentScratch_, [&](Component& c) {
     switch (event.kind) {
       case PairEvent::Kind::Enter: RunGuarded(c, "OnCollisionEnter", [&] { c.OnCollisionEnter(snapshot); }); break;
       case PairEvent::Kind::Stay: RunGuarded(c, "OnCollisionStay", [&] { c.OnCollisionStay(snapshot); }); break;

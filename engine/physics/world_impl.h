@@ -14,6 +14,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/math/math.h"
+#include "engine/physics/capsule_contacts.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/fixed_joint.h"
 #include "engine/physics/physics.h"
@@ -192,6 +193,7 @@ class WorldImpl {
   Vector3 VelocityOf(const PhysObject& object) const;
 
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
+  CapsuleContacts capsuleContacts_;  // outlives the dispatcher that uses it
   std::unique_ptr<btCollisionDispatcher> dispatcher_;
   std::unique_ptr<btBroadphaseInterface> broadphase_;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
@@ -212,6 +214,7 @@ class WorldImpl {
   std::map<PairKey, PairState> pairs_;
   std::deque<PairEvent> pending_;  // events of the dispatch under way
   bool dispatching_ = false;
+  std::vector<Component*> componentScratch_;
 };
 
 }  // namespace engine::physics_detail

@@ -320,3 +320,80 @@ TEST_F(PhysicsTest, BouncinessAndFrictionFollowTheMaterialSwappedAtRunTime) {
 
 }  // namespace
 }  // namespace physics_test
+
+namespace physics_test {
+namespace {
+
+// Capsules rest where their surfaces meet, whatever way they lie and on whatever they lie.
+TEST_F(PhysicsTest, CapsulesRestOnBoxesAndOnEachOtherAtTheirSurfaces) {
+  struct Case {
+    const char* name;
+    engine::CapsuleAxis axis;
+    Vector3 boxSize;
+    float restingCenterY;  // above the box top
+  };
+  const Case cases[] = {
+      {"upright", engine::CapsuleAxis::Y, {10, 1, 10}, 1.0f},
+      {"along x", engine::CapsuleAxis::X, {10, 1, 10}, 0.35f},
+      {"along z", engine::CapsuleAxis::Z, {10, 1, 10}, 0.35f},
+      {"upright on a narrow beam", engine::CapsuleAxis::Y, {0.2f, 1, 0.2f}, 1.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameObject* box = Box("Box", {0, -0.5f, 0}, c.boxSize);
+    GameObject* go = GameObject::Create("Capsule");
+    go->transform().SetPosition({0, c.restingCenterY + 0.3f, 0});
+    auto& capsule = go->AddComponent<engine::CapsuleCollider>();
+    capsule.SetRadius(0.35f);
+    capsule.SetHeight(2.0f);
+    capsule.SetAxis(c.axis);
+    go->AddComponent<engine::Rigidbody>().SetConstraints(RigidbodyConstraints::FreezeRotation);
+    Step(72 * 2);
+    EXPECT_NEAR(go->transform().position().y, c.restingCenterY, 0.01f);
+    EXPECT_NEAR(go->transform().position().x, 0, 1e-3f);
+    engine::DestroyImmediate(go);
+    engine::DestroyImmediate(box);
+  }
+
+  // Crossed logs: the upper rests two radii above the lower.
+  Ground();
+  auto log = [&](const char* name, float y, engine::CapsuleAxis axis) {
+    GameObject* go = GameObject::Create(name);
+    go->transform().SetPosition({0, y, 0});
+    auto& capsule = go->AddComponent<engine::CapsuleCollider>();
+    capsule.SetRadius(0.3f);
+    capsule.SetHeight(3.0f);
+    capsule.SetAxis(axis);
+    go->AddComponent<engine::Rigidbody>().SetConstraints(RigidbodyConstraints::FreezeRotation |
+                                                         RigidbodyConstraints::FreezePositionX |
+                                                         RigidbodyConstraints::FreezePositionZ);
+    return go;
+  };
+  GameObject* lower = log("Lower", 0.3f, engine::CapsuleAxis::X);
+  GameObject* upper = log("Upper", 1.2f, engine::CapsuleAxis::Z);
+  Step(72 * 2);
+  EXPECT_NEAR(lower->transform().position().y, 0.3f, 0.01f);
+  EXPECT_NEAR(upper->transform().position().y, 0.9f, 0.015f);
+}
+
+TEST_F(PhysicsTest, BallBouncesOffTheSideOfAPlayer) {
+  Physics::gravity = Vector3(0);
+  GameObject* player = Capsule("Player", {0, 0, 0});
+  Body(player).SetIsKinematic(true);
+  GameObject* ball = Sphere("Ball", {-3, 1.2f, 0}, 0.12f, 0.4f);
+  engine::PhysicMaterial bouncy;
+  bouncy.bounciness = 1;
+  bouncy.bounceCombine = engine::PhysicMaterialCombine::Maximum;
+  ball->GetComponent<engine::SphereCollider>()->SetMaterial(bouncy);
+  Body(ball).SetVelocity({5, 0, 0});
+  float closest = 10;
+  for (int i = 0; i < 72; ++i) {
+    Step();
+    closest = std::min(closest, -ball->transform().position().x);
+  }
+  EXPECT_NEAR(closest, 0.35f + 0.12f, 0.03f);  // turned back at the surfaces' touch
+  EXPECT_NEAR(Body(ball).velocity().x, -5, 0.3f);
+}
+
+}  // namespace
+}  // namespace physics_test
