@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "tests/support/engine_fixture.h"
@@ -33,4 +34,15 @@ TEST(HeadlessRunTest, MissingShippedResourceStopsWithItsName) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("defaultPlays"), std::string::npos) << run.err;
     EXPECT_TRUE(run.out.empty());
+}
+
+TEST(HeadlessRunTest, TitleSignsInToTheLocalStoreAndStartsTheCareerFile) {
+    testing_support::TempDir data;
+    const auto run = RunHeadless(data.path().string());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(std::filesystem::exists(data.path() / "store.db"));
+    EXPECT_TRUE(std::filesystem::exists(data.path() / "ZEB.xml"));
+    EXPECT_EQ(run.err.find("[error]"), std::string::npos) << run.err;
+    const auto profile = testsupport::RunProgram(GRIDIRON_EXE, {"profile", "--data-dir", data.path().string()});
+    EXPECT_EQ(profile.exitCode, 0) << profile.err;
 }
