@@ -9,8 +9,8 @@
 
 namespace {
 
-testsupport::ProgramResult RunHeadless(const std::string& dataDir) {
-    return testsupport::RunProgram(GRIDIRON_EXE,
+testing_support::ProgramResult RunHeadless(const std::string& dataDir) {
+    return testing_support::RunProgram(GRIDIRON_EXE,
                                    {"--headless", "--frames", "500", "--seed", "7", "--data-dir", dataDir});
 }
 
@@ -43,6 +43,6 @@ TEST(HeadlessRunTest, TitleSignsInToTheLocalStoreAndStartsTheCareerFile) {
     EXPECT_TRUE(std::filesystem::exists(data.path() / "store.db"));
     EXPECT_TRUE(std::filesystem::exists(data.path() / "ZEB.xml"));
     EXPECT_EQ(run.err.find("[error]"), std::string::npos) << run.err;
-    const auto profile = testsupport::RunProgram(GRIDIRON_EXE, {"profile", "--data-dir", data.path().string()});
+    const auto profile = testing_support::RunProgram(GRIDIRON_EXE, {"profile", "--data-dir", data.path().string()});
     EXPECT_EQ(profile.exitCode, 0) << profile.err;
 }

@@ -25,10 +25,10 @@ protected:
         engine::io::SetDataFolderOverride({});
     }
 
-    testsupport::ProgramResult Run(std::vector<std::string> arguments) {
+    testing_support::ProgramResult Run(std::vector<std::string> arguments) {
         arguments.push_back("--data-dir");
         arguments.push_back(folder.path().string());
-        return testsupport::RunProgram(GRIDIRON_EXE, arguments);
+        return testing_support::RunProgram(GRIDIRON_EXE, arguments);
     }
     void Score(const std::string& user, std::int64_t score, const char* board = kBoard) {
         LocalDatabase db;
@@ -38,7 +38,7 @@ protected:
         settings.userName.clear();
     }
 
-    testsupport::TempFolder folder;
+    testing_support::TempFolder folder;
     LocalStoreSettings settings;
 };
 

@@ -24,7 +24,7 @@ size_t EntriesIn(const fs::path& folder) {
 }
 
 TEST(ReplaceFileAtomically, CreatesAndReplacesWithoutLeavingTemporaryFiles) {
-    testsupport::TempFolder folder;
+    testing_support::TempFolder folder;
     const fs::path file = folder / "plays.xml";
     std::string error;
     ASSERT_TRUE(ReplaceFileAtomically(file, "first", &error)) << error;
@@ -37,7 +37,7 @@ TEST(ReplaceFileAtomically, CreatesAndReplacesWithoutLeavingTemporaryFiles) {
 }
 
 TEST(ReplaceFileAtomically, KeepsThePermissionsOfTheReplacedFile) {
-    testsupport::TempFolder folder;
+    testing_support::TempFolder folder;
     const fs::path file = folder.Write("ZEB.xml", "old");
     fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     ASSERT_TRUE(ReplaceFileAtomically(file, "new"));
@@ -46,7 +46,7 @@ TEST(ReplaceFileAtomically, KeepsThePermissionsOfTheReplacedFile) {
 }
 
 TEST(ReplaceFileAtomically, AWriteThatFailsHalfwayLeavesTheOldFile) {
-    testsupport::TempFolder folder;
+    testing_support::TempFolder folder;
     const fs::path file = folder.Write("ZEB.xml", "old contents");
     // A file size limit makes the write itself fail part way, even for a privileged user.
     rlimit saved{};
@@ -68,7 +68,7 @@ TEST(ReplaceFileAtomically, AWriteThatFailsHalfwayLeavesTheOldFile) {
 
 TEST(ReplaceFileAtomically, AReadOnlyFolderLeavesTheOldFile) {
     if (geteuid() == 0) GTEST_SKIP() << "folder permissions do not bind a privileged user";
-    testsupport::TempFolder folder;
+    testing_support::TempFolder folder;
     const fs::path file = folder.Write("ZEB.xml", "old contents");
     fs::permissions(folder.path(), fs::perms::owner_read | fs::perms::owner_exec);
     std::string error;
@@ -78,7 +78,7 @@ TEST(ReplaceFileAtomically, AReadOnlyFolderLeavesTheOldFile) {
 }
 
 TEST(ReplaceFileAtomically, AMissingFolderOrAFolderInTheWayIsAnError) {
-    testsupport::TempFolder folder;
+    testing_support::TempFolder folder;
     std::string error;
     EXPECT_FALSE(ReplaceFileAtomically(folder / "absent/plays.xml", "x", &error));
     EXPECT_NE(error.find("absent"), std::string::npos) << error;
@@ -90,7 +90,7 @@ TEST(ReplaceFileAtomically, AMissingFolderOrAFolderInTheWayIsAnError) {
 }
 
 TEST(ReadFile, MissingFilesAndFoldersAreErrors) {
-    testsupport::TempFolder folder;
+    testing_support::TempFolder folder;
     std::string error;
     EXPECT_EQ(ReadFile(folder / "none", &error), std::nullopt);
     EXPECT_NE(error.find("none"), std::string::npos);
@@ -110,7 +110,7 @@ TEST(Md5, KnownVectors) {
         {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
          "57edf4a22be3c955ac49da2e2107b67a"},
     };
-    testsupport::TempFolder folder;
+    testing_support::TempFolder folder;
     for (const auto& c : cases) {
         EXPECT_EQ(engine::io::Md5Hex(c.input), c.digest) << c.input;
         EXPECT_EQ(engine::io::Md5HexOfFile(folder.Write("file", c.input)), c.digest) << c.input;
@@ -125,7 +125,7 @@ TEST(Md5, KnownVectors) {
 namespace {
 
 TEST(KeepFileAside, MovesTheFileToTheNextFreeName) {
-    testsupport::TempFolder folder;
+    testing_support::TempFolder folder;
     folder.Write("plays-unreadable-1.xml", "older");
     const fs::path bad = folder.Write("plays.xml", "<broken");
     std::string error;

@@ -46,7 +46,7 @@ protected:
         }
     }
 
-    testsupport::TempFolder temp_;
+    testing_support::TempFolder temp_;
 
 private:
     std::map<std::string, std::optional<std::string>> saved_;

@@ -202,7 +202,7 @@ TEST(XmlReader, MalformedDocumentsAreErrors) {
 }
 
 TEST(XmlDocumentFiles, SaveAndLoadAndReportMissingFiles) {
-    testsupport::TempFolder folder;
+    testing_support::TempFolder folder;
     XmlWriter writer("Record");
     writer.Field("value", 12);
     std::string error;

@@ -24,7 +24,7 @@ Catalog TestCatalog() {
                    {{"Simple", 0}, {"Counter", 3}, {"Big", 1000}}};
 }
 
-using testsupport::TempFolder;
+using testing_support::TempFolder;
 
 class LocalDatabaseTest : public ::testing::Test {
 protected:

@@ -239,7 +239,7 @@ TEST_F(PlaybookTest, ResetPlayToDefaultRestoresOnlyTheCurrentPlayAndSaves) {
 
 TEST_F(PlaybookTest, AMissingShippedResourceIsAStartUpErrorNamingIt) {
     const std::string defaults = engine::io::LoadTextResource("defaultPlays").value_or("");
-    testsupport::TempFolder resources;
+    testing_support::TempFolder resources;
     engine::io::SetResourceFolder(resources.path());
     for (const char* missing : {"defaultPlays", "fieldGoalFormation"}) {
         SCOPED_TRACE(missing);

@@ -6,7 +6,7 @@
 
 #include <array>
 
-namespace testsupport {
+namespace testing_support {
 
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments) {
     ProgramResult result;
@@ -61,4 +61,4 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
     return result;
 }
 
-}  // namespace testsupport
+}  // namespace testing_support

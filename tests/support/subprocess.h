@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace testsupport {
+namespace testing_support {
 
 struct ProgramResult {
     int exitCode = -1;  // -1 when it did not exit normally
@@ -13,4 +13,4 @@ struct ProgramResult {
 
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& arguments);
 
-}  // namespace testsupport
+}  // namespace testing_support

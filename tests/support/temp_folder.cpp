@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace testsupport {
+namespace testing_support {
 
 std::filesystem::path TempFolder::Write(std::string_view name, std::string_view bytes) const {
     const std::filesystem::path file = *this / name;
@@ -15,4 +15,4 @@ std::filesystem::path TempFolder::Write(std::string_view name, std::string_view 
     return file;
 }
 
-}  // namespace testsupport
+}  // namespace testing_support

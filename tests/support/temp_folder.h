@@ -6,7 +6,7 @@
 
 #include "tests/support/engine_fixture.h"
 
-namespace testsupport {
+namespace testing_support {
 
 class TempFolder : public testing_support::TempDir {
 public:
@@ -16,4 +16,4 @@ public:
     std::filesystem::path Write(std::string_view name, std::string_view bytes) const;
 };
 
-}  // namespace testsupport
+}  // namespace testing_support
