@@ -56,11 +56,8 @@ Rigidbody* Collider::attachedRigidbody() const {
 void Collider::Awake() { world_ = PhysicsWorld::Current(); }
 
 void Collider::OnEnable() {
-  if (!world_) world_ = PhysicsWorld::Current();
-  if (!world_) {
-    Log::Error("Collider on '" + gameObject().name + "' has no physics world");
-    return;
-  }
+  if (!world_) world_ = PhysicsWorld::Join(*this, "Collider");
+  if (!world_) return;
   if (!record_) record_ = world_->impl().AddCollider(*this);
 }
 

@@ -1,6 +1,5 @@
 #include "engine/physics/fixed_joint.h"
 
-#include "engine/core/log.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/world_impl.h"
 
@@ -21,11 +20,8 @@ bool FixedJoint::isConnected() const { return record_ && record_->constraint; }
 void FixedJoint::Awake() { world_ = PhysicsWorld::Current(); }
 
 void FixedJoint::OnEnable() {
-  if (!world_) world_ = PhysicsWorld::Current();
-  if (!world_) {
-    Log::Error("FixedJoint on '" + gameObject().name + "' has no physics world");
-    return;
-  }
+  if (!world_) world_ = PhysicsWorld::Join(*this, "FixedJoint");
+  if (!world_) return;
   if (!record_) record_ = world_->impl().AddJoint(*this);
 }
 

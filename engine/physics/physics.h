@@ -78,7 +78,8 @@ struct ContactPoint {
 
 // What OnCollisionEnter/Stay/Exit receive. Seen from the receiving object: "other" is the far side.
 // The pointers are valid during the callback only; keep a Ref to hold on to anything.
-struct Collision {
+class Collision {
+ public:
   Collider* collider = nullptr;    // the other side's collider that touches
   Rigidbody* rigidbody = nullptr;  // the other side's body, null for a static collider
   GameObject* gameObject = nullptr;  // the other side's body object (or the static collider's)

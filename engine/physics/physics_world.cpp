@@ -31,6 +31,11 @@ PhysicsWorld::~PhysicsWorld() {
 
 PhysicsWorld* PhysicsWorld::Current() { return gCurrent; }
 
+PhysicsWorld* PhysicsWorld::Join(const Component& component, std::string_view kind) {
+  if (gCurrent == nullptr) Log::Error(fmt::format("{} on '{}' has no physics world", kind, component.gameObject().name));
+  return gCurrent;
+}
+
 void PhysicsWorld::FixedStep(float dt) { impl_->Step(dt); }
 
 long long PhysicsWorld::stepCount() const { return impl_->stepCount(); }
@@ -825,6 +830,22 @@ std::optional<RaycastHit> WorldImpl::Raycast(const Vector3& origin, const Vector
 // ---------------------------------------------------------------------------------------------
 // Contact and trigger callbacks
 
+namespace {
+
+PairEvent ExitOf(const PairState& pair) {
+  PairEvent exit;
+  exit.kind = PairEvent::Kind::Exit;
+  exit.pairSerial = pair.serial;
+  exit.first = pair.first;
+  exit.second = pair.second;
+  exit.firstCollider = pair.firstCollider;
+  exit.secondCollider = pair.secondCollider;
+  exit.trigger = pair.trigger;
+  return exit;
+}
+
+}  // namespace
+
 Vector3 WorldImpl::VelocityOf(const PhysObject& object) const {
   return object.body ? object.body->preStepVelocity : Vector3(0.0f);
 }
@@ -887,17 +908,7 @@ void WorldImpl::Dispatch() {
       ++it;
       continue;
     }
-    if (it->second.entered) {
-      PairEvent exit;
-      exit.kind = PairEvent::Kind::Exit;
-      exit.pairSerial = it->second.serial;
-      exit.first = it->second.first;
-      exit.second = it->second.second;
-      exit.firstCollider = it->second.firstCollider;
-      exit.secondCollider = it->second.secondCollider;
-      exit.trigger = it->second.trigger;
-      pending_.push_back(std::move(exit));
-    }
+    if (it->second.entered) pending_.push_back(ExitOf(it->second));
     it = pairs_.erase(it);
   }
   for (auto& [key, touch] : touches) {
@@ -960,16 +971,7 @@ void WorldImpl::EndPairsOf(const PhysObject* object, const Collider* collider) {
       ++it;
       continue;
     }
-    if (p.entered) {
-      PairEvent exit;
-      exit.kind = PairEvent::Kind::Exit;
-      exit.first = p.first;
-      exit.second = p.second;
-      exit.firstCollider = p.firstCollider;
-      exit.secondCollider = p.secondCollider;
-      exit.trigger = p.trigger;
-      pending_.push_back(std::move(exit));
-    }
+    if (p.entered) pending_.push_back(ExitOf(p));
     it = pairs_.erase(it);
   }
   // Exits waiting to run go out now, while the leaving side still exists; Enters and Stays of

@@ -13,6 +13,7 @@
 // then the collision and trigger callbacks run on every component of the objects involved.
 
 #include <memory>
+#include <string_view>
 
 #include "engine/core/engine.h"
 
@@ -31,6 +32,8 @@ class PhysicsWorld final : public System {
 
   // The live world, or null.
   static PhysicsWorld* Current();
+  // The world a component joins: the live one, or null with one error line naming it.
+  static PhysicsWorld* Join(const Component& component, std::string_view kind);
 
   void FixedStep(float dt) override;
 

@@ -206,11 +206,8 @@ void Rigidbody::Sleep() {
 void Rigidbody::Awake() { world_ = PhysicsWorld::Current(); }
 
 void Rigidbody::OnEnable() {
-  if (!world_) world_ = PhysicsWorld::Current();
-  if (!world_) {
-    Log::Error("Rigidbody on '" + gameObject().name + "' has no physics world");
-    return;
-  }
+  if (!world_) world_ = PhysicsWorld::Join(*this, "Rigidbody");
+  if (!world_) return;
   if (record_) return;
   record_ = world_->impl().AddBody(*this);
   world_->impl().ApplyBodyMode(*record_, false);

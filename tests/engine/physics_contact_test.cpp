@@ -265,30 +265,26 @@ TEST_F(PhysicsTest, BouncinessAndFrictionFollowTheMaterialSwappedAtRunTime) {
   rubber.bounciness = 1;
   rubber.bounceCombine = engine::PhysicMaterialCombine::Maximum;
   collider.SetMaterial(rubber);
-  float peak = 0;
-  bool landed = false;
-  for (int i = 0; i < 72 * 2; ++i) {
-    Step();
-    const float y = ball->transform().position().y;
-    if (y < 0.2f) landed = true;
-    if (landed) peak = std::max(peak, y);
-  }
-  EXPECT_GT(peak, 1.6f);  // back up near where it fell from
+  // The highest the ball gets after it first touched down.
+  auto peakAfterLanding = [&] {
+    float peak = 0;
+    bool landed = false;
+    for (int i = 0; i < 72 * 2; ++i) {
+      Step();
+      const float y = ball->transform().position().y;
+      landed = landed || y < 0.2f;
+      if (landed) peak = std::max(peak, y);
+    }
+    return peak;
+  };
+  EXPECT_GT(peakAfterLanding(), 1.6f);  // back up near where it fell from
 
   engine::PhysicMaterial clay;
   clay.bounciness = 0;
   collider.SetMaterial(clay);
   Body(ball).SetPosition({0, 2, 0});
   Body(ball).SetVelocity({0, 0, 0});
-  peak = 0;
-  landed = false;
-  for (int i = 0; i < 72 * 2; ++i) {
-    Step();
-    const float y = ball->transform().position().y;
-    if (y < 0.2f) landed = true;
-    if (landed) peak = std::max(peak, y);
-  }
-  EXPECT_LT(peak, 0.2f);
+  EXPECT_LT(peakAfterLanding(), 0.2f);
 
   // A sliding crate: no friction keeps its speed, full friction stops it.
   struct Case {

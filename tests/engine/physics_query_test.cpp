@@ -47,6 +47,29 @@ TEST_F(PhysicsTest, RayFindsTheNearestColliderOfABodyAndItsChildLayer) {
   EXPECT_NEAR(body->distance, 5 - 0.35f, 1e-3f);
 }
 
+TEST_F(PhysicsTest, StaticColliderFollowsItsTransformAndScale) {
+  GameObject* post = GameObject::Create("Post");
+  post->transform().SetPosition({0, 0, 10});
+  post->transform().SetLocalScale({2, 2, 2});
+  post->AddComponent<engine::SphereCollider>().SetRadius(0.5f);
+  auto hit = Physics::Raycast({0, 0, 0}, {0, 0, 1});
+  ASSERT_TRUE(hit.has_value());
+  EXPECT_NEAR(hit->distance, 9.0f, 1e-3f);  // radius 0.5 scaled to 1
+
+  post->transform().SetPosition({0, 0, 20});
+  Step();  // the world takes up moved transforms at its step
+  hit = Physics::Raycast({0, 0, 0}, {0, 0, 1});
+  ASSERT_TRUE(hit.has_value());
+  EXPECT_NEAR(hit->distance, 19.0f, 1e-3f);
+
+  // A body now meets it where it stands.
+  GameObject* ball = Sphere("Ball", {0, 0, 17}, 0.2f);
+  Physics::gravity = Vector3(0);
+  Body(ball).SetVelocity({0, 0, 4});
+  Step(72);
+  EXPECT_LT(ball->transform().position().z, 19.0f - 0.2f + 0.02f);
+}
+
 TEST_F(PhysicsTest, RaysSeeTriggersOnlyWhenAskedTo) {
   GameObject* zone = Box("Zone", {0, 0, 5}, {2, 2, 2});
   zone->GetComponent<engine::BoxCollider>()->SetIsTrigger(true);
