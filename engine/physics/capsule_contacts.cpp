@@ -86,6 +86,68 @@ btScalar BoxDistance(const btVector3& p, const btVector3& h, btVector3* normal) 
   return outLength + inside;
 }
 
+// A capsule's segment seen from a box's frame. The signed distance to the box is convex along
+// the segment, so its deepest point is found by the slope at the ends or a golden-section search.
+class BoxFrame {
+ public:
+  BoxFrame(const btCollisionObjectWrapper& boxWrap, const Swept& swept)
+      : world_(boxWrap.getWorldTransform()),
+        half_(static_cast<const btBoxShape*>(boxWrap.getCollisionShape())->getHalfExtentsWithMargin()) {
+    const btTransform inv = world_.inverse();
+    a_ = inv * swept.a;
+    b_ = inv * swept.b;
+  }
+
+  btScalar DistanceAt(btScalar u) const { return BoxDistance(a_.lerp(b_, u), half_, nullptr); }
+
+  // Where along the segment (0..1) it lies deepest in the box, or closest to it.
+  btScalar Deepest() const {
+    if ((b_ - a_).length2() <= 1e-12f) return 0;
+    constexpr btScalar kNudge = 1e-3f;
+    const btScalar f0 = DistanceAt(0), f1 = DistanceAt(1);
+    if (DistanceAt(kNudge) >= f0) return f1 < f0 ? 1 : 0;  // rises from the start (a player standing)
+    if (DistanceAt(1 - kNudge) >= f1) return 1;
+    constexpr btScalar kGolden = 0.618033988749895f;
+    btScalar lo = 0, hi = 1;
+    btScalar x1 = hi - kGolden * (hi - lo), x2 = lo + kGolden * (hi - lo);
+    btScalar g1 = DistanceAt(x1), g2 = DistanceAt(x2);
+    for (int i = 0; i < 24; ++i) {
+      if (g1 <= g2) {
+        hi = x2;
+        x2 = x1;
+        g2 = g1;
+        x1 = hi - kGolden * (hi - lo);
+        g1 = DistanceAt(x1);
+      } else {
+        lo = x1;
+        x1 = x2;
+        g1 = g2;
+        x2 = lo + kGolden * (hi - lo);
+        g2 = DistanceAt(x2);
+      }
+    }
+    return (lo + hi) / 2;
+  }
+
+  // The contact of the sphere of the given radius around the segment point u.
+  void ContactAt(btScalar u, btScalar radius, btVector3& onSelf, btVector3& onOther, btVector3& normal,
+                 btScalar& distance) const {
+    const btVector3 p = a_.lerp(b_, u);
+    btVector3 n;
+    const btScalar sd = BoxDistance(p, half_, &n);
+    normal = world_.getBasis() * n;
+    distance = sd - radius;
+    const btVector3 world = world_ * p;
+    onSelf = world - normal * radius;
+    onOther = world - normal * sd;
+  }
+
+ private:
+  const btTransform& world_;
+  btVector3 half_;
+  btVector3 a_, b_;
+};
+
 // Contact of a swept shape (object A of the result when not swapped) with another shape.
 class SweptAlgorithm final : public btActivatingCollisionAlgorithm {
  public:
@@ -113,18 +175,30 @@ class SweptAlgorithm final : public btActivatingCollisionAlgorithm {
     const Swept self = SweptOf(selfWrap);
     btVector3 onSelf, onOther, normal;  // normal from the other towards self
     btScalar distance;
-    if (otherWrap.getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE) {
-      BoxContact(self, otherWrap, onSelf, onOther, normal, distance);
-    } else {
-      SweptContact(self, SweptOf(otherWrap), onSelf, onOther, normal, distance);
-    }
-    if (distance < manifold_->getContactBreakingThreshold()) {
+    const btScalar reach = manifold_->getContactBreakingThreshold();
+    auto add = [&] {
+      if (distance >= reach) return;
       // The result takes the normal on its second object and the point on it.
       if (swapped_) {
         result->addContactPoint(-normal, onSelf, distance);
       } else {
         result->addContactPoint(normal, onOther, distance);
       }
+    };
+    if (otherWrap.getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+      const BoxFrame box(otherWrap, self);
+      const btScalar deepest = box.Deepest();
+      box.ContactAt(deepest, self.radius, onSelf, onOther, normal, distance);
+      add();
+      // A capsule lying on a face touches along its length: both ends hold it, so it rests flat.
+      for (const btScalar end : {btScalar(0), btScalar(1)}) {
+        if (end == deepest || box.DistanceAt(end) - self.radius >= reach) continue;
+        box.ContactAt(end, self.radius, onSelf, onOther, normal, distance);
+        add();
+      }
+    } else {
+      SweptContact(self, SweptOf(otherWrap), onSelf, onOther, normal, distance);
+      add();
     }
     if (ownManifold_) result->refreshContactPoints();
   }
@@ -150,49 +224,6 @@ class SweptAlgorithm final : public btActivatingCollisionAlgorithm {
     distance = length - self.radius - other.radius;
     onSelf = ps - normal * self.radius;
     onOther = po + normal * other.radius;
-  }
-
-  // The signed distance to a box is convex along the segment: a golden-section search finds
-  // the segment's deepest point.
-  static void BoxContact(const Swept& self, const btCollisionObjectWrapper& boxWrap, btVector3& onSelf,
-                         btVector3& onOther, btVector3& normal, btScalar& distance) {
-    const btTransform& t = boxWrap.getWorldTransform();
-    const btVector3 half = static_cast<const btBoxShape*>(boxWrap.getCollisionShape())->getHalfExtentsWithMargin();
-    const btTransform inv = t.inverse();
-    const btVector3 a = inv * self.a, b = inv * self.b;
-    auto at = [&](btScalar u) { return BoxDistance(a.lerp(b, u), half, nullptr); };
-    btScalar lo = 0, hi = 1;
-    if ((b - a).length2() > 1e-12f) {
-      constexpr btScalar kGolden = 0.618033988749895f;
-      btScalar x1 = hi - kGolden * (hi - lo), x2 = lo + kGolden * (hi - lo);
-      btScalar f1 = at(x1), f2 = at(x2);
-      for (int i = 0; i < 28; ++i) {
-        if (f1 <= f2) {
-          hi = x2;
-          x2 = x1;
-          f2 = f1;
-          x1 = hi - kGolden * (hi - lo);
-          f1 = at(x1);
-        } else {
-          lo = x1;
-          x1 = x2;
-          f1 = f2;
-          x2 = lo + kGolden * (hi - lo);
-          f2 = at(x2);
-        }
-      }
-    }
-    btScalar u = (lo + hi) / 2;
-    if (at(0) <= at(u)) u = 0;  // the ends, where flat contacts sit, exactly
-    if (at(1) < at(u)) u = 1;
-    const btVector3 p = a.lerp(b, u);
-    btVector3 n;
-    const btScalar sd = BoxDistance(p, half, &n);
-    normal = t.getBasis() * n;
-    distance = sd - self.radius;
-    const btVector3 world = t * p;
-    onSelf = world - normal * self.radius;
-    onOther = world - normal * sd;
   }
 
   btPersistentManifold* manifold_ = nullptr;

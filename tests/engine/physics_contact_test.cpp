@@ -372,6 +372,22 @@ TEST_F(PhysicsTest, CapsulesRestOnBoxesAndOnEachOtherAtTheirSurfaces) {
   EXPECT_NEAR(upper->transform().position().y, 0.9f, 0.015f);
 }
 
+TEST_F(PhysicsTest, FreeCapsuleDroppedFlatComesToRestFlat) {
+  Ground();
+  GameObject* go = GameObject::Create("Tackled");
+  go->transform().SetPosition({0, 0.6f, 0});
+  auto& capsule = go->AddComponent<engine::CapsuleCollider>();
+  capsule.SetRadius(0.35f);
+  capsule.SetHeight(2.0f);
+  capsule.SetAxis(engine::CapsuleAxis::X);
+  auto& rb = go->AddComponent<engine::Rigidbody>();
+  rb.SetMass(90);
+  Step(72 * 3);
+  EXPECT_NEAR(go->transform().position().y, 0.35f, 0.01f);
+  EXPECT_LT(engine::math::Angle(go->transform().right(), engine::math::kRight), 1.0f);
+  EXPECT_LT(glm::length(rb.velocity()), 0.01f);
+}
+
 TEST_F(PhysicsTest, BallBouncesOffTheSideOfAPlayer) {
   Physics::gravity = Vector3(0);
   GameObject* player = Capsule("Player", {0, 0, 0});
