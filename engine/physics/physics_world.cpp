@@ -368,7 +368,6 @@ void WorldImpl::BuildColliderShape(ColliderRecord& r) {
     }
   }
   r.shape = std::move(shape);
-  r.shape->setUserPointer(&r);
   r.shapeDirty = false;
 }
 
@@ -834,13 +833,9 @@ namespace {
 
 PairEvent ExitOf(const PairState& pair) {
   PairEvent exit;
+  static_cast<PairSides&>(exit) = pair;
   exit.kind = PairEvent::Kind::Exit;
   exit.pairSerial = pair.serial;
-  exit.first = pair.first;
-  exit.second = pair.second;
-  exit.firstCollider = pair.firstCollider;
-  exit.secondCollider = pair.secondCollider;
-  exit.trigger = pair.trigger;
   return exit;
 }
 
@@ -921,11 +916,7 @@ void WorldImpl::Dispatch() {
     } else {
       touch.kind = PairEvent::Kind::Stay;
     }
-    pair.first = touch.first;
-    pair.second = touch.second;
-    pair.firstCollider = touch.firstCollider;
-    pair.secondCollider = touch.secondCollider;
-    pair.trigger = touch.trigger;
+    static_cast<PairSides&>(pair) = touch;
     touch.pairSerial = pair.serial;
     pending_.push_back(std::move(touch));
   }
@@ -954,20 +945,21 @@ void WorldImpl::RunEvent(size_t index) {
 }
 
 void WorldImpl::EndPairsOf(const PhysObject* object, const Collider* collider) {
-  auto involves = [&](const PhysObject* first, const PhysObject* second, const Collider* c1, const Collider* c2) {
-    return (object && (first == object || second == object)) || (collider && (c1 == collider || c2 == collider));
+  auto involves = [&](const PairSides& p) {
+    return (object && (p.first == object || p.second == object)) ||
+           (collider && (p.firstCollider == collider || p.secondCollider == collider));
   };
   const size_t start = pending_.size();
   // An event half delivered when its object went away: its second side hears it now.
   for (size_t i = 0; i < start; ++i) {
     PairEvent& e = pending_[i];
-    if (e.sides != 1 || !involves(e.first, e.second, e.firstCollider, e.secondCollider)) continue;
+    if (e.sides != 1 || !involves(e)) continue;
     e.sides = 2;
     DeliverSide(e, false);
   }
   for (auto it = pairs_.begin(); it != pairs_.end();) {
     const PairState& p = it->second;
-    if (!involves(p.first, p.second, p.firstCollider, p.secondCollider)) {
+    if (!involves(p)) {
       ++it;
       continue;
     }
@@ -979,7 +971,7 @@ void WorldImpl::EndPairsOf(const PhysObject* object, const Collider* collider) {
   const size_t end = pending_.size();
   for (size_t i = 0; i < end; ++i) {
     PairEvent& e = pending_[i];
-    if (e.done || !involves(e.first, e.second, e.firstCollider, e.secondCollider)) continue;
+    if (e.done || !involves(e)) continue;
     if (e.kind == PairEvent::Kind::Exit) {
       RunEvent(i);
     } else {

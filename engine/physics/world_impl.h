@@ -94,14 +94,18 @@ struct JointRecord {
 
 class DynamicsWorld;
 
-// A pair of objects in contact (or overlapping, for triggers) as of the last step.
-struct PairState {
-  uint64_t serial = 0;
+// The two sides of a pair of objects; first is the one created first.
+struct PairSides {
   PhysObject* first = nullptr;
   PhysObject* second = nullptr;
   Collider* firstCollider = nullptr;
   Collider* secondCollider = nullptr;
   bool trigger = false;
+};
+
+// A pair of objects in contact (or overlapping, for triggers) as of the last step.
+struct PairState : PairSides {
+  uint64_t serial = 0;
   bool entered = false;
 };
 
@@ -115,15 +119,10 @@ struct PairPoint {
   Collider* secondCollider = nullptr;
 };
 
-struct PairEvent {
+struct PairEvent : PairSides {
   enum class Kind { Enter, Stay, Exit };
   Kind kind = Kind::Stay;
   uint64_t pairSerial = 0;
-  PhysObject* first = nullptr;
-  PhysObject* second = nullptr;
-  Collider* firstCollider = nullptr;
-  Collider* secondCollider = nullptr;
-  bool trigger = false;
   bool done = false;
   int sides = 0;  // how many sides have heard it
   std::vector<PairPoint> points;

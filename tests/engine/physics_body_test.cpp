@@ -212,7 +212,9 @@ TEST_F(PhysicsTest, BadValuesAreRefusedWithAnErrorLine) {
   EXPECT_EQ(rb.velocity(), Vector3(0.0f));
   ball->GetComponent<engine::SphereCollider>()->SetRadius(0);
   EXPECT_EQ(ball->GetComponent<engine::SphereCollider>()->radius(), 0.12f);
-  EXPECT_EQ(Errors().size(), 5u);
+  Physics::IgnoreLayerCollision(3, 32);
+  EXPECT_FALSE(Physics::GetIgnoreLayerCollision(3, 32));
+  EXPECT_EQ(Errors().size(), 6u);
   Step();
   EXPECT_TRUE(std::isfinite(ball->transform().position().y));
 }
