@@ -669,9 +669,28 @@ void WorldImpl::PushPoses() {
     if (p == c.staticPos && q == c.staticRot) continue;
     c.staticPos = p;
     c.staticRot = q;
+    const btTransform before = c.ownObject->getWorldTransform();
     c.ownObject->setWorldTransform(ToBt(t.TransformPoint(c.component->center()), q));
     world_->updateSingleAabb(c.ownObject.get());
+    WakeBodiesAround(*c.ownObject->getCollisionShape(), before);
+    WakeBodiesAround(*c.ownObject->getCollisionShape(), c.ownObject->getWorldTransform());
   }
+}
+
+// Sleeping bodies where a static collider was or now is must notice it moved.
+void WorldImpl::WakeBodiesAround(const btCollisionShape& shape, const btTransform& pose) {
+  struct Waker final : btBroadphaseAabbCallback {
+    bool process(const btBroadphaseProxy* proxy) override {
+      if (btRigidBody* rb = btRigidBody::upcast(static_cast<btCollisionObject*>(proxy->m_clientObject))) {
+        if (!rb->isStaticOrKinematicObject() && !rb->isActive()) rb->activate(true);
+      }
+      return true;
+    }
+  } waker;
+  btVector3 lo, hi;
+  shape.getAabb(pose, lo, hi);
+  const btVector3 slack(kContactOffset, kContactOffset, kContactOffset);
+  broadphase_->aabbTest(lo - slack, hi + slack, waker);
 }
 
 void WorldImpl::PullPoses() {

@@ -181,6 +181,7 @@ class WorldImpl {
   void ApplyGravity(BodyRecord& record);
   void PushPoses();
   void PullPoses();
+  void WakeBodiesAround(const btCollisionShape& shape, const btTransform& pose);
   void CollectTouches(std::map<PairKey, PairEvent>& touches);
   void Dispatch();
   void RunEvent(size_t index);

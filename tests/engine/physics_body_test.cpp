@@ -139,6 +139,19 @@ TEST_F(PhysicsTest, SleepingBodyMovesInTheStepAfterAVelocityChange) {
   }
 }
 
+TEST_F(PhysicsTest, SleepingBodyFallsWhenTheFloorUnderItMoves) {
+  GameObject* floor = Ground();
+  GameObject* box = GameObject::Create("Crate");
+  box->transform().SetPosition({0, 0.5f, 0});
+  box->AddComponent<engine::BoxCollider>();
+  auto& rb = box->AddComponent<engine::Rigidbody>();
+  for (int i = 0; i < 72 * 10 && !rb.IsSleeping(); ++i) Step();
+  ASSERT_TRUE(rb.IsSleeping());
+  floor->transform().SetPosition({0, -3.5f, 0});
+  Step(72);
+  EXPECT_NEAR(box->transform().position().y, -2.5f, 0.02f);
+}
+
 TEST_F(PhysicsTest, TransformTeleportMovesTheBodyAndBodyPoseMovesTheTransform) {
   GameObject* ball = Sphere("Ball", {0, 10, 0}, 0.12f);
   auto& rb = Body(ball);
