@@ -7,6 +7,7 @@
 namespace app {
 HeadlessRuntime::HeadlessRuntime()
     : engine_(std::make_unique<engine::HeadlessClock>()),
+      physics_(engine_),
       store_(engine::store::DefaultLocalStoreSettings(content::StoreCatalog())),
       storePump_(store_) {
     engine_.AddSystem(audio_);

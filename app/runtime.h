@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/audio/audio_device.h"
 #include "engine/core/engine.h"
+#include "engine/physics/physics_world.h"
 #include "engine/render/render_device.h"
 #include "engine/store/local_store.h"
 #include "engine/store/store_system.h"
@@ -8,8 +9,8 @@
 
 namespace app {
 
-// One run of the game without a window: the engine on the headless clock, the null audio and
-// render devices, the scripted VR runtime (the bot quarterback's hands) and the local store, all
+// One run of the game without a window: the engine on the headless clock, the physics world, the
+// null audio and render devices, the scripted VR runtime (the bot quarterback's hands) and the local store, all
 // plugged into the loop. Members are declared so that the engine outlives everything plugged in.
 class HeadlessRuntime {
 public:
@@ -23,6 +24,7 @@ public:
 
 private:
     engine::Engine engine_;
+    engine::PhysicsWorld physics_;
     engine::NullAudioDevice audio_;
     engine::NullRenderDevice render_;
     engine::xr::ScriptedXr xr_;
