@@ -5,6 +5,7 @@
 #include <exception>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/io/files.h"
@@ -22,25 +23,37 @@ namespace {
 GameManagerRecord g_record;
 bool g_initialised = false;
 
+// Moves the file out of the way so that the next save cannot overwrite what it holds, and says so.
+void KeepSaveFileAside(const std::string& problem, const std::string& outcome) {
+    const std::string file = SaveGame::FilePath();
+    std::string asideError;
+    if (const std::optional<std::filesystem::path> aside = engine::io::KeepFileAside(file, &asideError)) {
+        engine::Log::Error("Save file " + file + " " + problem + "; kept it as " + aside->string() + " and " +
+                           outcome);
+    } else {
+        engine::Log::Error("Save file " + file + " " + problem + " and " + asideError + "; " + outcome);
+    }
+}
+
 SaveGame LoadOrCreateSaveGame() {
     if (!SaveGame::FileExists()) return SaveGame{};
     std::string reason;
     try {
-        if (std::optional<SaveGame> loaded = SaveGame::Load()) return *loaded;
+        std::vector<std::string> unreadable;
+        if (std::optional<SaveGame> loaded = SaveGame::Load(&unreadable)) {
+            if (unreadable.empty()) return *loaded;
+            std::string fields;
+            for (const std::string& name : unreadable) fields += (fields.empty() ? "" : ", ") + name;
+            KeepSaveFileAside("holds values that could not be read (" + fields + ")",
+                              "started those from their defaults");
+            return *loaded;
+        }
         reason = "its root element is not SaveGame";
     } catch (const std::exception& e) {
         reason = e.what();
     }
     // Keep the unreadable file for the player (or a bug report) and play on from defaults.
-    const std::string file = SaveGame::FilePath();
-    std::string asideError;
-    if (const std::optional<std::filesystem::path> aside = engine::io::KeepFileAside(file, &asideError)) {
-        engine::Log::Error("Save file " + file + " could not be read (" + reason + "); kept it as " +
-                           aside->string() + " and started from defaults");
-    } else {
-        engine::Log::Error("Save file " + file + " could not be read (" + reason + ") and " + asideError +
-                           "; starting from defaults");
-    }
+    KeepSaveFileAside("could not be read (" + reason + ")", "started from defaults");
     return SaveGame{};
 }
 

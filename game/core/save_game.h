@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 enum class CatchScheme : std::int32_t { CatchZone = 0, Leading = 1, Facing = 2 };
@@ -75,8 +76,10 @@ struct SaveGame {
     // line and returns false; the record and the old file stay as they were.
     bool Save() const;
     // The record in the file: none when its root is not SaveGame; SaveGameError when the file cannot
-    // be read or parsed. Missing elements keep their defaults, unknown ones are ignored.
-    static std::optional<SaveGame> Load();
+    // be read or parsed. Missing elements keep their defaults, unknown ones are ignored; a value
+    // that does not read as its field's type keeps the default too and its field's name is added
+    // to *unreadable.
+    static std::optional<SaveGame> Load(std::vector<std::string>* unreadable = nullptr);
     static bool FileExists();
     static std::string FilePath();
     // MD5 of the file's bytes, 32 lowercase hex digits; empty when the file cannot be read.
@@ -84,7 +87,7 @@ struct SaveGame {
 
     // The same record as XML text, and back; used by Save/Load and by tools that show the record.
     std::string ToXml() const;
-    static std::optional<SaveGame> FromXml(std::string_view text);
+    static std::optional<SaveGame> FromXml(std::string_view text, std::vector<std::string>* unreadable = nullptr);
 
     void PassAttemptMade(float yards, PassAttemptResult result);
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <filesystem>
 #include <string>
+#include <type_traits>
 #include <variant>
 
 #include "engine/core/log.h"
@@ -120,31 +121,27 @@ void WriteField(engine::io::XmlWriter& xml, const SaveGame& save, const FieldSpe
                field.member);
 }
 
-// A value that does not read as its type leaves the field at what it was.
-void ReadField(SaveGame& save, const FieldSpec& field, const engine::io::XmlNode& node) {
-    std::visit(Overloaded{
-                   [&](int SaveGame::*m) {
-                       if (auto v = node.Int()) save.*m = *v;
-                   },
-                   [&](float SaveGame::*m) {
-                       if (auto v = node.Float()) save.*m = *v;
-                   },
-                   [&](bool SaveGame::*m) {
-                       if (auto v = node.Bool()) save.*m = *v;
-                   },
-                   [&](CatchScheme SaveGame::*m) {
-                       if (auto v = node.Enum(kCatchSchemeNames)) save.*m = static_cast<CatchScheme>(*v);
-                   },
-                   [&](GameLanguage SaveGame::*m) {
-                       if (auto v = node.Enum(kGameLanguageNames)) save.*m = static_cast<GameLanguage>(*v);
-                   },
-                   [&](std::vector<std::string> SaveGame::*m) {
-                       for (const engine::io::XmlNode& item : node.Children(kAchievementItem)) {
-                           (save.*m).push_back(item.String().value_or(""));
-                       }
-                   },
-               },
-               field.member);
+// A value that does not read as its type leaves the field at what it was and returns false.
+bool ReadField(SaveGame& save, const FieldSpec& field, const engine::io::XmlNode& node) {
+    const auto assign = [](auto& target, auto value) {
+        if (!value) return false;
+        target = static_cast<std::remove_reference_t<decltype(target)>>(*value);
+        return true;
+    };
+    return std::visit(Overloaded{
+                          [&](int SaveGame::*m) { return assign(save.*m, node.Int()); },
+                          [&](float SaveGame::*m) { return assign(save.*m, node.Float()); },
+                          [&](bool SaveGame::*m) { return assign(save.*m, node.Bool()); },
+                          [&](CatchScheme SaveGame::*m) { return assign(save.*m, node.Enum(kCatchSchemeNames)); },
+                          [&](GameLanguage SaveGame::*m) { return assign(save.*m, node.Enum(kGameLanguageNames)); },
+                          [&](std::vector<std::string> SaveGame::*m) {
+                              for (const engine::io::XmlNode& item : node.Children(kAchievementItem)) {
+                                  (save.*m).push_back(item.String().value_or(""));
+                              }
+                              return true;
+                          },
+                      },
+                      field.member);
 }
 
 const FieldSpec* FindField(std::string_view name) {
@@ -169,7 +166,7 @@ std::string SaveGame::ToXml() const {
     return xml.ToString();
 }
 
-std::optional<SaveGame> SaveGame::FromXml(std::string_view text) {
+std::optional<SaveGame> SaveGame::FromXml(std::string_view text, std::vector<std::string>* unreadable) {
     std::string error;
     std::optional<engine::io::XmlDocument> document = engine::io::XmlDocument::Parse(text, &error);
     if (!document) throw SaveGameError(error);
@@ -177,7 +174,8 @@ std::optional<SaveGame> SaveGame::FromXml(std::string_view text) {
     if (root.name() != kRoot) return std::nullopt;
     SaveGame save;
     for (const engine::io::XmlNode& node : root.Children()) {
-        if (const FieldSpec* field = FindField(node.name())) ReadField(save, *field, node);
+        const FieldSpec* field = FindField(node.name());
+        if (field && !ReadField(save, *field, node) && unreadable) unreadable->push_back(field->name);
     }
     return save;
 }
@@ -192,11 +190,11 @@ bool SaveGame::Save() const {
     return true;
 }
 
-std::optional<SaveGame> SaveGame::Load() {
+std::optional<SaveGame> SaveGame::Load(std::vector<std::string>* unreadable) {
     std::string error;
     std::optional<std::string> bytes = engine::io::ReadFile(FilePath(), &error);
     if (!bytes) throw SaveGameError(error);
-    return FromXml(*bytes);
+    return FromXml(*bytes, unreadable);
 }
 
 std::string SaveGame::ComputeHash() { return engine::io::Md5HexOfFile(FilePath()).value_or(""); }

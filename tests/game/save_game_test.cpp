@@ -309,3 +309,29 @@ TEST_F(SaveGameStartupTest, AnUnwritableFolderLogsOneLinePerSaveAndPlaysOn) {
     EXPECT_EQ(saved->passAttempts, 2);
     EXPECT_EQ(saved->passTds, 1);
 }
+
+TEST_F(SaveGameStartupTest, AValueThatDoesNotReadIsReportedAndTheFileKeptAside) {
+    const std::string bytes =
+        "<?xml version=\"1.0\"?><SaveGame><highScore>12.5</highScore><team>6</team>"
+        "<throwPower>strong</throwPower><catchScheme>Grabby</catchScheme><tds>4</tds></SaveGame>";
+    WriteSave(bytes);
+
+    const SaveGame& save = GameManager().saveGame;
+    EXPECT_EQ(save.team, 6) << "what reads is kept";
+    EXPECT_EQ(save.tds, 4);
+    EXPECT_EQ(save.highScore, 0);
+    EXPECT_FLOAT_EQ(save.throwPower, 2.2f);
+    EXPECT_EQ(save.catchScheme, CatchScheme::CatchZone);
+
+    const std::filesystem::path aside = dataDir() / "ZEB-unreadable-1.xml";
+    ASSERT_TRUE(std::filesystem::exists(aside)) << "the next save must not wipe the player's values";
+    std::ifstream in(aside, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes);
+    const std::vector<std::string> errors = Errors();
+    ASSERT_EQ(errors.size(), 1u);
+    for (const char* named : {"highScore", "throwPower", "catchScheme", "ZEB-unreadable-1.xml"}) {
+        EXPECT_NE(errors[0].find(named), std::string::npos) << errors[0];
+    }
+    EXPECT_EQ(errors[0].find("team"), std::string::npos) << errors[0];
+    EXPECT_EQ(SaveGame::Load()->team, 6) << "the tutorial reset wrote the record as loaded";
+}
