@@ -3,6 +3,8 @@
 #include <pugixml.hpp>
 
 #include <charconv>
+#include <locale.h>
+#include <cstdlib>
 #include <cmath>
 #include <sstream>
 #include <system_error>
@@ -24,10 +26,26 @@ std::string_view Trimmed(std::string_view text) {
     return text.substr(first, last - first + 1);
 }
 
+// from_chars takes a minus sign but no plus sign; XML Schema allows either, once.
+std::string_view WithoutPlusSign(std::string_view text) {
+    if (text.size() > 1 && text.front() == '+' && text[1] != '-' && text[1] != '+') text.remove_prefix(1);
+    return text;
+}
+
+// Text that has the form of a float but lies beyond the float range still names a value: it
+// rounds to infinity or to zero, with its sign.
+std::optional<float> RoundedBeyondRange(std::string_view text) {
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t{});
+    const std::string copy(text);
+    char* end = nullptr;
+    const float value = strtof_l(copy.c_str(), &end, c);
+    if (end != copy.c_str() + copy.size()) return std::nullopt;
+    return value;
+}
+
 template <typename Integer>
 std::optional<Integer> ParseInteger(std::string_view text) {
-    text = Trimmed(text);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    text = WithoutPlusSign(Trimmed(text));
     Integer value{};
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
@@ -65,14 +83,16 @@ std::optional<float> ParseFloatText(std::string_view text) {
     if (text == "NaN") return std::nanf("");
     if (text == "INF" || text == "+INF") return HUGE_VALF;
     if (text == "-INF") return -HUGE_VALF;
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    text = WithoutPlusSign(text);
     // from_chars would also take "nan" and "inf", which are not XML Schema forms.
     if (text.empty() || !(std::isdigit(static_cast<unsigned char>(text.back())) || text.back() == '.')) {
         return std::nullopt;
     }
     float value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    if (end != text.data() + text.size()) return std::nullopt;
+    if (ec == std::errc::result_out_of_range) return RoundedBeyondRange(text);
+    if (ec != std::errc()) return std::nullopt;
     return value;
 }
 

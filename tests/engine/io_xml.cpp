@@ -114,6 +114,23 @@ TEST(XmlFloats, EveryFloatPatternRoundTrips) {
     }
 }
 
+TEST(XmlFloats, ReadsSchemaTextOutsideTheFloatRangeAsItsRoundedValue) {
+    // Decimal text too small or too large for a float is still a float value: it rounds to zero
+    // or to infinity, keeping its sign.
+    const struct {
+        const char* text;
+        float value;
+    } cases[] = {
+        {"1e-50", 0.0f},  {"-1e-50", -0.0f},       {"0.000000000000000000000000000000000000000000000000001", 0.0f},
+        {"1e39", HUGE_VALF}, {"-3.5e300", -HUGE_VALF}, {"+1e39", HUGE_VALF},
+    };
+    for (const auto& c : cases) {
+        const std::optional<float> value = engine::io::ParseFloatText(c.text);
+        ASSERT_TRUE(value) << c.text;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(*value), std::bit_cast<std::uint32_t>(c.value)) << c.text;
+    }
+}
+
 TEST(XmlReader, ReadsWhatTheWriterWrote) {
     XmlWriter writer("Record");
     writer.Field("count", -17);
@@ -165,7 +182,7 @@ TEST(XmlReader, ToleratesOrderUnknownAndMissingElementsWithOrWithoutTheMark) {
 TEST(XmlReader, BadValuesReadAsNothing) {
     const XmlDocument document = ParseOrFail(
         "<r><i>abc</i><f>1.5</f><o>99999999999</o><b>yes</b><n>nan</n><e>Sideways</e><h>0x10</h>"
-        "<empty /><d>7</d><inf>inf</inf></r>");
+        "<empty /><d>7</d><inf>inf</inf><pm>+-5</pm><mp>-+5</mp><pp>++5</pp><plus>+5</plus></r>");
     const XmlNode root = document.Root();
     EXPECT_EQ(root.Child("i").Int(), std::nullopt);
     EXPECT_EQ(root.Child("f").Int(), std::nullopt);
@@ -178,6 +195,14 @@ TEST(XmlReader, BadValuesReadAsNothing) {
     EXPECT_EQ(root.Child("i").Float(), std::nullopt);
     EXPECT_EQ(root.Child("e").Enum(kSchemeNames), std::nullopt);
     EXPECT_EQ(root.Child("d").Enum(kSchemeNames), 7);
+    // One sign at most.
+    for (const char* name : {"pm", "mp", "pp"}) {
+        EXPECT_EQ(root.Child(name).Int(), std::nullopt) << name;
+        EXPECT_EQ(root.Child(name).Int64(), std::nullopt) << name;
+        EXPECT_EQ(root.Child(name).Float(), std::nullopt) << name;
+    }
+    EXPECT_EQ(root.Child("plus").Int(), 5);
+    EXPECT_EQ(root.Child("plus").Float(), 5.0f);
     EXPECT_EQ(root.Child("empty").String(), "");
     EXPECT_EQ(root.Child("empty").Int(), std::nullopt);
 }
