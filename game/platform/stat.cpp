@@ -1,6 +1,7 @@
 #include "game/platform/stat.h"
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 
 #include "game/core/game_manager.h"
@@ -33,8 +34,12 @@ const char* StatName(Stat stat) {
 }
 
 std::string FixedText(float value, int decimals) {
+    // Halves round away from zero (12.25 shows 12.3), as fixed-point figures are read; printf alone
+    // would round an exact half to even. A float times a small power of ten is exact in a double.
+    const double scale = std::pow(10.0, decimals);
+    const double rounded = std::round(static_cast<double>(value) * scale) / scale;
     char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, static_cast<double>(value));
+    std::snprintf(text, sizeof text, "%.*f", decimals, rounded);
     return text;
 }
 
