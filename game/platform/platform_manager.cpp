@@ -10,6 +10,7 @@ namespace {
 void OnLoggedInUser(const engine::store::Message<engine::store::User>& message) {
     if (message.isError) {
         LogStoreError("Get Logged In User error. (", message);
+        PlatformManager::serviceUnusable = true;
         return;
     }
     PlatformManager::myID = message.payload.id;
@@ -20,6 +21,7 @@ void OnLoggedInUser(const engine::store::Message<engine::store::User>& message) 
 void OnCoreInitialized(const engine::store::Message<engine::store::NoPayload>& message) {
     if (message.isError) {
         LogStoreError("Core Initialize failed. (", message);
+        PlatformManager::serviceUnusable = true;
         return;
     }
     if (engine::store::Store* store = engine::store::Service()) store->GetLoggedInUser().OnComplete(OnLoggedInUser);
@@ -46,4 +48,5 @@ void ResetPlatformManagerForTesting() {
     PlatformManager::instance.reset();
     PlatformManager::myID = 0;
     PlatformManager::myOculusID.clear();
+    PlatformManager::serviceUnusable = false;
 }

@@ -12,6 +12,8 @@ public:
     // The signed-in user's id on the store; 0 until sign-in has answered.
     static inline std::uint64_t myID = 0;
     static inline std::string myOculusID;
+    // Set when initialisation or sign-in failed: the service is left alone for the rest of the run.
+    static inline bool serviceUnusable = false;
 
     void Awake() override;
 };

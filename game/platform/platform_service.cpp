@@ -3,8 +3,10 @@
 #include <string>
 
 #include "engine/core/log.h"
+#include "game/platform/platform_manager.h"
 
 engine::store::Store* ReadyStore() {
+    if (PlatformManager::serviceUnusable) return nullptr;
     engine::store::Store* store = engine::store::Service();
     return store && store->IsInitialized() ? store : nullptr;
 }

@@ -5,7 +5,7 @@
 
 #include "engine/store/store.h"
 
-// The store when it is there and initialised; null means play on offline.
+// The store when it is there and initialised and sign-in has not failed; null means play on offline.
 engine::store::Store* ReadyStore();
 
 // One error line: the fixed prefix, the code in decimal, "): " and the store's text.

@@ -124,6 +124,27 @@ TEST_F(PlatformStartTest, AFailedStartIsLoggedOnceAndTheGamePlaysOffline) {
     EXPECT_EQ(Leaderboard().currentUserHighScore, 0);
 }
 
+TEST_F(PlatformStartTest, AfterAFailedSignInTheServiceIsNotUsedForTheRestOfTheRun) {
+    store.loggedInUser.Push(ErrorReply<User>(7, "nobody signed in"));
+    Bootstrap();
+    Step(3);
+    ASSERT_TRUE(store.IsInitialized()) << "the core itself came up";
+    store.ClearSent();
+    log.clear();
+
+    AchievementManager::Unlock("Boom");
+    AchievementManager::IncrementAchievement("Touchdown");
+    AchievementManager::GetCompletedAchievements();
+    Leaderboard().GetLeaderboardResults();
+    Leaderboard().currentLB = "ZEBBruiserLeaderBoard";
+    Leaderboard().UpdateScore(500);
+    Step(3);
+    EXPECT_TRUE(store.sent().empty());
+    EXPECT_EQ(Leaderboard().currentUserHighScore, 0);
+    EXPECT_FALSE(Leaderboard().IsInitialized());
+    EXPECT_TRUE(Errors().empty());
+}
+
 TEST_F(PlatformStartTest, ALaterBootstrapRemovesItselfAndTheFirstSurvivesSceneChanges) {
     engine::GameObject* first = Bootstrap();
     Step(3);
