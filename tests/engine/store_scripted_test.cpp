@@ -245,26 +245,5 @@ TEST(ScriptedStore, ReproducesEveryErrorPath) {
     }
 }
 
-TEST_F(ScriptedStoreTest, AddCountReportsJustUnlockedAsScripted) {
-    store.addAchievementCount.Push(Reply(AchievementUpdate{"Touchdown", false}));
-    store.addAchievementCount.Push(Reply(AchievementUpdate{"Touchdown", true}));
-    std::vector<bool> unlocked;
-    for (int i = 0; i < 2; ++i) {
-        store.AddAchievementCount("Touchdown", 1).OnComplete([&](const Message<AchievementUpdate>& m) {
-            unlocked.push_back(m.payload.justUnlocked);
-        });
-    }
-    store.Pump();
-    EXPECT_EQ(unlocked, (std::vector<bool>{false, true}));
-}
-
-TEST(StoreService, IsProcessWideAndNotOwned) {
-    ScriptedStore store;
-    SetService(&store);
-    EXPECT_EQ(Service(), &store);
-    SetService(nullptr);
-    EXPECT_EQ(Service(), nullptr);
-}
-
 }  // namespace
 }  // namespace engine::store

@@ -39,11 +39,14 @@ protected:
     }
 };
 
-TEST_F(PlaybookTest, StartsFromTheShippedDefaults) {
+TEST_F(PlaybookTest, StartsFromTheShippedDefaultsAndSavesThemUnchanged) {
     Playbook().Load();
     EXPECT_EQ(Playbook().plays(), Defaults());
     EXPECT_EQ(&Playbook().GetAssignment(7), &Playbook().currentPlay()[7]);
     EXPECT_FALSE(fs::exists(PlaysFile()));
+
+    ASSERT_TRUE(Playbook().Save());
+    EXPECT_EQ(engine::io::ReadFile(PlaysFile()), engine::io::LoadTextResource("defaultPlays"));
 }
 
 TEST_F(PlaybookTest, TheSavedSelectionIsTheCurrentPlayAtStartUp) {
@@ -98,6 +101,16 @@ TEST_F(PlaybookTest, PlayChangesTakeEffectOnlyInTheLockerRoomOrBeforeTheSnap) {
         Playbook().ChangePlay(target);
         EXPECT_EQ(Playbook().index, c.changes ? target : before);
         EXPECT_EQ(changes, changesBefore + (c.changes ? 1 : 0));
+
+        // Selecting the selected play again mirrors it only where a change is allowed.
+        const bool mirroredBefore = Mirrored();
+        Playbook().ChangePlay(Playbook().index);
+        EXPECT_EQ(Mirrored(), c.changes ? !mirroredBefore : mirroredBefore);
+        EXPECT_EQ(changes, changesBefore + (c.changes ? 2 : 0));
+        const std::optional<SaveGame> saved = SaveGame::Load();
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(saved->selectedPlay, Playbook().index);
+        EXPECT_EQ(saved->playFlipped, Mirrored());
     }
 }
 
