@@ -34,13 +34,9 @@ const std::vector<MaterialPtr>& Renderer::materials() {
 }
 
 MeshPtr MeshFilter::mesh() {
-    if (!sharedMesh) {
-        sharedMesh = std::make_shared<Mesh>();
-        ownCopy_ = sharedMesh.get();
-    } else if (sharedMesh.get() != ownCopy_) {
-        sharedMesh = std::make_shared<Mesh>(*sharedMesh);
-        ownCopy_ = sharedMesh.get();
-    }
+    if (sharedMesh && sharedMesh == ownCopy_.lock()) return sharedMesh;
+    sharedMesh = sharedMesh ? std::make_shared<Mesh>(*sharedMesh) : std::make_shared<Mesh>();
+    ownCopy_ = sharedMesh;
     return sharedMesh;
 }
 

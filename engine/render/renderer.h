@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -42,7 +43,8 @@ public:
     MeshPtr mesh();
 
 private:
-    const Mesh* ownCopy_ = nullptr;
+    // Weak, so a later mesh that happens to get a freed copy's address is not taken for our own.
+    std::weak_ptr<const Mesh> ownCopy_;
 };
 
 class MeshRenderer : public Renderer {};

@@ -75,6 +75,20 @@ TEST_F(RenderTest, MeshFilterCopiesTheSharedMeshOnFirstEdit) {
     EXPECT_EQ(b.sharedMesh, card);
 }
 
+TEST_F(RenderTest, MeshFilterCopiesAMeshThatReusesAFreedCopysAddress) {
+    MeshFilter& a = GameObject::Create("A")->AddComponent<MeshFilter>();
+    a.sharedMesh = std::make_shared<Mesh>("Card");
+    const Mesh* freed = a.mesh().get();
+    a.sharedMesh = nullptr;  // the filter's own copy goes
+    // The allocator tends to hand a freed block to the next mesh of the same size.
+    std::vector<MeshPtr> made;
+    while (made.size() < 64 && (made.empty() || made.back().get() != freed)) made.push_back(std::make_shared<Mesh>("Seat"));
+    const MeshPtr shared = made.back();
+    a.sharedMesh = shared;
+    EXPECT_NE(a.mesh(), shared);
+    EXPECT_EQ(shared->name, "Seat");
+}
+
 TEST_F(RenderTest, ScreenCaptureWritesAPngOfTheAskedSizeAtTheEndOfTheFrame) {
     const std::string path = (folder / "shot.png").string();
     ScreenCapture::CaptureScreenshot(path, 2);
