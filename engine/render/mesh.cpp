@@ -27,6 +27,16 @@ bool Usable(const CombineInstance& part, size_t index) {
     return true;
 }
 
+// The inverse transpose up to a positive factor, written as the cofactor matrix so that a part
+// flattened to zero thickness (no inverse) still gets its normals instead of NaN.
+glm::mat3 NormalMatrix(const glm::mat3& m) {
+    glm::mat3 cofactor;
+    cofactor[0] = glm::cross(m[1], m[2]);
+    cofactor[1] = glm::cross(m[2], m[0]);
+    cofactor[2] = glm::cross(m[0], m[1]);
+    return glm::determinant(m) < 0.0f ? -cofactor : cofactor;
+}
+
 template <class T>
 void AppendAttribute(std::vector<T>& out, const std::vector<T>& in, size_t vertexCount, size_t firstVertex,
                      const T& fill) {
@@ -105,7 +115,7 @@ void Mesh::CombineMeshes(std::span<const CombineInstance> parts, bool mergeSubMe
         const Mesh& in = *part.mesh;
         const size_t first = out.vertices.size();
         const Matrix4x4 m = useMatrices ? part.transform : Matrix4x4{1.0f};
-        const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(m)));
+        const glm::mat3 normalMatrix = NormalMatrix(glm::mat3(m));
         for (const Vector3& v : in.vertices) out.vertices.push_back(Vector3(m * Vector4(v, 1.0f)));
         if (anyNormals) {
             AppendAttribute(out.normals, in.normals, in.vertices.size(), first, Vector3{0, 0, 0});

@@ -83,6 +83,21 @@ TEST(MeshCombine, NormalsFollowTheMatrixAndMirroringKeepsFacesOutward) {
         EXPECT_NEAR(glm::distance(recalculated.normals[i], combined.normals[i]), 0.0f, 1e-4f) << i;
 }
 
+TEST(MeshCombine, APartFlattenedToNoThicknessKeepsItsNormals) {
+    const auto quad = Quad();
+    const Matrix4x4 flat = glm::scale(Matrix4x4(1.0f), Vector3{2, 1, 0});
+    const Matrix4x4 flatMirrored = glm::scale(Matrix4x4(1.0f), Vector3{-2, 1, 0});
+    const CombineInstance parts[] = {{quad, 0, flat}, {quad, 0, flatMirrored}};
+    Mesh combined;
+    combined.CombineMeshes(parts);
+    // No thickness left to tell a mirror by: the normals just agree with the faces' winding.
+    Mesh fromFaces = combined;
+    fromFaces.RecalculateNormals();
+    for (size_t i = 0; i < 8; ++i)
+        EXPECT_NEAR(glm::distance(combined.normals[i], fromFaces.normals[i]), 0.0f, 1e-6f) << i;
+    EXPECT_NEAR(glm::distance(combined.normals[0], Vector3{0, 0, -1}), 0.0f, 1e-6f);
+}
+
 TEST(MeshCombine, PartsThatCannotBeCombinedAreLeftOutWithAWarning) {
     auto broken = Quad();
     broken->SetTriangles({0, 1, 9});
