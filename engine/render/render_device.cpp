@@ -37,6 +37,8 @@ void RenderDevice::Render() {
         return a->depth < b->depth;
     });
     for (Camera* c : cameras) {
+        // An earlier camera's listener may have switched this one off or destroyed it.
+        if (!c->isActiveAndEnabled()) continue;
         DrawCamera(*c);
         c->NotifyRendered();
     }

@@ -136,6 +136,22 @@ TEST_F(RenderTest, EnabledCamerasRenderAndTellTheirListeners) {
     EXPECT_EQ(cam.renderedFrames(), 3);
 }
 
+TEST_F(RenderTest, ACameraSwitchedOffByAnEarlierCamerasListenerDoesNotRender) {
+    Camera& first = GameObject::Create("Jumbo")->AddComponent<Camera>();
+    Camera& second = GameObject::Create("Replay")->AddComponent<Camera>();
+    Camera& third = GameObject::Create("Sideline")->AddComponent<Camera>();
+    first.AddRenderedListener(first, [&](Camera&) {
+        second.SetEnabled(false);
+        DestroyImmediate(&third.gameObject());
+    });
+    int thirdHeard = 0;
+    third.AddRenderedListener(third, [&](Camera&) { ++thirdHeard; });
+    Step(1);
+    EXPECT_EQ(first.renderedFrames(), 1);
+    EXPECT_EQ(second.renderedFrames(), 0);
+    EXPECT_EQ(thirdHeard, 0);
+}
+
 TEST_F(RenderTest, MainCameraIsTheTaggedOne) {
     GameObject::Create("Tv")->AddComponent<Camera>();
     GameObject* head = GameObject::Create("Head");
