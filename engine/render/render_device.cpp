@@ -11,6 +11,8 @@
 namespace engine {
 namespace {
 
+constexpr int64_t kMaxCaptureSide = 16384;
+
 RenderDevice*& CurrentDevice() {
     static RenderDevice* device = nullptr;
     return device;
@@ -54,8 +56,16 @@ void RenderDevice::RequestCapture(std::string path, int superSize) {
 
 bool RenderDevice::CaptureNow(const std::string& path, int superSize) {
     const Resolution screen = screenResolution();
-    const int scale = std::max(superSize, 1);
-    const int width = screen.width * scale, height = screen.height * scale;
+    const int64_t scale = std::max(superSize, 1);
+    const int64_t wide = int64_t(screen.width) * scale, high = int64_t(screen.height) * scale;
+    // Beyond what a graphics device can hold, and a super size typed by mistake would otherwise
+    // ask for gigabytes before anything is written.
+    if (wide > kMaxCaptureSide || high > kMaxCaptureSide) {
+        Log::Error("Screen capture to '" + path + "' failed: " + std::to_string(wide) + "x" + std::to_string(high) +
+                   " is larger than " + std::to_string(kMaxCaptureSide) + " pixels a side");
+        return false;
+    }
+    const int width = int(wide), height = int(high);
     std::string error;
     if (!WritePng(path, width, height, ReadScreen(width, height), error)) {
         Log::Error("Screen capture failed: " + error);

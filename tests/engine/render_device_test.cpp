@@ -111,6 +111,17 @@ TEST_F(RenderTest, CaptureToAnUnwritablePathLogsOneErrorLine) {
     EXPECT_NE(errors[0].find("no-such-folder"), std::string::npos);
 }
 
+TEST_F(RenderTest, CaptureBeyondWhatADeviceCanHoldIsRefused) {
+    NullRenderDevice wide(Resolution{8192, 1, 72});
+    const std::string path = (folder / "huge.png").string();
+    EXPECT_FALSE(wide.CaptureNow(path, 4));
+    EXPECT_FALSE(std::filesystem::exists(path));
+    const auto errors = Errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("32768x4"), std::string::npos) << errors[0];
+    EXPECT_TRUE(wide.CaptureNow(path, 2));
+}
+
 TEST_F(RenderTest, EnabledCamerasRenderAndTellTheirListeners) {
     GameObject* rig = GameObject::Create("Jumbo");
     Camera& cam = rig->AddComponent<Camera>();
