@@ -13,21 +13,22 @@ namespace {
 
 constexpr int64_t kMaxCaptureSide = 16384;
 
-RenderDevice*& CurrentDevice() {
-    static RenderDevice* device = nullptr;
-    return device;
+// Live devices, oldest first; the newest is current, and an older one takes over when it goes.
+std::vector<RenderDevice*>& LiveDevices() {
+    static std::vector<RenderDevice*> devices;
+    return devices;
 }
 
 }  // namespace
 
-RenderDevice::RenderDevice() { CurrentDevice() = this; }
+RenderDevice::RenderDevice() { LiveDevices().push_back(this); }
 
 RenderDevice::~RenderDevice() {
     if (Engine::Exists()) Engine::Get().RemoveSystem(*this);
-    if (CurrentDevice() == this) CurrentDevice() = nullptr;
+    std::erase(LiveDevices(), this);
 }
 
-RenderDevice* RenderDevice::Current() { return CurrentDevice(); }
+RenderDevice* RenderDevice::Current() { return LiveDevices().empty() ? nullptr : LiveDevices().back(); }
 
 void RenderDevice::Render() {
     std::vector<Camera*> cameras;

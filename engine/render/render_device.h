@@ -20,7 +20,7 @@ struct Resolution {
 // The drawing backend, chosen by the app at start-up and added to the loop as a system. Each
 // frame, after LateUpdate, it renders every active camera (render-texture cameras first, then by
 // depth), tells each camera it has rendered, and then writes the screenshots asked for during the
-// frame. One device is current at a time: the last one made.
+// frame. One device is current at a time: the newest still alive.
 class RenderDevice : public System {
 public:
     RenderDevice();

@@ -6,9 +6,10 @@
 namespace engine::xr {
 namespace {
 
-XrDevice*& CurrentDevice() {
-    static XrDevice* device = nullptr;
-    return device;
+// Live devices, oldest first; the newest is current, and an older one takes over when it goes.
+std::vector<XrDevice*>& LiveDevices() {
+    static std::vector<XrDevice*> devices;
+    return devices;
 }
 
 bool Held(const ControllerState& c, ControllerInput input) {
@@ -45,14 +46,14 @@ struct XrDevice::Idle final : XrDevice {
 XrDevice::XrDevice(DeviceInfo info) : XrDevice(std::move(info), true) {}
 
 XrDevice::XrDevice(DeviceInfo info, bool becomeCurrent) : info_(std::move(info)), current_(becomeCurrent) {
-    if (current_) CurrentDevice() = this;
+    if (current_) LiveDevices().push_back(this);
 }
 
 XrDevice::~XrDevice() {
     if (!current_) return;
     Input::RemoveSource(*this);
     if (Engine::Exists()) Engine::Get().RemoveSystem(*this);
-    if (CurrentDevice() == this) CurrentDevice() = nullptr;
+    std::erase(LiveDevices(), this);
 }
 
 void XrDevice::Install(Engine& engine) {
@@ -61,7 +62,7 @@ void XrDevice::Install(Engine& engine) {
 }
 
 XrDevice& XrDevice::Get() {
-    if (XrDevice* device = CurrentDevice()) return *device;
+    if (!LiveDevices().empty()) return *LiveDevices().back();
     static Idle idle;
     return idle;
 }

@@ -28,7 +28,7 @@ std::vector<ButtonBinding> DefaultButtonBindings();
 // frame, vibration, the screen fade, foveation and what the device reports about itself. A
 // backend (scripted, desktop, a real headset) derives from it and fills the inputs in
 // `ReadInputs`; `Install` plugs it into the loop and the named buttons. One device is current at
-// a time: the last one made.
+// a time: the newest still alive.
 class XrDevice : public System, public InputSource {
 public:
     ~XrDevice() override;

@@ -111,6 +111,16 @@ TEST_F(RenderTest, CaptureToAnUnwritablePathLogsOneErrorLine) {
     EXPECT_NE(errors[0].find("no-such-folder"), std::string::npos);
 }
 
+TEST_F(RenderTest, WhenTheNewestDeviceGoesTheOneBeforeItIsCurrentAgain) {
+    {
+        NullRenderDevice other(Resolution{2880, 1600, 72});
+        EXPECT_EQ(RenderDevice::Current(), &other);
+        EXPECT_EQ(Screen::width(), 2880);
+    }
+    EXPECT_EQ(RenderDevice::Current(), &render);
+    EXPECT_EQ(Screen::width(), 64);
+}
+
 TEST_F(RenderTest, CaptureBeyondWhatADeviceCanHoldIsRefused) {
     NullRenderDevice wide(Resolution{8192, 1, 72});
     const std::string path = (folder / "huge.png").string();

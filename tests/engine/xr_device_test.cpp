@@ -116,6 +116,14 @@ TEST_F(XrTest, DeviceReportAndFoveation) {
     EXPECT_EQ(xr.foveationLevel(), FoveationLevel::Low);
 }
 
+TEST_F(XrTest, WhenTheNewestDeviceGoesTheOneBeforeItIsCurrentAgain) {
+    {
+        ScriptedXr other;
+        EXPECT_EQ(&XrDevice::Get(), &other);
+    }
+    EXPECT_EQ(&XrDevice::Get(), &xr);
+}
+
 TEST(XrIdle, WithoutADeviceNothingIsPressedOrTracked) {
     const XrDevice& idle = XrDevice::Get();
     EXPECT_FALSE(idle.controller(Side::Left).tracked);
