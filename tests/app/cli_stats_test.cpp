@@ -36,18 +36,21 @@ std::string Slurp(const std::filesystem::path& path) {
 
 TEST(StatsCommandTest, AnEmptyFolderGetsADefaultSaveAndDefaultStatistics) {
     testing_support::TempDir folder;
-    const std::filesystem::path data = folder.path() / "fresh";
-    const CommandRun run = Gridiron("stats --json --data-dir " + data.string());
-    ASSERT_EQ(run.exitCode, 0);
-    const std::string save = Slurp(data / "ZEB.xml");
-    EXPECT_EQ(save.rfind("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>", 0), 0u);
-    EXPECT_NE(save.find("<tutorialStage>-1</tutorialStage>"), std::string::npos);
-    for (const char* shown : {R"("TotalTouchdowns": "0")", R"("CompletionPercentage": "0")",
-                              R"("TotalPassingYards": "0.0")", R"("TotalPasserRating": "0.00")",
-                              R"("SeriesPasserRating": "0.00")", R"("Championships": "0")", R"("highScore": 0)",
-                              R"("achievements": [])", R"("name": "Shirts")", R"("name": "Bruiser")",
-                              R"("throwPower": 2.2)", R"("musicVolume": 0.71)", R"("catchScheme": "CatchZone")"}) {
-        EXPECT_NE(run.out.find(shown), std::string::npos) << shown << "\n" << run.out;
+    // Both a folder that is there but empty and one that does not exist yet.
+    for (const std::filesystem::path& data : {folder.path(), folder.path() / "fresh"}) {
+        SCOPED_TRACE(data.string());
+        const CommandRun run = Gridiron("stats --json --data-dir " + data.string());
+        ASSERT_EQ(run.exitCode, 0);
+        const std::string save = Slurp(data / "ZEB.xml");
+        EXPECT_EQ(save.rfind("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>", 0), 0u);
+        EXPECT_NE(save.find("<tutorialStage>-1</tutorialStage>"), std::string::npos);
+        for (const char* shown : {R"("TotalTouchdowns": "0")", R"("CompletionPercentage": "0")",
+                                  R"("TotalPassingYards": "0.0")", R"("TotalPasserRating": "0.00")",
+                                  R"("SeriesPasserRating": "0.00")", R"("Championships": "0")", R"("highScore": 0)",
+                                  R"("achievements": [])", R"("name": "Shirts")", R"("name": "Bruiser")",
+                                  R"("throwPower": 2.2)", R"("musicVolume": 0.71)", R"("catchScheme": "CatchZone")"}) {
+            EXPECT_NE(run.out.find(shown), std::string::npos) << shown << "\n" << run.out;
+        }
     }
 }
 
