@@ -97,6 +97,7 @@ Engine::Engine(std::unique_ptr<Clock> clock)
 
 Engine::~Engine() {
     // Tear down like a scene change that keeps nothing.
+    ++flushing_;
     for (std::size_t i = 0; i < objects_.size(); ++i) {
         GameObject& o = *objects_[i];
         if (!o.dead_ && !o.transform_.parent_) DestroyNow(o);
@@ -134,7 +135,7 @@ void Engine::Register(Component& c) {
     components_.push_back(&c);
     pendingStart_.push_back(&c);
     if (c.gameObject_->activeInHierarchy_) Awaken(c);
-    UpdateEnabledState(c);
+    UpdateEnabledState(c);  // does nothing if Awake destroyed it
 }
 
 void Engine::Awaken(Component& c) {
@@ -148,6 +149,7 @@ void Engine::UpdateEnabledState(Component& c) {
     if (c.dead_) return;
     const bool active = c.gameObject_->activeInHierarchy_;
     if (active && !c.awoken_) Awaken(c);
+    if (c.dead_) return;
     const bool effective = active && c.enabled_ && !c.dead_;
     if (effective == c.notifiedEnabled_) return;
     c.notifiedEnabled_ = effective;
@@ -259,6 +261,7 @@ void Engine::RunFrames(int frames) {
 }
 
 void Engine::EndFrame() {
+    ++flushing_;
     // Timed destructions come due on scaled time.
     for (std::size_t i = 0; i < timedDestroys_.size();) {
         if (timedDestroys_[i].due <= time_) {
@@ -268,6 +271,13 @@ void Engine::EndFrame() {
             ++i;
         }
     }
+    FlushDestroyQueue();
+    scenes_.ProcessPending();
+    --flushing_;
+    Compact();
+}
+
+void Engine::FlushDestroyQueue() {
     // OnDestroy may queue more destruction; keep going until the queue is empty.
     while (!destroyQueue_.empty()) {
         std::vector<std::shared_ptr<Object*>> queue;
@@ -282,8 +292,6 @@ void Engine::EndFrame() {
             }
         }
     }
-    scenes_.ProcessPending();
-    Compact();
 }
 
 void Engine::Destroy(GameObject& object, float delay) {
@@ -295,7 +303,7 @@ void Engine::Destroy(GameObject& object, float delay) {
     if (object.destroyPending_) return;
     object.destroyPending_ = true;
     destroyQueue_.push_back(object.token());
-    if (!inFrame_) EndFrame();
+    FlushOutsideFrame();
 }
 
 void Engine::Destroy(Component& component, float delay) {
@@ -307,21 +315,32 @@ void Engine::Destroy(Component& component, float delay) {
     if (component.destroyPending_) return;
     component.destroyPending_ = true;
     destroyQueue_.push_back(component.token());
-    if (!inFrame_) EndFrame();
+    FlushOutsideFrame();
 }
 
 void Engine::DestroyImmediate(GameObject& object) {
     DestroyNow(object);
-    if (!inFrame_) Compact();
+    FlushOutsideFrame();
 }
 
 void Engine::DestroyImmediate(Component& component) {
     DestroyNow(component);
-    if (!inFrame_) Compact();
+    FlushOutsideFrame();
+}
+
+// Between frames destruction completes at once. Memory is never freed while a destruction further
+// up the stack (an OnDestroy that destroys more) still runs: the outermost one frees it.
+void Engine::FlushOutsideFrame() {
+    if (inFrame_ || flushing_ > 0) return;
+    ++flushing_;
+    FlushDestroyQueue();
+    --flushing_;
+    Compact();
 }
 
 void Engine::DestroyNow(Component& c) {
     if (c.dead_) return;
+    ++flushing_;
     routines_->StopAll(c);
     if (c.notifiedEnabled_) {
         c.notifiedEnabled_ = false;
@@ -338,11 +357,13 @@ void Engine::DestroyNow(Component& c) {
         owner.components_.erase(it);
     }
     needsCompaction_ = true;
+    --flushing_;
 }
 
 void Engine::DestroyNow(GameObject& object) {
     if (object.dead_) return;
     object.dead_ = true;
+    ++flushing_;
     // Children go first, so a parent's OnDestroy sees its tree already gone, as when a scene unloads.
     // Each child's destruction unlinks it from this list.
     while (!object.transform_.children_.empty()) DestroyNow(*object.transform_.children_.back()->gameObject_);
@@ -352,6 +373,7 @@ void Engine::DestroyNow(GameObject& object) {
     object.transform_.ClearToken();
     object.ClearToken();
     needsCompaction_ = true;
+    --flushing_;
 }
 
 void Engine::DestroyAllExceptPersistent() {
@@ -473,7 +495,10 @@ void SceneManager::ProcessPending() {
 }
 
 void SceneManager::Activate(const std::string& name) {
+    ++engine_.flushing_;
     engine_.DestroyAllExceptPersistent();
+    engine_.FlushDestroyQueue();
+    --engine_.flushing_;
     engine_.Compact();
     active_ = name;
     builders_.at(name)();

@@ -156,7 +156,24 @@ public:
 private:
     friend class GameObject;
     friend class Component;
+    friend class Transform;
     friend class SceneManager;
+
+    // Held while engine code outside a frame calls hooks that may destroy things: destruction they
+    // ask for completes when the outermost scope ends, never under the caller's feet.
+    class DeferredDestruction {
+    public:
+        explicit DeferredDestruction(Engine& engine) : engine_(engine) { ++engine_.flushing_; }
+        ~DeferredDestruction() {
+            --engine_.flushing_;
+            engine_.FlushOutsideFrame();
+        }
+        DeferredDestruction(const DeferredDestruction&) = delete;
+        DeferredDestruction& operator=(const DeferredDestruction&) = delete;
+
+    private:
+        Engine& engine_;
+    };
 
     GameObject* CreateObject(std::string name, Transform* parent);
     void Register(Component& component);
@@ -168,6 +185,8 @@ private:
     void DestroyNow(GameObject& object);
     void DestroyNow(Component& component);
     void DestroyAllExceptPersistent();
+    void FlushDestroyQueue();
+    void FlushOutsideFrame();
     void Compact();
 
     std::unique_ptr<Clock> clock_;
@@ -191,6 +210,7 @@ private:
     int fixedStepsLastFrame_ = 0;
     bool inFrame_ = false;
     bool needsCompaction_ = false;
+    int flushing_ = 0;  // destruction in progress: memory must not be freed under it
 };
 
 // Runs a call into a component, catching any exception and logging it as one error line naming the

@@ -75,6 +75,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
                    parent->gameObject().name + "'");
         return;
     }
+    Engine::DeferredDestruction defer(*gameObject_->engine_);
     const Vector3 worldPos = position();
     const Quaternion worldRot = rotation();
     const Vector3 worldScale = lossyScale();
@@ -146,6 +147,7 @@ bool Component::isActiveAndEnabled() const { return enabled_ && !dead_ && gameOb
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
+    Engine::DeferredDestruction defer(*gameObject_->engine_);
     gameObject_->engine_->UpdateEnabledState(*this);
 }
 
@@ -175,12 +177,14 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
     Component& c = *component;
     c.gameObject_ = this;
     components_.push_back(std::move(component));
+    Engine::DeferredDestruction defer(*engine_);
     engine_->Register(c);
 }
 
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
+    Engine::DeferredDestruction defer(*engine_);
     RefreshActiveInHierarchy();
 }
 

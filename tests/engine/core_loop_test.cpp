@@ -327,3 +327,38 @@ TEST(RandomTest, SameSeedSameSequence) {
     engine::Random::InitState(7);
     for (int i = 0; i < 10; ++i) EXPECT_EQ(engine::Random::value(), a[static_cast<std::size_t>(i)]);
 }
+
+namespace {
+
+// Takes another object down with it, the way a prop removes its marker.
+class TakesOtherDown : public Component {
+public:
+    GameObject* other = nullptr;
+    void OnDestroy() override {
+        if (other) engine::Destroy(other);
+    }
+};
+
+}  // namespace
+
+TEST_F(HookOrderTest, DestructionCascadesOutsideAFrameAndAtTeardown) {
+    GameObject* a = GameObject::Create("a");
+    GameObject* b = GameObject::Create("b");
+    GameObject* c = GameObject::Create("c");
+    a->AddComponent<TakesOtherDown>().other = b;
+    b->AddComponent<TakesOtherDown>().other = c;
+    b->AddComponent<Recorder>("b");
+    Ref<GameObject> refB(b), refC(c);
+    engine::Destroy(a);  // between frames: takes effect at once, with the whole cascade
+    EXPECT_FALSE(refB);
+    EXPECT_FALSE(refC);
+    EXPECT_EQ(engine().ObjectCount(), 0u);
+
+    // The same chain left for the engine's teardown must not touch freed objects.
+    GameObject* d = GameObject::Create("d");
+    GameObject* e = GameObject::Create("e");
+    d->AddComponent<TakesOtherDown>().other = e;
+    e->AddComponent<TakesOtherDown>().other = d;
+    engine::DestroyImmediate(e);
+    EXPECT_EQ(engine().ObjectCount(), 0u);
+}
