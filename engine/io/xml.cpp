@@ -193,10 +193,11 @@ std::optional<std::int32_t> XmlNode::Enum(XmlEnumNames names) const {
     const std::optional<std::string> text = String();
     if (!text) return std::nullopt;
     const std::string_view value = Trimmed(*text);
+    const std::optional<std::int32_t> number = ParseInteger<std::int32_t>(value);
     for (const XmlEnumName& member : names) {
-        if (member.name == value) return member.value;
+        if (member.name == value || member.value == number) return member.value;
     }
-    return ParseInteger<std::int32_t>(value);
+    return std::nullopt;
 }
 
 XmlNode XmlNode::Child(std::string_view name) const {

@@ -76,7 +76,7 @@ public:
     std::optional<std::int64_t> Int64() const;
     std::optional<float> Float() const;
     std::optional<bool> Bool() const;
-    // Accepts a member name, or the member's number.
+    // Accepts a member's name or its number; anything else, other numbers too, reads as nothing.
     std::optional<std::int32_t> Enum(XmlEnumNames names) const;
 
     // The first child element called name.

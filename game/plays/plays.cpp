@@ -49,7 +49,7 @@ private:
         Assignment assignment;
         if (const XmlNode type = node.Child("type")) {
             const std::optional<std::int32_t> value = type.Enum(kAssignmentTypeNames);
-            if (value && (*value == 0 || *value == 1)) {
+            if (value) {
                 assignment.type = static_cast<AssignmentType>(*value);
             } else {
                 Fail(type, "an assignment type");

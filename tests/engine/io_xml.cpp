@@ -182,7 +182,7 @@ TEST(XmlReader, ToleratesOrderUnknownAndMissingElementsWithOrWithoutTheMark) {
 TEST(XmlReader, BadValuesReadAsNothing) {
     const XmlDocument document = ParseOrFail(
         "<r><i>abc</i><f>1.5</f><o>99999999999</o><b>yes</b><n>nan</n><e>Sideways</e><h>0x10</h>"
-        "<empty /><d>7</d><inf>inf</inf><pm>+-5</pm><mp>-+5</mp><pp>++5</pp><plus>+5</plus></r>");
+        "<empty /><d>7</d><inf>inf</inf><pm>+-5</pm><mp>-+5</mp><pp>++5</pp><plus>+5</plus><member>2</member><negative>-1</negative></r>");
     const XmlNode root = document.Root();
     EXPECT_EQ(root.Child("i").Int(), std::nullopt);
     EXPECT_EQ(root.Child("f").Int(), std::nullopt);
@@ -194,7 +194,10 @@ TEST(XmlReader, BadValuesReadAsNothing) {
     EXPECT_EQ(root.Child("h").Float(), std::nullopt);
     EXPECT_EQ(root.Child("i").Float(), std::nullopt);
     EXPECT_EQ(root.Child("e").Enum(kSchemeNames), std::nullopt);
-    EXPECT_EQ(root.Child("d").Enum(kSchemeNames), 7);
+    // A number is read only when it is a member's.
+    EXPECT_EQ(root.Child("d").Enum(kSchemeNames), std::nullopt);
+    EXPECT_EQ(root.Child("member").Enum(kSchemeNames), 2);
+    EXPECT_EQ(root.Child("negative").Enum(kSchemeNames), std::nullopt);
     // One sign at most.
     for (const char* name : {"pm", "mp", "pp"}) {
         EXPECT_EQ(root.Child(name).Int(), std::nullopt) << name;

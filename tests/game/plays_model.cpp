@@ -154,6 +154,9 @@ TEST_F(PlaysModelTest, UnusableDocumentsAreErrors) {
         {"<playbook><plays><Play><assignments><Assignment><type>Run</type></Assignment>"
          "</assignments></Play></plays></playbook>",
          "Run"},
+        {"<playbook><plays><Play><assignments><Assignment><type>2</type></Assignment>"
+         "</assignments></Play></plays></playbook>",
+         "2"},
         {"<playbook><plays><Play><assignments><Assignment><start><x>left</x></start></Assignment>"
          "</assignments></Play></plays></playbook>",
          "left"},
