@@ -176,13 +176,15 @@ class SweptAlgorithm final : public btActivatingCollisionAlgorithm {
     btVector3 onSelf, onOther, normal;  // normal from the other towards self
     btScalar distance;
     const btScalar reach = manifold_->getContactBreakingThreshold();
+    // The result reads the normal and the point as those of the manifold's second object,
+    // whichever order the dispatcher handed the pair in.
+    const bool selfFirst = manifold_->getBody0() == selfWrap.getCollisionObject();
     auto add = [&] {
       if (distance >= reach) return;
-      // The result takes the normal on its second object and the point on it.
-      if (swapped_) {
-        result->addContactPoint(-normal, onSelf, distance);
-      } else {
+      if (selfFirst) {
         result->addContactPoint(normal, onOther, distance);
+      } else {
+        result->addContactPoint(-normal, onSelf, distance);
       }
     };
     if (otherWrap.getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE) {
