@@ -38,23 +38,26 @@ void Animator::SetController(AnimatorControllerPtr controller) {
     }
 }
 
-void Animator::Warn(std::string_view what, std::string_view name) const {
-    const std::string graph = controller_ ? controller_->name : "";
+void Animator::Warn(std::string_view what, std::string_view name, std::string_view kind) const {
+    // Once per name: a parameter asked for as a bool here and a trigger there is one mistake.
     std::string key = std::string(what) + "\n" + std::string(name);
     if (std::find(warned_.begin(), warned_.end(), key) != warned_.end()) return;
     warned_.push_back(std::move(key));
-    Log::Warning("Animator '" + graph + "' has no " + std::string(what) + " '" + std::string(name) + "'; ignored");
+    const std::string graph = controller_ ? controller_->name : "";
+    const std::string kindText = kind.empty() ? "" : std::string(kind) + " ";
+    Log::Warning("Animator '" + graph + "' has no " + kindText + std::string(what) + " '" + std::string(name) +
+                 "'; ignored");
 }
 
 Animator::Value* Animator::Find(std::string_view name, AnimatorParameterType type, bool create) {
     for (Value& v : values_) {
         if (v.name != name) continue;
         if (v.type == type) return &v;
-        Warn(std::string(TypeName(type)) + " parameter", name);
+        Warn("parameter", name, TypeName(type));
         return nullptr;
     }
     if (controller_) {
-        Warn(std::string(TypeName(type)) + " parameter", name);
+        Warn("parameter", name, TypeName(type));
         return nullptr;
     }
     if (!create) return nullptr;

@@ -67,7 +67,7 @@ private:
     const Value* Find(std::string_view name, AnimatorParameterType type) const;
     void Set(std::string_view name, AnimatorParameterType type, float value);
     float Get(std::string_view name, AnimatorParameterType type) const;
-    void Warn(std::string_view what, std::string_view name) const;
+    void Warn(std::string_view what, std::string_view name, std::string_view kind = {}) const;
     bool Holds(const AnimatorCondition& condition) const;
     bool Ready(const AnimatorTransition& t, const LayerState& layer) const;
     void Take(const AnimatorTransition& t, LayerState& layer);

@@ -135,7 +135,9 @@ TEST_F(AnimatorTest, UnknownNamesAreIgnoredWithOneWarningEach) {
     anim.SetBool("isFlying", false);
     EXPECT_FALSE(anim.GetBool("isFlying"));
     anim.SetTrigger("Explode");
+    anim.SetTrigger("isFlying");        // the same unknown name as another kind
     anim.SetFloat("isBouncing", 1.0f);  // wrong kind
+    anim.SetInteger("isBouncing", 1);
     anim.Play("Moonwalk", 0);
     anim.Play("Moonwalk");
     anim.Play("Run", 5);
