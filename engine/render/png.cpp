@@ -1,6 +1,6 @@
 #include "engine/render/png.h"
 
-#include <cstdio>
+#include "engine/io/files.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
@@ -12,6 +12,13 @@
 #pragma GCC diagnostic pop
 
 namespace engine {
+namespace {
+
+void AppendBytes(void* context, void* data, int size) {
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data), size_t(size));
+}
+
+}  // namespace
 
 bool WritePng(const std::string& path, int width, int height, std::span<const uint8_t> rgba, std::string& error) {
     if (width <= 0 || height <= 0) {
@@ -22,9 +29,16 @@ bool WritePng(const std::string& path, int width, int height, std::span<const ui
         error = "pixel data does not match the image size";
         return false;
     }
-    if (!stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4)) {
-        std::remove(path.c_str());
-        error = "cannot write '" + path + "'";
+    // Encoded in memory and written through the atomic replace: stb's own file writer does not
+    // check its writes, so a full disk would leave a cut-off file reported as written.
+    std::string png;
+    if (!stbi_write_png_to_func(AppendBytes, &png, width, height, 4, rgba.data(), width * 4)) {
+        error = "cannot encode '" + path + "'";
+        return false;
+    }
+    std::string reason;
+    if (!io::ReplaceFileAtomically(path, png, &reason)) {
+        error = "cannot write '" + path + "': " + reason;
         return false;
     }
     return true;

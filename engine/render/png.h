@@ -5,8 +5,8 @@
 
 namespace engine {
 
-// Writes an RGBA8 image (rows top first) as a PNG file. On failure returns false and says why in
-// `error`; nothing is left at `path` then.
+// Writes an RGBA8 image (rows top first) as a PNG file, replacing `path` at once. On failure
+// returns false and says why in `error`; whatever was at `path` before is left as it was.
 bool WritePng(const std::string& path, int width, int height, std::span<const uint8_t> rgba, std::string& error);
 
 }  // namespace engine
