@@ -36,6 +36,7 @@ std::string_view WithoutPlusSign(std::string_view text) {
 // rounds to infinity or to zero, with its sign.
 std::optional<float> RoundedBeyondRange(std::string_view text) {
     static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t{});
+    if (!c) return std::nullopt;
     const std::string copy(text);
     char* end = nullptr;
     const float value = strtof_l(copy.c_str(), &end, c);
