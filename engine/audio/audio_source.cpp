@@ -48,11 +48,13 @@ void AudioSource::PlayOneShot(const AudioClipPtr& oneShot, float volumeScale) {
     oneShots_.push_back({oneShot, volumeScale, 0.0});
 }
 
-bool AudioSource::isPlaying() const { return playing_ || !oneShots_.empty(); }
+bool AudioSource::PlaysClip() const { return playing_ && clip && clip->frameCount() > 0; }
+
+bool AudioSource::isPlaying() const { return PlaysClip() || !oneShots_.empty(); }
 
 std::vector<AudioClipPtr> AudioSource::playingClips() const {
     std::vector<AudioClipPtr> clips;
-    if (playing_) clips.push_back(clip);
+    if (PlaysClip()) clips.push_back(clip);
     for (const OneShot& shot : oneShots_) clips.push_back(shot.clip);
     return clips;
 }
@@ -75,7 +77,9 @@ void AudioSource::Advance(float seconds) {
         const double length = clip ? double(clip->length()) : 0.0;
         position_ += seconds;
         if (length <= 0.0) {
-            Stop();
+            // The clip was taken away while playing: it ends, the one-shots play on.
+            playing_ = false;
+            position_ = 0.0;
         } else if (position_ >= length) {
             if (loop) {
                 position_ = std::fmod(position_, length);
@@ -98,7 +102,7 @@ float AudioSource::OutputGain() const {
 void AudioSource::CollectVoices(std::vector<MixVoice>& voices) const {
     const float gain = OutputGain();
     if (gain <= 0.0f) return;
-    if (playing_) voices.push_back({clip.get(), position_, gain, loop});
+    if (PlaysClip()) voices.push_back({clip.get(), position_, gain, loop});
     for (const OneShot& shot : oneShots_)
         voices.push_back({shot.clip.get(), shot.position, gain * std::max(shot.volumeScale, 0.0f), false});
 }

@@ -58,6 +58,7 @@ private:
         double position;
     };
     float OutputGain() const;
+    bool PlaysClip() const;
     bool CanPlay() const;
 
     bool playing_ = false;

@@ -85,6 +85,20 @@ TEST_F(AudioSourceTest, OneShotsPlayOverTheClipWithoutReplacingIt) {
     EXPECT_FALSE(source().isPlaying());
 }
 
+TEST_F(AudioSourceTest, TakingTheClipAwayEndsItButNotTheOneShots) {
+    const AudioClipPtr grunt = AudioClip::Silence("grunt", 0.5f);
+    source().clip = second;
+    source().Play();
+    source().PlayOneShot(grunt);
+    source().clip = nullptr;
+    EXPECT_EQ(source().playingClips(), (std::vector<AudioClipPtr>{grunt}));
+    Step(1);
+    EXPECT_TRUE(source().isPlaying());
+    EXPECT_EQ(source().playingClips(), (std::vector<AudioClipPtr>{grunt}));
+    Step(36);
+    EXPECT_FALSE(source().isPlaying());
+}
+
 TEST_F(AudioSourceTest, MuteAndMixerGroupSetTheVoiceGain) {
     AudioMixer mixer("Main");
     const AudioMixerGroupPtr music = mixer.AddGroup("Music");
