@@ -66,7 +66,14 @@ void AudioSource::SetTime(float seconds) {
 }
 
 void AudioSource::OnEnable() {
-    if (playOnAwake && clip) Play();
+    if (!playOnAwake || !clip) return;
+    awakePlayDone_ = true;
+    Play();
+}
+
+void AudioSource::Start() {
+    if (awakePlayDone_) return;
+    OnEnable();
 }
 
 void AudioSource::OnDisable() { Stop(); }

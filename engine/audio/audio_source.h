@@ -19,7 +19,9 @@ public:
     float volume = 1.0f;  // 0..1
     bool loop = false;
     bool mute = false;
-    bool playOnAwake = false;  // start playing `clip` whenever the source becomes enabled
+    // Start playing `clip` whenever the source becomes enabled; a source set up right after it
+    // was added (already enabled by then) starts when it starts.
+    bool playOnAwake = false;
     AudioMixerGroupPtr outputAudioMixerGroup;  // none: straight to the output
 
     // Plays `clip` from the start, or from the position set by `SetTime` since it last played.
@@ -41,6 +43,7 @@ public:
     void SetTime(float seconds);
 
     void OnEnable() override;
+    void Start() override;
     void OnDisable() override;
 
     // Device side: moves every play position on by `seconds`, ending what reaches its clip's end.
@@ -63,6 +66,7 @@ private:
 
     bool playing_ = false;
     bool startFromSeek_ = false;
+    bool awakePlayDone_ = false;  // playOnAwake has had its turn (on enable or at start)
     double position_ = 0.0;
     std::vector<OneShot> oneShots_;
 };

@@ -26,7 +26,13 @@ void ParticleSystem::Play(bool withChildren) { ForEachBelow(withChildren, &Parti
 void ParticleSystem::Stop(bool withChildren) { ForEachBelow(withChildren, &ParticleSystem::Halt); }
 
 void ParticleSystem::OnEnable() {
-    if (playOnAwake) StartCycle();
+    if (!playOnAwake) return;
+    awakePlayDone_ = true;
+    StartCycle();
+}
+
+void ParticleSystem::Start() {
+    if (!awakePlayDone_) OnEnable();
 }
 
 void ParticleSystem::OnDisable() { Halt(); }

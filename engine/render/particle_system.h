@@ -10,7 +10,7 @@ class ParticleSystem : public Component {
 public:
     float duration = 5.0f;         // seconds of one cycle
     bool loop = false;             // a looping effect plays until stopped
-    bool playOnAwake = false;      // start when the object becomes enabled
+    bool playOnAwake = false;      // start when enabled, or at start when set up after being added
     bool useUnscaledTime = false;
     Color startColor{1, 1, 1, 1};
 
@@ -23,6 +23,7 @@ public:
     float time() const { return time_; }
 
     void OnEnable() override;
+    void Start() override;
     void OnDisable() override;
     void Update() override;
 
@@ -32,6 +33,7 @@ private:
     void Halt();
 
     bool playing_ = false;
+    bool awakePlayDone_ = false;
     float time_ = 0.0f;
 };
 

@@ -159,6 +159,19 @@ TEST_F(AudioSourceTest, DisablingStopsAndPlayOnAwakeRestarts) {
     EXPECT_TRUE(source().isPlaying());
 }
 
+TEST_F(AudioSourceTest, PlayOnAwakeSetRightAfterAddingStartsAtTheSourcesStart) {
+    AudioSource& crowd = GameObject::Create("Crowd")->AddComponent<AudioSource>();
+    crowd.clip = second;
+    crowd.loop = true;
+    crowd.playOnAwake = true;
+    EXPECT_FALSE(crowd.isPlaying());
+    Step(1);
+    EXPECT_TRUE(crowd.isPlaying());
+    EXPECT_EQ(crowd.time(), 0.0f);  // started this frame, not restarted by its start
+    Step(1);
+    EXPECT_NEAR(crowd.time(), kFrame, 1e-6f);
+}
+
 // A device with an output: records what it is handed.
 class RecordingAudioDevice final : public AudioDevice {
 public:

@@ -206,6 +206,16 @@ TEST_F(RenderTest, ParticleEffectPlaysForItsDurationWithItsChildren) {
     EXPECT_TRUE(trail.isPlaying());
 }
 
+TEST_F(RenderTest, PlayOnAwakeSetRightAfterAddingStartsTheEffect) {
+    ParticleSystem& confetti = GameObject::Create("Confetti")->AddComponent<ParticleSystem>();
+    confetti.playOnAwake = true;
+    Step(1);
+    EXPECT_TRUE(confetti.isPlaying());
+    confetti.Stop();
+    Step(1);
+    EXPECT_FALSE(confetti.isPlaying());  // its start does not come round again
+}
+
 TEST_F(RenderTest, QualityLevelIsKeptAndNegativeLevelsRefused) {
     QualitySettings::SetQualityLevel(1, false);
     EXPECT_EQ(QualitySettings::GetQualityLevel(), 1);
