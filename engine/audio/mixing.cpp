@@ -31,6 +31,13 @@ void AddVoice(const MixVoice& voice, std::span<float> out, int outChannels, int 
         const float* a = samples + size_t(i0) * size_t(clipChannels);
         const float* b = i1 >= 0 ? samples + size_t(i1) * size_t(clipChannels) : nullptr;
         float* o = &out[f * size_t(outChannels)];
+        if (outChannels == 1 && clipChannels > 1) {
+            // A mono output hears every channel of the clip, not just the first.
+            float sum = 0.0f;
+            for (int k = 0; k < clipChannels; ++k) sum += a[k] + ((b ? b[k] : 0.0f) - a[k]) * t;
+            o[0] += voice.gain * sum / float(clipChannels);
+            continue;
+        }
         for (int c = 0; c < outChannels; ++c) {
             // Output channels beyond the clip's repeat its last one (a mono clip feeds them all).
             const int k = c < clipChannels ? c : clipChannels - 1;

@@ -17,7 +17,8 @@ struct MixVoice {
 
 // Writes the sum of `voices` into `out` (interleaved, `outChannels` per frame, at `outRate`),
 // resampling each clip linearly and clamping the sum to [-1, 1]. A voice that is not looping falls
-// silent at its clip's end; a looping one wraps. Mono clips feed every output channel.
+// silent at its clip's end; a looping one wraps. Mono clips feed every output channel; a mono
+// output gets the average of a clip's channels.
 void MixVoices(std::span<const MixVoice> voices, std::span<float> out, int outChannels, int outRate);
 
 }  // namespace engine

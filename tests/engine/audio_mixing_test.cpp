@@ -125,6 +125,19 @@ TEST(AudioMix, ResamplesLinearlyAndSpreadsMonoOverChannels) {
     for (size_t i = 0; i < out.size(); ++i) EXPECT_NEAR(out[i], expected[i], 1e-6f) << i;
 }
 
+TEST(AudioMix, AStereoClipOnAMonoOutputIsHeardOnBothSides) {
+    // Left only, then right only.
+    const auto clip = std::make_shared<AudioClip>("pan", std::vector<float>{0.8f, 0.0f, 0.0f, 0.6f}, 2, 2);
+    const MixVoice voice{clip.get(), 0.0, 1.0f, false};
+    std::vector<float> mono(2);
+    MixVoices({&voice, 1}, mono, 1, 2);
+    EXPECT_NEAR(mono[0], 0.4f, 1e-6f);
+    EXPECT_NEAR(mono[1], 0.3f, 1e-6f);
+    std::vector<float> stereo(4);
+    MixVoices({&voice, 1}, stereo, 2, 2);
+    EXPECT_EQ(stereo, (std::vector<float>{0.8f, 0.0f, 0.0f, 0.6f}));
+}
+
 TEST(AudioClipData, LengthFromFramesAndRateDropsPartialFrame) {
     const AudioClip stereo("s", std::vector<float>(9, 0.0f), 4, 2);
     EXPECT_EQ(stereo.frameCount(), 4);
