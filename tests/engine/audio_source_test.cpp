@@ -149,6 +149,20 @@ TEST_F(AudioSourceTest, InactiveSourceDoesNotPlay) {
     EXPECT_EQ(LogLines(LogLevel::Warning).size(), 2u);
 }
 
+TEST_F(AudioSourceTest, DestroyingItsObjectEndsWhatItPlaysAndLeavesTheDeviceWalkingNoStaleSource) {
+    source().clip = second;
+    source().loop = true;
+    source().Play();
+    AudioSource& other = GameObject::Create("Other")->AddComponent<AudioSource>();
+    other.clip = second;
+    other.Play();
+    Destroy(&source().gameObject());
+    Step(1);
+    EXPECT_EQ(AudioSource::All(), (std::vector<AudioSource*>{&other}));
+    Step(2);
+    EXPECT_NEAR(other.time(), 3 * kFrame, 1e-6f);
+}
+
 TEST_F(AudioSourceTest, DisablingStopsAndPlayOnAwakeRestarts) {
     source().clip = second;
     source().playOnAwake = true;

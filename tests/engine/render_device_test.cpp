@@ -173,6 +173,18 @@ TEST_F(RenderTest, ACameraSwitchedOffByAnEarlierCamerasListenerDoesNotRender) {
     EXPECT_EQ(thirdHeard, 0);
 }
 
+TEST_F(RenderTest, AListenerWhoseOwnerIsDestroyedIsNotCalled) {
+    Camera& cam = GameObject::Create("Jumbo")->AddComponent<Camera>();
+    GameObject* board = GameObject::Create("Board");
+    int heard = 0;
+    cam.AddRenderedListener(board->AddComponent<MeshRenderer>(), [&](Camera&) { ++heard; });
+    Step(1);
+    EXPECT_EQ(heard, 1);
+    Destroy(board);
+    Step(2);
+    EXPECT_EQ(heard, 1);
+}
+
 TEST_F(RenderTest, MainCameraIsTheTaggedOne) {
     GameObject::Create("Tv")->AddComponent<Camera>();
     GameObject* head = GameObject::Create("Head");
