@@ -293,10 +293,18 @@ void WorldImpl::AddToWorld(PhysObject& object) {
     world_->addCollisionObject(object.object, -1, -1);
   }
   object.inWorld = true;
+  // Sleeping bodies it now overlaps must meet it.
+  if (const btBroadphaseProxy* proxy = object.object->getBroadphaseHandle()) {
+    WakeBodiesIn(proxy->m_aabbMin, proxy->m_aabbMax);
+  }
 }
 
 void WorldImpl::RemoveFromWorld(PhysObject& object) {
   if (!object.inWorld) return;
+  // Whatever rested on it, or slept against it, must notice it is gone.
+  if (const btBroadphaseProxy* proxy = object.object->getBroadphaseHandle()) {
+    WakeBodiesIn(proxy->m_aabbMin, proxy->m_aabbMax);
+  }
   if (BodyRecord* body = object.body; body && object.object == body->rb.get()) {
     world_->removeRigidBody(body->rb.get());
   } else {
@@ -679,6 +687,12 @@ void WorldImpl::PushPoses() {
 
 // Sleeping bodies where a static collider was or now is must notice it moved.
 void WorldImpl::WakeBodiesAround(const btCollisionShape& shape, const btTransform& pose) {
+  btVector3 lo, hi;
+  shape.getAabb(pose, lo, hi);
+  WakeBodiesIn(lo, hi);
+}
+
+void WorldImpl::WakeBodiesIn(const btVector3& lo, const btVector3& hi) {
   struct Waker final : btBroadphaseAabbCallback {
     bool process(const btBroadphaseProxy* proxy) override {
       if (btRigidBody* rb = btRigidBody::upcast(static_cast<btCollisionObject*>(proxy->m_clientObject))) {
@@ -687,8 +701,6 @@ void WorldImpl::WakeBodiesAround(const btCollisionShape& shape, const btTransfor
       return true;
     }
   } waker;
-  btVector3 lo, hi;
-  shape.getAabb(pose, lo, hi);
   const btVector3 slack(kContactOffset, kContactOffset, kContactOffset);
   broadphase_->aabbTest(lo - slack, hi + slack, waker);
 }
@@ -720,7 +732,11 @@ void WorldImpl::Step(float dt) {
   if (Physics::gravity != gravitySeen_) {
     gravitySeen_ = Physics::gravity;
     world_->setGravity(ToBt(gravitySeen_));
-    for (auto& b : bodies_) ApplyGravity(*b);
+    for (auto& b : bodies_) {
+      ApplyGravity(*b);
+      // A body asleep under the old gravity must feel the new one.
+      if (!b->component->isKinematic_) b->rb->activate(true);
+    }
   }
   Rebuild();
   PushPoses();

@@ -182,6 +182,7 @@ class WorldImpl {
   void PushPoses();
   void PullPoses();
   void WakeBodiesAround(const btCollisionShape& shape, const btTransform& pose);
+  void WakeBodiesIn(const btVector3& lo, const btVector3& hi);
   void CollectTouches(std::map<PairKey, PairEvent>& touches);
   void Dispatch();
   void RunEvent(size_t index);

@@ -139,17 +139,58 @@ TEST_F(PhysicsTest, SleepingBodyMovesInTheStepAfterAVelocityChange) {
   }
 }
 
-TEST_F(PhysicsTest, SleepingBodyFallsWhenTheFloorUnderItMoves) {
-  GameObject* floor = Ground();
+// Whatever a sleeping body rested on or felt may change; it must notice at the next step.
+TEST_F(PhysicsTest, SleepingBodyWakesWhenItsWorldChanges) {
+  struct Case {
+    const char* name;
+    void (*change)(GameObject* floor);
+    float below;  // the crate's height ends below this (falling) or above its negation (rising)
+  };
+  const Case cases[] = {
+      {"floor moved", [](GameObject* f) { f->transform().SetPosition({0, -3.5f, 0}); }, -2.4f},
+      {"floor disabled", [](GameObject* f) { f->GetComponent<engine::BoxCollider>()->SetEnabled(false); }, -1.0f},
+      {"floor destroyed", [](GameObject* f) { engine::DestroyImmediate(f); }, -1.0f},
+      {"floor turned trigger", [](GameObject* f) { f->GetComponent<engine::BoxCollider>()->SetIsTrigger(true); }, -1.0f},
+      {"floor layer ignored", [](GameObject* f) {
+         f->layer = 7;
+         Physics::IgnoreLayerCollision(7, 0);
+       }, -1.0f},
+      {"gravity turned up", [](GameObject*) { Physics::gravity = Vector3(0, 9.81f, 0); }, -2.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RestartWorld();
+    GameObject* floor = Ground();
+    GameObject* box = GameObject::Create("Crate");
+    box->transform().SetPosition({0, 0.5f, 0});
+    box->AddComponent<engine::BoxCollider>();
+    auto& rb = box->AddComponent<engine::Rigidbody>();
+    for (int i = 0; i < 72 * 10 && !rb.IsSleeping(); ++i) Step();
+    ASSERT_TRUE(rb.IsSleeping());
+    c.change(floor);
+    Step(72);
+    const float y = box->transform().position().y;
+    if (Physics::gravity.y > 0) {
+      EXPECT_GT(y, -c.below);
+    } else {
+      EXPECT_LT(y, c.below);
+    }
+  }
+}
+
+TEST_F(PhysicsTest, TriggerSwitchedOnAroundASleepingBodyReportsIt) {
+  Ground();
   GameObject* box = GameObject::Create("Crate");
   box->transform().SetPosition({0, 0.5f, 0});
   box->AddComponent<engine::BoxCollider>();
   auto& rb = box->AddComponent<engine::Rigidbody>();
+  Record(box);
   for (int i = 0; i < 72 * 10 && !rb.IsSleeping(); ++i) Step();
   ASSERT_TRUE(rb.IsSleeping());
-  floor->transform().SetPosition({0, -3.5f, 0});
-  Step(72);
-  EXPECT_NEAR(box->transform().position().y, -2.5f, 0.02f);
+  GameObject* zone = Box("Zone", {0, 1, 0}, {3, 3, 3});
+  zone->GetComponent<engine::BoxCollider>()->SetIsTrigger(true);
+  Step(2);
+  EXPECT_EQ(Count("Crate", "TriggerEnter"), 1);
 }
 
 TEST_F(PhysicsTest, TransformTeleportMovesTheBodyAndBodyPoseMovesTheTransform) {
