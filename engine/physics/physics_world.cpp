@@ -347,6 +347,7 @@ void WorldImpl::ResolveOwners() {
 void WorldImpl::BuildColliderShape(ColliderRecord& r) {
   Transform& t = r.component->transform();
   const Vector3 s = LossyScale(t);
+  r.scaleSeen = s;
   std::unique_ptr<btCollisionShape> shape;
   switch (r.component->shape()) {
     case Collider::Shape::Sphere: {
@@ -529,6 +530,10 @@ void WorldImpl::Rebuild() {
     if (c->component->transform().parent() != c->parentSeen) {
       ownersDirty_ = true;
       c->shapeDirty = true;
+    }
+    if (!c->shapeDirty && LossyScale(c->component->transform()) != c->scaleSeen) {
+      c->shapeDirty = true;
+      structureDirty_ = true;
     }
     if (c->own.inWorld && c->own.layer != ValidLayer(c->component->gameObject().layer)) {
       RemoveFromWorld(c->own);

@@ -53,6 +53,7 @@ struct ColliderRecord {
   Transform* parentSeen = nullptr;
   std::unique_ptr<btCollisionShape> shape;
   bool shapeDirty = true;
+  Vector3 scaleSeen{1.0f};  // the object's scale the shape was built for
   btTransform localToBody = btTransform::getIdentity();
   // Set for triggers and static colliders.
   std::unique_ptr<btCollisionObject> ownObject;

@@ -62,12 +62,29 @@ TEST_F(PhysicsTest, StaticColliderFollowsItsTransformAndScale) {
   ASSERT_TRUE(hit.has_value());
   EXPECT_NEAR(hit->distance, 19.0f, 1e-3f);
 
+  post->transform().SetLocalScale({4, 4, 4});  // a later change of scale too
+  Step();
+  hit = Physics::Raycast({0, 0, 0}, {0, 0, 1});
+  ASSERT_TRUE(hit.has_value());
+  EXPECT_NEAR(hit->distance, 18.0f, 1e-3f);
+  post->transform().SetLocalScale({2, 2, 2});
+
   // A body now meets it where it stands.
   GameObject* ball = Sphere("Ball", {0, 0, 17}, 0.2f);
   Physics::gravity = Vector3(0);
   Body(ball).SetVelocity({0, 0, 4});
   Step(72);
   EXPECT_LT(ball->transform().position().z, 19.0f - 0.2f + 0.02f);
+}
+
+TEST_F(PhysicsTest, BodyColliderFollowsALaterChangeOfScale) {
+  Ground();
+  GameObject* ball = Sphere("Ball", {0, 0.2f, 0}, 0.2f);
+  Step(36);
+  ASSERT_NEAR(ball->transform().position().y, 0.2f, 0.01f);
+  ball->transform().SetLocalScale({3, 3, 3});
+  Step(72);
+  EXPECT_NEAR(ball->transform().position().y, 0.6f, 0.01f);
 }
 
 TEST_F(PhysicsTest, RaysSeeTriggersOnlyWhenAskedTo) {
