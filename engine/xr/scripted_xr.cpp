@@ -17,7 +17,11 @@ ScriptedXr::ScriptedXr(DeviceInfo info) : XrDevice(std::move(info)) {
 }
 
 void ScriptedXr::ReadInputs(ControllerState& left, ControllerState& right, HeadPose& head) {
-    if (script_) script_(*this, Time::frameCount);
+    if (script_) {
+        // A script may replace itself; the running copy must outlive that call.
+        const std::function<void(ScriptedXr&, int)> running = script_;
+        running(*this, Time::frameCount);
+    }
     left = pending_[0];
     right = pending_[1];
     head = pendingHead_;

@@ -19,6 +19,7 @@ public:
     DeviceInfo& deviceInfo() { return info_; }
 
     // Called at the start of every frame with the frame number, before the state is published.
+    // A script may hand over to another one (or clear itself) from inside.
     void SetScript(std::function<void(ScriptedXr&, int frame)> script) { script_ = std::move(script); }
 
 protected:

@@ -46,6 +46,35 @@ TEST_F(XrTest, ScriptRunsEveryFrameBeforeInputsArePublished) {
     EXPECT_NEAR(xr.controller(Side::Right).position.z, 0.5f, 1e-5f);
 }
 
+TEST_F(XrTest, AScriptCanHandOverToTheNextOneFromInside) {
+    // Counts the live copies of the first script's captures, to see whether it went on after
+    // handing over with its captures already destroyed.
+    struct Counted {
+        int* live;
+        explicit Counted(int* l) : live(l) { ++*live; }
+        Counted(const Counted& other) : live(other.live) { ++*live; }
+        ~Counted() { --*live; }
+    };
+    int firstCopies = 0;
+    bool wentOnAlive = false;
+    int secondRuns = 0;
+    xr.SetScript([counted = Counted(&firstCopies), &wentOnAlive, &secondRuns](ScriptedXr& s, int) {
+        s.SetScript([&secondRuns](ScriptedXr& next, int) {
+            ++secondRuns;
+            next.input(Side::Right).indexTrigger = 1.0f;
+        });
+        wentOnAlive = *counted.live > 0;
+        s.input(Side::Right).buttonOne = true;
+    });
+    Step(1);
+    EXPECT_TRUE(wentOnAlive);
+    EXPECT_TRUE(xr.controller(Side::Right).buttonOne);
+    EXPECT_EQ(secondRuns, 0);
+    Step(1);
+    EXPECT_EQ(secondRuns, 1);
+    EXPECT_EQ(xr.controller(Side::Right).indexTrigger, 1.0f);
+}
+
 TEST_F(XrTest, NamedButtonsFollowTheControllerBindings) {
     xr.input(Side::Right).buttonOne = true;
     Step(1);
