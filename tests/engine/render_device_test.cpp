@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <string>
 
@@ -90,6 +91,9 @@ TEST_F(RenderTest, MeshFilterCopiesAMeshThatReusesAFreedCopysAddress) {
 }
 
 TEST_F(RenderTest, ScreenCaptureWritesAPngOfTheAskedSizeAtTheEndOfTheFrame) {
+    GameObject* head = GameObject::Create("Head");
+    head->tag = "MainCamera";
+    head->AddComponent<Camera>().backgroundColor = Color{0.2f, 0.4f, 1.0f, 0.5f};
     const std::string path = (folder / "shot.png").string();
     ScreenCapture::CaptureScreenshot(path, 2);
     EXPECT_FALSE(std::filesystem::exists(path));
@@ -98,6 +102,7 @@ TEST_F(RenderTest, ScreenCaptureWritesAPngOfTheAskedSizeAtTheEndOfTheFrame) {
     EXPECT_TRUE(info.valid) << info.problem;
     EXPECT_EQ(info.width, 128u);
     EXPECT_EQ(info.height, 64u);
+    EXPECT_EQ(info.firstPixel, (std::array<uint8_t, 4>{51, 102, 255, 255}));  // the view is opaque
 
     ASSERT_TRUE(render.CaptureNow((folder / "small.png").string(), 1));
     EXPECT_EQ(ReadPngInfo((folder / "small.png").string()).width, 64u);

@@ -2,6 +2,7 @@
 
 #include <sys/resource.h>
 
+#include <array>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -23,12 +24,14 @@ TEST(PngWriter, WritesAValidImageOfTheGivenSize) {
     const testing_support::TempFolder folder;
     const std::string path = (folder / "writer.png").string();
     std::vector<uint8_t> rgba(5 * 3 * 4, 200);
+    rgba[0] = 10;  // rows top first: the first pixel is the top-left one
     std::string error;
     ASSERT_TRUE(WritePng(path, 5, 3, rgba, error)) << error;
     const PngInfo info = ReadPngInfo(path);
     EXPECT_TRUE(info.valid) << info.problem;
     EXPECT_EQ(info.width, 5u);
     EXPECT_EQ(info.height, 3u);
+    EXPECT_EQ(info.firstPixel, (std::array<uint8_t, 4>{10, 200, 200, 200}));
 }
 
 TEST(PngWriter, RefusesBadInputWithAReason) {

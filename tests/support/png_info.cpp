@@ -5,8 +5,33 @@
 #include <iterator>
 #include <vector>
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#include <stb/stb_image.h>
+#pragma GCC diagnostic pop
+
 namespace testing_support {
 namespace {
+
+void Decode(const std::vector<uint8_t>& bytes, PngInfo& info) {
+    int width = 0, height = 0, channels = 0;
+    stbi_uc* pixels = stbi_load_from_memory(bytes.data(), int(bytes.size()), &width, &height, &channels, 4);
+    if (!pixels) {
+        info.valid = false;
+        info.problem = std::string("does not decode: ") + stbi_failure_reason();
+        return;
+    }
+    if (uint32_t(width) != info.width || uint32_t(height) != info.height) {
+        info.valid = false;
+        info.problem = "decoded size differs from IHDR";
+    }
+    std::copy(pixels, pixels + 4, info.firstPixel.begin());
+    stbi_image_free(pixels);
+}
 
 uint32_t Crc32(const uint8_t* data, size_t size) {
     uint32_t crc = 0xFFFFFFFFu;
@@ -48,6 +73,7 @@ PngInfo ReadPngInfo(const std::string& path) {
         if (type == "IEND") {
             info.valid = sawData && info.width > 0 && at + 12 == bytes.size();
             if (!info.valid) info.problem = "missing IHDR/IDAT or trailing bytes";
+            else Decode(bytes, info);
             return info;
         }
         at += 12 + length;
