@@ -214,6 +214,19 @@ class SweptAlgorithm final : public btActivatingCollisionAlgorithm {
   }
 
  private:
+  // Which way to push two shapes whose segments meet: across both segments, so that neither is
+  // pushed out along its length (through its far end) when a radial push frees it sooner.
+  static btVector3 ApartOf(const Swept& self, const Swept& other) {
+    const btVector3 ds = self.b - self.a, dOther = other.b - other.a;
+    const btVector3 across = ds.cross(dOther);
+    if (across.length2() > 1e-12f * (ds.length2() * dOther.length2())) return across.normalized();
+    const btVector3 along = ds.length2() >= dOther.length2() ? ds : dOther;
+    if (along.length2() <= 1e-12f) return btVector3(0, 1, 0);  // two spheres at one spot
+    btVector3 p, q;
+    btPlaneSpace1(along.normalized(), p, q);
+    return p;
+  }
+
   static void SweptContact(const Swept& self, const Swept& other, btVector3& onSelf, btVector3& onOther,
                            btVector3& normal, btScalar& distance) {
     btScalar s, t;
@@ -222,7 +235,7 @@ class SweptAlgorithm final : public btActivatingCollisionAlgorithm {
     const btVector3 po = other.a.lerp(other.b, t);
     const btVector3 d = ps - po;
     const btScalar length = d.length();
-    normal = length > 1e-6f ? d / length : btVector3(0, 1, 0);
+    normal = length > 1e-6f ? d / length : ApartOf(self, other);
     distance = length - self.radius - other.radius;
     onSelf = ps - normal * self.radius;
     onOther = po + normal * other.radius;

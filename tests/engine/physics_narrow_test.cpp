@@ -1,5 +1,7 @@
 // Contacts of capsules with spheres, boxes and other capsules: where they touch, which way they
 // push, and that it does not depend on which side joined the world first.
+#include <cmath>
+
 #include "tests/engine/physics_fixture.h"
 
 namespace physics_test {
@@ -59,6 +61,51 @@ TEST_F(PhysicsTest, CapsuleKeepsStandingWhenItsLayerChanges) {
   player->layer = 5;  // it joins the world anew, after the ground
   Step(72);
   EXPECT_NEAR(player->transform().position().y, 0, 0.01f);
+}
+
+// Shapes whose segments meet exactly have no closest direction: they must still be pushed apart
+// across, not along, their length.
+TEST_F(PhysicsTest, ShapesCentredOnACapsuleAxisArePushedOutSideways) {
+  Physics::gravity = Vector3(0);
+  GameObject* player = Capsule("Player", {0, 0, 0});
+  Body(player).SetIsKinematic(true);
+  GameObject* ball = Sphere("Ball", {0, 1, 0}, 0.12f, 0.4f);
+  Step(72);
+  const Vector3 at = ball->transform().position();
+  EXPECT_NEAR(at.y, 1, 0.01f);
+  EXPECT_GT(std::hypot(at.x, at.z), 0.35f + 0.12f - 0.01f);
+}
+
+TEST_F(PhysicsTest, PlayersPutOnOneSpotStepApartAndKeepTheirFeet) {
+  Ground();
+  GameObject* a = Capsule("A", {3, 0, 3});
+  GameObject* b = Capsule("B", {3, 0, 3});
+  Step(72);
+  const Vector3 pa = a->transform().position(), pb = b->transform().position();
+  EXPECT_NEAR(pa.y, 0, 0.01f);
+  EXPECT_NEAR(pb.y, 0, 0.01f);
+  EXPECT_GT(std::hypot(pa.x - pb.x, pa.z - pb.z), 2 * 0.35f - 0.02f);
+}
+
+TEST_F(PhysicsTest, CrossingLogsThroughEachOtherSeparateAcross) {
+  Physics::gravity = Vector3(0);
+  auto log = [&](const char* name, engine::CapsuleAxis axis) {
+    GameObject* go = GameObject::Create(name);
+    go->transform().SetPosition({0, 1, 0});
+    auto& capsule = go->AddComponent<engine::CapsuleCollider>();
+    capsule.SetRadius(0.3f);
+    capsule.SetHeight(3.0f);
+    capsule.SetAxis(axis);
+    go->AddComponent<engine::Rigidbody>().SetConstraints(RigidbodyConstraints::FreezeRotation);
+    return go;
+  };
+  GameObject* a = log("A", engine::CapsuleAxis::X);
+  GameObject* b = log("B", engine::CapsuleAxis::Y);
+  Step(72);
+  const Vector3 d = b->transform().position() - a->transform().position();
+  EXPECT_GT(std::fabs(d.z), 0.6f - 0.02f);  // apart along z, the one way across both
+  EXPECT_NEAR(d.x, 0, 0.01f);
+  EXPECT_NEAR(d.y, 0, 0.01f);
 }
 
 }  // namespace
