@@ -189,6 +189,13 @@ BodyRecord* WorldImpl::AddBody(Rigidbody& body) {
   r->rb->setCenterOfMassTransform(ToBt(r->lastPos, r->lastRot));
   r->obj.layer = ValidLayer(body.gameObject().layer);
   bodies_.push_back(std::move(record));
+  // Joints that lost this body when it was disabled hold it again.
+  for (auto& j : joints_) {
+    if (j->constraint) continue;
+    if (&j->component->gameObject() == &body.gameObject() || j->component->connectedBody_.get() == &body) {
+      j->dirty = true;
+    }
+  }
   ownersDirty_ = true;
   structureDirty_ = true;
   return r;
@@ -588,7 +595,10 @@ void WorldImpl::Rebuild() {
     Rigidbody* own = j->component->gameObject().GetComponent<Rigidbody>();
     BodyRecord* a = own ? own->record_ : nullptr;
     if (a == nullptr) {
-      Log::Error(fmt::format("FixedJoint on '{}' has no rigid body to hold", j->component->gameObject().name));
+      // A disabled body is only away for now; a missing one is a mistake in the scene.
+      if (own == nullptr) {
+        Log::Error(fmt::format("FixedJoint on '{}' has no rigid body to hold", j->component->gameObject().name));
+      }
       continue;
     }
     BodyRecord* b = nullptr;

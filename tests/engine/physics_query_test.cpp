@@ -130,6 +130,31 @@ TEST_F(PhysicsTest, JointWithADestroyedBodyHoldsNothing) {
   EXPECT_LT(a->transform().position().y, 4.5f);
 }
 
+TEST_F(PhysicsTest, JointHoldsAgainWhenABodyItJoinsIsReEnabled) {
+  for (const bool ownBody : {true, false}) {
+    SCOPED_TRACE(ownBody ? "own body" : "connected body");
+    RestartWorld();
+    GameObject* a = Sphere("A", {0, 5, 0}, 0.3f);
+    GameObject* b = Sphere("B", {1, 5, 0}, 0.3f);
+    auto& joint = a->AddComponent<engine::FixedJoint>();
+    joint.SetConnectedBody(&Body(b));
+    Body(b).SetIsKinematic(true);  // B hangs still; A hangs from it while the joint holds
+    Step(2);
+    ASSERT_TRUE(joint.isConnected());
+    engine::Rigidbody& toggled = Body(ownBody ? a : b);
+    toggled.SetEnabled(false);
+    Step();
+    EXPECT_FALSE(joint.isConnected());
+    toggled.SetEnabled(true);
+    Body(a).SetPosition({0, 5, 0});
+    Body(b).SetPosition({1, 5, 0});
+    Step(36);
+    EXPECT_TRUE(joint.isConnected());
+    EXPECT_NEAR(a->transform().position().y, 5, 0.01f);
+  }
+  EXPECT_TRUE(Errors().empty());  // a body switched off for a while is no mistake
+}
+
 // A ball thrown hard at a standing player is stopped by him, however fast it flies.
 TEST_F(PhysicsTest, FastBallNeverPassesThroughAPlayersCapsule) {
   Physics::gravity = Vector3(0);
