@@ -32,9 +32,11 @@ void AudioDevice::BeforeUpdate() {
             Submit(buffer_);
         }
     }
-    // Index loop: a source created by another's callback must not invalidate the walk.
+    // Index loops: the walk must survive a source list that changes under it.
     const std::vector<AudioSource*>& sources = AudioSource::All();
     for (size_t i = 0; i < sources.size(); ++i) sources[i]->Advance(dt);
+    // After the advance, so a source that starts now is at 0 when Update first sees it.
+    for (size_t i = 0; i < sources.size(); ++i) sources[i]->PlayOnAwakeIfDue();
 }
 
 }  // namespace engine

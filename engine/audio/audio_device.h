@@ -8,8 +8,9 @@
 namespace engine {
 
 // The sound output, chosen by the app at start-up and added to the loop as a system. Once a
-// frame, before Update, it moves every playing source on by the unscaled frame time; a device
-// with a real output first mixes that stretch of sound and hands it over.
+// frame, before Start and Update, it moves every playing source on by the unscaled frame time (a
+// device with a real output first mixes that stretch of sound and hands it over), then starts the
+// sources whose playOnAwake came due.
 class AudioDevice : public System {
 public:
     ~AudioDevice() override;

@@ -65,15 +65,22 @@ void AudioSource::SetTime(float seconds) {
     if (!playing_) startFromSeek_ = true;
 }
 
-void AudioSource::OnEnable() {
+void AudioSource::PlayOnAwake() {
     if (!playOnAwake || !clip) return;
     awakePlayDone_ = true;
     Play();
 }
 
+void AudioSource::OnEnable() { PlayOnAwake(); }
+
+void AudioSource::PlayOnAwakeIfDue() {
+    if (!awakePlayDone_ && isActiveAndEnabled()) PlayOnAwake();
+}
+
+// Without a device nothing came before; after its start a later playOnAwake waits for an enable.
 void AudioSource::Start() {
-    if (awakePlayDone_) return;
-    OnEnable();
+    PlayOnAwakeIfDue();
+    awakePlayDone_ = true;
 }
 
 void AudioSource::OnDisable() { Stop(); }

@@ -19,8 +19,9 @@ public:
     float volume = 1.0f;  // 0..1
     bool loop = false;
     bool mute = false;
-    // Start playing `clip` whenever the source becomes enabled; a source set up right after it
-    // was added (already enabled by then) starts when it starts.
+    // Start playing `clip` whenever the source becomes enabled. A source set up right after it
+    // was added (already enabled by then) starts at the beginning of the next frame, before any
+    // component's Start, as if it had been set up first.
     bool playOnAwake = false;
     AudioMixerGroupPtr outputAudioMixerGroup;  // none: straight to the output
 
@@ -48,6 +49,9 @@ public:
 
     // Device side: moves every play position on by `seconds`, ending what reaches its clip's end.
     void Advance(float seconds);
+    // Device side, before the frame's Starts: plays a source whose playOnAwake was set after its
+    // first enable.
+    void PlayOnAwakeIfDue();
     // Device side: what this source sounds now, with the gains of volume, mute and mixer groups.
     void CollectVoices(std::vector<MixVoice>& voices) const;
 
@@ -62,11 +66,12 @@ private:
     };
     float OutputGain() const;
     bool PlaysClip() const;
+    void PlayOnAwake();
     bool CanPlay() const;
 
     bool playing_ = false;
     bool startFromSeek_ = false;
-    bool awakePlayDone_ = false;  // playOnAwake has had its turn (on enable or at start)
+    bool awakePlayDone_ = false;  // playOnAwake has had its turn (on an enable, or by the start)
     double position_ = 0.0;
     std::vector<OneShot> oneShots_;
 };

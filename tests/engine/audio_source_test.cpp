@@ -173,17 +173,37 @@ TEST_F(AudioSourceTest, DisablingStopsAndPlayOnAwakeRestarts) {
     EXPECT_TRUE(source().isPlaying());
 }
 
-TEST_F(AudioSourceTest, PlayOnAwakeSetRightAfterAddingStartsAtTheSourcesStart) {
-    AudioSource& crowd = GameObject::Create("Crowd")->AddComponent<AudioSource>();
-    crowd.clip = second;
-    crowd.loop = true;
-    crowd.playOnAwake = true;
-    EXPECT_FALSE(crowd.isPlaying());
+// Sees, when it starts, whether the source on its object is playing (as a music mute does).
+struct PlayingAtStart : Component {
+    bool sawPlaying = false;
+    void Start() override { sawPlaying = GetComponent<AudioSource>()->isPlaying(); }
+};
+
+TEST_F(AudioSourceTest, PlayOnAwakeSetRightAfterAddingPlaysBeforeAnyStart) {
+    GameObject* music = GameObject::Create("Music");
+    const PlayingAtStart& mute = music->AddComponent<PlayingAtStart>();  // added before the source
+    AudioSource& track = music->AddComponent<AudioSource>();
+    track.clip = second;
+    track.loop = true;
+    track.playOnAwake = true;
+    EXPECT_FALSE(track.isPlaying());
     Step(1);
-    EXPECT_TRUE(crowd.isPlaying());
-    EXPECT_EQ(crowd.time(), 0.0f);  // started this frame, not restarted by its start
+    EXPECT_TRUE(mute.sawPlaying);
+    EXPECT_TRUE(track.isPlaying());
+    EXPECT_EQ(track.time(), 0.0f);  // started this frame, not restarted by its own start
     Step(1);
-    EXPECT_NEAR(crowd.time(), kFrame, 1e-6f);
+    EXPECT_NEAR(track.time(), kFrame, 1e-6f);
+
+    // Once started, a playOnAwake set later waits for the next enable.
+    AudioSource& late = GameObject::Create("Late")->AddComponent<AudioSource>();
+    late.clip = second;
+    Step(1);
+    late.playOnAwake = true;
+    Step(1);
+    EXPECT_FALSE(late.isPlaying());
+    late.SetEnabled(false);
+    late.SetEnabled(true);
+    EXPECT_TRUE(late.isPlaying());
 }
 
 // A device with an output: records what it is handed.
