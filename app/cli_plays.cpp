@@ -46,7 +46,8 @@ std::string PlaybookJson(const Plays& plays, const Selection& selection) {
         const PlayControl control = PlayControlFor(n);
         out += fmt::format("{}\n    {{\n      \"number\": {},\n", n == 0 ? "" : ",", n);
         if (n < PlaybookRecord::SELECTABLE_PLAYS) {
-            out += fmt::format("      \"hand\": \"{}\",\n      \"direction\": \"{}\",\n", control.hand, control.direction);
+            out +=
+                fmt::format("      \"hand\": \"{}\",\n      \"direction\": \"{}\",\n", control.hand, control.direction);
         }
         out += "      \"assignments\": [";
         const Play& play = plays[n];
@@ -57,8 +58,8 @@ std::string PlaybookJson(const Plays& plays, const Selection& selection) {
                 route += (w == 0 ? "" : ", ") + JsonPoint(assignment.route[w]);
             }
             out += fmt::format("{}\n        {{\"player\": {}, \"type\": \"{}\", \"start\": {}, \"route\": [{}]}}",
-                               i == 0 ? "" : ",", i, AssignmentTypeName(assignment.type),
-                               JsonPoint(assignment.start), route);
+                               i == 0 ? "" : ",", i, AssignmentTypeName(assignment.type), JsonPoint(assignment.start),
+                               route);
         }
         out += "\n      ]\n    }";
     }

@@ -129,7 +129,8 @@ std::string JsonObject(const std::vector<Line>& lines, const std::string& indent
 
 void PrintJson(const SaveGame& s) {
     std::string achievements = "[";
-    for (std::size_t i = 0; i < s.Achievements.size(); ++i) achievements += (i ? ", " : "") + JsonString(s.Achievements[i]);
+    for (std::size_t i = 0; i < s.Achievements.size(); ++i)
+        achievements += (i ? ", " : "") + JsonString(s.Achievements[i]);
     achievements += "]";
     std::string out = "{\n";
     out += "  \"statistics\": " + JsonObject(StatLines(), "  ") + ",\n";
@@ -137,8 +138,8 @@ void PrintJson(const SaveGame& s) {
     out += "  \"achievements\": " + achievements + ",\n";
     out += "  \"team\": {\"index\": " + std::to_string(s.team) + ", \"name\": " + JsonString(TeamName(s.team)) + "},\n";
     out += "  \"unlockedTeams\": " + std::to_string(s.teams) + ",\n";
-    out += "  \"league\": {\"index\": " + std::to_string(s.leagueType) + ", \"name\": " +
-           JsonString(LeagueName(s.leagueType)) + "},\n";
+    out += "  \"league\": {\"index\": " + std::to_string(s.leagueType) +
+           ", \"name\": " + JsonString(LeagueName(s.leagueType)) + "},\n";
     out += "  \"tutorialStage\": " + std::to_string(s.tutorialStage) + ",\n";
     out += "  \"settings\": " + JsonObject(SettingLines(s), "  ") + "\n";
     out += "}\n";

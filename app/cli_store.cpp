@@ -136,8 +136,7 @@ void ListFriends() {
     const auto friends = db->Friends();
     if (Failed(friends)) return;
     if (friends.payload.empty()) {
-        std::printf("%s has no friends here yet; add one with: gridiron friends add NAME\n",
-                    db->viewer().name.c_str());
+        std::printf("%s has no friends here yet; add one with: gridiron friends add NAME\n", db->viewer().name.c_str());
         return;
     }
     std::printf("Friends of %s:\n", db->viewer().name.c_str());

@@ -19,7 +19,8 @@ void BM_CombineCrowdCards(benchmark::State& state) {
     card->SetTriangles({0, 1, 2, 2, 1, 3});
     std::vector<engine::CombineInstance> parts;
     for (int i = 0; i < state.range(0); ++i)
-        parts.push_back({card, 0, glm::translate(engine::Matrix4x4(1.0f), engine::Vector3(float(i % 50), float(i / 50), 0))});
+        parts.push_back(
+            {card, 0, glm::translate(engine::Matrix4x4(1.0f), engine::Vector3(float(i % 50), float(i / 50), 0))});
     for (auto _ : state) {
         engine::Mesh merged("Crowd");
         merged.CombineMeshes(parts);

@@ -32,8 +32,8 @@ void Animator::SetController(AnimatorControllerPtr controller) {
     for (const AnimatorLayer& graph : controller_->layers) {
         LayerState& layer = layers_.emplace_back();
         layer.graph = &graph;
-        const std::string& start = graph.defaultState.empty() && !graph.states.empty() ? graph.states.front().name
-                                                                                      : graph.defaultState;
+        const std::string& start =
+            graph.defaultState.empty() && !graph.states.empty() ? graph.states.front().name : graph.defaultState;
         if (!start.empty() && !Enter(layer, start, 0.0f)) Warn("state", start);
     }
 }
@@ -77,7 +77,9 @@ float Animator::Get(std::string_view name, AnimatorParameterType type) const {
     return v ? v->value : 0.0f;
 }
 
-void Animator::SetBool(std::string_view name, bool value) { Set(name, AnimatorParameterType::Bool, value ? 1.0f : 0.0f); }
+void Animator::SetBool(std::string_view name, bool value) {
+    Set(name, AnimatorParameterType::Bool, value ? 1.0f : 0.0f);
+}
 void Animator::SetFloat(std::string_view name, float value) { Set(name, AnimatorParameterType::Float, value); }
 void Animator::SetInteger(std::string_view name, int value) { Set(name, AnimatorParameterType::Int, float(value)); }
 void Animator::SetTrigger(std::string_view name) { Set(name, AnimatorParameterType::Trigger, 1.0f); }

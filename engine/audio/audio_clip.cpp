@@ -7,8 +7,11 @@
 namespace engine {
 
 AudioClip::AudioClip(std::string name, std::vector<float> interleavedSamples, int frequency, int channels)
-    : name_(std::move(name)), samples_(std::move(interleavedSamples)), frequency_(frequency),
-      channels_(channels), frames_(0) {
+    : name_(std::move(name)),
+      samples_(std::move(interleavedSamples)),
+      frequency_(frequency),
+      channels_(channels),
+      frames_(0) {
     if (frequency_ <= 0 || channels_ <= 0) {
         Log::Error("AudioClip '" + name_ + "' has no valid rate or channel count; treated as empty");
         frequency_ = std::max(frequency_, 1);
@@ -22,8 +25,8 @@ AudioClip::AudioClip(std::string name, std::vector<float> interleavedSamples, in
 
 std::shared_ptr<AudioClip> AudioClip::Silence(std::string name, float seconds, int frequency, int channels) {
     const size_t frames = seconds > 0 ? size_t(seconds * float(frequency) + 0.5f) : 0;
-    return std::make_shared<AudioClip>(std::move(name), std::vector<float>(frames * size_t(channels), 0.0f),
-                                       frequency, channels);
+    return std::make_shared<AudioClip>(std::move(name), std::vector<float>(frames * size_t(channels), 0.0f), frequency,
+                                       channels);
 }
 
 float AudioClip::Sample(int frame, int channel) const {

@@ -12,8 +12,7 @@ public:
     AudioClip(std::string name, std::vector<float> interleavedSamples, int frequency, int channels);
 
     // A clip of `seconds` of silence; content and tests use it where only the length matters.
-    static std::shared_ptr<AudioClip> Silence(std::string name, float seconds, int frequency = 22050,
-                                              int channels = 1);
+    static std::shared_ptr<AudioClip> Silence(std::string name, float seconds, int frequency = 22050, int channels = 1);
 
     const std::string& name() const { return name_; }
     const std::vector<float>& samples() const { return samples_; }

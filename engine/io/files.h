@@ -14,8 +14,7 @@ std::optional<std::string> ReadFile(const std::filesystem::path& path, std::stri
 // bytes go to a temporary file in the same folder, are flushed to disk, and the temporary file is
 // renamed over path. On any failure the old file is untouched, the temporary file is removed,
 // false is returned and the reason is put in *error (when given).
-bool ReplaceFileAtomically(const std::filesystem::path& path, std::string_view bytes,
-                           std::string* error = nullptr);
+bool ReplaceFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string* error = nullptr);
 
 // Moves a file that cannot be used out of the way, so that a fresh one can take its place without
 // losing the old bytes: "plays.xml" becomes "plays-unreadable-1.xml" (or the next free number).

@@ -2,10 +2,10 @@
 
 #include <pugixml.hpp>
 
-#include <charconv>
 #include <locale.h>
-#include <cstdlib>
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <sstream>
 #include <system_error>
 
@@ -132,7 +132,9 @@ void XmlWriter::Field(std::string_view name, std::string_view value) {
 
 void XmlWriter::Field(std::string_view name, const char* value) { Field(name, std::string_view(value ? value : "")); }
 void XmlWriter::Field(std::string_view name, int value) { Field(name, std::string_view(std::to_string(value))); }
-void XmlWriter::Field(std::string_view name, std::int64_t value) { Field(name, std::string_view(std::to_string(value))); }
+void XmlWriter::Field(std::string_view name, std::int64_t value) {
+    Field(name, std::string_view(std::to_string(value)));
+}
 void XmlWriter::Field(std::string_view name, float value) { Field(name, std::string_view(FloatText(value))); }
 void XmlWriter::Field(std::string_view name, bool value) { Field(name, std::string_view(value ? "true" : "false")); }
 
@@ -222,7 +224,8 @@ std::vector<XmlNode> XmlNode::Children(std::string_view name) const {
     std::vector<XmlNode> nodes;
     if (!handle_) return nodes;
     for (pugi::xml_node child : NodeOf(handle_).children()) {
-        if (child.type() == pugi::node_element && name == child.name()) nodes.push_back(XmlNode(child.internal_object()));
+        if (child.type() == pugi::node_element && name == child.name())
+            nodes.push_back(XmlNode(child.internal_object()));
     }
     return nodes;
 }

@@ -21,7 +21,7 @@ public:
     float fieldOfView = 60.0f;  // vertical, degrees
     float nearClipPlane = 0.01f;
     float farClipPlane = 1000.0f;
-    float depth = 0.0f;         // lower draws first
+    float depth = 0.0f;  // lower draws first
     Color backgroundColor{0, 0, 0, 1};
     uint32_t cullingMask = 0xFFFFFFFFu;
 

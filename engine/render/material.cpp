@@ -25,8 +25,10 @@ Color Material::GetColor(std::string_view property) const {
 
 void Material::SetColor(std::string_view property, const Color& value) {
     const auto it = colors_.find(property);
-    if (it != colors_.end()) it->second = value;
-    else colors_.emplace(std::string(property), value);
+    if (it != colors_.end())
+        it->second = value;
+    else
+        colors_.emplace(std::string(property), value);
     ++revision_;
 }
 
@@ -37,8 +39,10 @@ float Material::GetFloat(std::string_view property) const {
 
 void Material::SetFloat(std::string_view property, float value) {
     const auto it = floats_.find(property);
-    if (it != floats_.end()) it->second = value;
-    else floats_.emplace(std::string(property), value);
+    if (it != floats_.end())
+        it->second = value;
+    else
+        floats_.emplace(std::string(property), value);
     ++revision_;
 }
 
@@ -59,7 +63,9 @@ TexturePtr Material::GetTexture(std::string_view property) const {
     return slot ? slot->texture : nullptr;
 }
 
-void Material::SetTexture(std::string_view property, TexturePtr texture) { Slot(property).texture = std::move(texture); }
+void Material::SetTexture(std::string_view property, TexturePtr texture) {
+    Slot(property).texture = std::move(texture);
+}
 
 Vector2 Material::GetTextureOffset(std::string_view property) const {
     const TextureSlot* slot = FindSlot(property);

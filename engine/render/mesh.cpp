@@ -14,8 +14,8 @@ bool Usable(const CombineInstance& part, size_t index) {
         return false;
     }
     if (part.subMeshIndex < 0 || part.subMeshIndex >= part.mesh->subMeshCount()) {
-        Log::Warning(fmt::format("CombineMeshes: mesh '{}' has no sub-mesh {}; left out", part.mesh->name,
-                                 part.subMeshIndex));
+        Log::Warning(
+            fmt::format("CombineMeshes: mesh '{}' has no sub-mesh {}; left out", part.mesh->name, part.subMeshIndex));
         return false;
     }
     for (uint32_t i : part.mesh->GetTriangles(part.subMeshIndex)) {
@@ -41,8 +41,10 @@ template <class T>
 void AppendAttribute(std::vector<T>& out, const std::vector<T>& in, size_t vertexCount, size_t firstVertex,
                      const T& fill) {
     out.resize(firstVertex, fill);
-    if (in.size() == vertexCount) out.insert(out.end(), in.begin(), in.end());
-    else out.resize(firstVertex + vertexCount, fill);
+    if (in.size() == vertexCount)
+        out.insert(out.end(), in.begin(), in.end());
+    else
+        out.resize(firstVertex + vertexCount, fill);
 }
 
 }  // namespace

@@ -41,8 +41,10 @@ void ParticleSystem::Update() {
     if (!playing_) return;
     time_ += useUnscaledTime ? Time::unscaledDeltaTime : Time::deltaTime;
     if (time_ >= duration) {
-        if (loop && duration > 0.0f) time_ -= duration * float(int(time_ / duration));
-        else Halt();
+        if (loop && duration > 0.0f)
+            time_ -= duration * float(int(time_ / duration));
+        else
+            Halt();
     }
 }
 

@@ -8,9 +8,9 @@ namespace engine {
 // device emits from that state.
 class ParticleSystem : public Component {
 public:
-    float duration = 5.0f;         // seconds of one cycle
-    bool loop = false;             // a looping effect plays until stopped
-    bool playOnAwake = false;      // start when enabled, or at start when set up after being added
+    float duration = 5.0f;     // seconds of one cycle
+    bool loop = false;         // a looping effect plays until stopped
+    bool playOnAwake = false;  // start when enabled, or at start when set up after being added
     bool useUnscaledTime = false;
     Color startColor{1, 1, 1, 1};
 

@@ -17,8 +17,8 @@ struct Rect {
 struct Sprite {
     std::string name;
     TexturePtr texture;
-    Rect rect;                     // pixels
-    Vector2 pivot{0.5f, 0.5f};     // 0..1 within rect
+    Rect rect;                  // pixels
+    Vector2 pivot{0.5f, 0.5f};  // 0..1 within rect
     float pixelsPerUnit = 100.0f;
 };
 

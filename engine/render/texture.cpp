@@ -13,7 +13,9 @@ uint8_t ToByte(float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) *
 }  // namespace
 
 Texture::Texture(std::string name, int width, int height)
-    : name_(std::move(name)), width_(std::max(width, 0)), height_(std::max(height, 0)),
+    : name_(std::move(name)),
+      width_(std::max(width, 0)),
+      height_(std::max(height, 0)),
       pixels_(size_t(width_) * size_t(height_) * 4, 0) {}
 
 Texture::Texture(std::string name, int width, int height, std::vector<uint8_t> rgba)

@@ -353,7 +353,8 @@ Message<NoPayload> LocalDatabase::AddFriend(const std::string& name) {
         if (!other.Bind(1, name).Step()) throw Refusal{kErrorInvalidArgument, "No local profile is named " + name};
         const std::int64_t friendId = other.Int(0);
         if (FromSql(friendId) == viewer_.id) throw Refusal{kErrorInvalidArgument, "A profile cannot befriend itself"};
-        for (const auto& [from, to] : {std::pair{ToSql(viewer_.id), friendId}, std::pair{friendId, ToSql(viewer_.id)}}) {
+        for (const auto& [from, to] :
+             {std::pair{ToSql(viewer_.id), friendId}, std::pair{friendId, ToSql(viewer_.id)}}) {
             Statement(db_, "INSERT OR IGNORE INTO friends(user_id, friend_id) VALUES(?1, ?2)")
                 .Bind(1, from)
                 .Bind(2, to)
@@ -456,7 +457,8 @@ Message<std::vector<AchievementProgress>> LocalDatabase::Progress() {
                            "WHERE a.app = ?1 ORDER BY a.id");
         progress.Bind(1, app_).Bind(2, ToSql(viewer_.id));
         std::vector<AchievementProgress> records;
-        while (progress.Step()) records.push_back(AchievementProgress{progress.Text(0), progress.Int(1) != 0, progress.Int(2)});
+        while (progress.Step())
+            records.push_back(AchievementProgress{progress.Text(0), progress.Int(1) != 0, progress.Int(2)});
         return records;
     });
 }

@@ -27,7 +27,8 @@ Request<Payload> LocalStore::Run(Work&& work) {
 }
 
 Request<NoPayload> LocalStore::Initialize() {
-    if (initialized_ || database_.isOpen()) return queue_.Post(Success<NoPayload>(), 0, [this] { initialized_ = true; });
+    if (initialized_ || database_.isOpen())
+        return queue_.Post(Success<NoPayload>(), 0, [this] { initialized_ = true; });
     Message<NoPayload> opened = database_.Open(settings_);
     std::function<void()> onDelivery;
     if (!opened.isError) onDelivery = [this] { initialized_ = true; };

@@ -57,8 +57,7 @@ Request<std::vector<LeaderboardEntry>> ScriptedStore::GetEntries(const std::stri
     return Answer(entries, std::move(request));
 }
 
-Request<LeaderboardUpdate> ScriptedStore::WriteEntry(const std::string& board, std::int64_t score,
-                                                     bool forceUpdate) {
+Request<LeaderboardUpdate> ScriptedStore::WriteEntry(const std::string& board, std::int64_t score, bool forceUpdate) {
     SentRequest request = Sent(Operation::WriteEntry, board);
     request.score = score;
     request.forceUpdate = forceUpdate;

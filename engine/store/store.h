@@ -176,8 +176,7 @@ public:
     virtual Request<std::vector<LeaderboardEntry>> GetEntries(const std::string& board, std::int32_t count,
                                                               LeaderboardFilter filter, LeaderboardStart start) = 0;
     // Without forceUpdate the board keeps the better of the stored and the new score.
-    virtual Request<LeaderboardUpdate> WriteEntry(const std::string& board, std::int64_t score,
-                                                  bool forceUpdate) = 0;
+    virtual Request<LeaderboardUpdate> WriteEntry(const std::string& board, std::int64_t score, bool forceUpdate) = 0;
     virtual Request<std::vector<AchievementProgress>> GetAllAchievementProgress() = 0;
     virtual Request<NoPayload> UnlockAchievement(const std::string& name) = 0;
     virtual Request<AchievementUpdate> AddAchievementCount(const std::string& name, std::int64_t count) = 0;

@@ -11,16 +11,16 @@ enum class Side : int32_t { Left = 0, Right = 1 };
 
 // One hand controller as read this frame. Poses are in the tracking space of the headset rig.
 struct ControllerState {
-    Vector2 thumbstick{0, 0};     // each axis -1..1, y up/forward
-    bool buttonOne = false;       // lower face button (A / X)
-    bool buttonTwo = false;       // upper face button (B / Y)
+    Vector2 thumbstick{0, 0};  // each axis -1..1, y up/forward
+    bool buttonOne = false;    // lower face button (A / X)
+    bool buttonTwo = false;    // upper face button (B / Y)
     bool thumbstickPress = false;
     bool menu = false;
-    float indexTrigger = 0.0f;    // 0..1
-    float gripTrigger = 0.0f;     // 0..1
+    float indexTrigger = 0.0f;  // 0..1
+    float gripTrigger = 0.0f;   // 0..1
     Vector3 position{0, 0, 0};
     Quaternion rotation{1, 0, 0, 0};
-    bool tracked = false;         // the runtime knows where the controller is this frame
+    bool tracked = false;  // the runtime knows where the controller is this frame
 };
 
 struct HeadPose {
@@ -38,7 +38,7 @@ struct Vibration {
     float amplitude = 0.0f;
     float duration = kVibrateUntilStopped;  // it stops by itself after this many unscaled seconds
     float elapsed = 0.0f;
-    int requests = 0;                       // how many times vibration has been set, on or off
+    int requests = 0;  // how many times vibration has been set, on or off
     bool active() const { return amplitude > 0.0f; }
 };
 
@@ -46,10 +46,10 @@ enum class FoveationLevel : int32_t { Off = 0, Low = 1, Medium = 2, High = 3, Hi
 
 // What the runtime reports about the device it runs on.
 struct DeviceInfo {
-    int headsetType = 0;                  // the runtime's headset type code
-    std::string deviceName = "None";      // the loaded XR device
+    int headsetType = 0;              // the runtime's headset type code
+    std::string deviceName = "None";  // the loaded XR device
     std::string processorType;
-    int systemMemorySize = 0;             // megabytes
+    int systemMemorySize = 0;  // megabytes
     int eyeTextureWidth = 0;
     int eyeTextureHeight = 0;
     float eyeTextureResolutionScale = 1.0f;

@@ -11,16 +11,16 @@ EventsRecord& Events() {
 void ResetEventsForTesting() { Events() = EventsRecord{}; }
 
 std::array<FootballEvent*, EventsRecord::EVENT_COUNT> EventsRecord::All() {
-    return {&OnPlayStart, &OnPlayStop,    &OnTouchdown, &OnSafety,    &OnInterception,
-            &OnTurnover,  &OnFourthDown,  &OnSack,      &OnIncomplete, &OnHotStreak,
-            &OnFirstDown, &OnCompletion,  &OnLoss,      &OnCatch,     &OnFieldGoal};
+    return {&OnPlayStart, &OnPlayStop,   &OnTouchdown, &OnSafety,     &OnInterception,
+            &OnTurnover,  &OnFourthDown, &OnSack,      &OnIncomplete, &OnHotStreak,
+            &OnFirstDown, &OnCompletion, &OnLoss,      &OnCatch,      &OnFieldGoal};
 }
 
 const std::array<std::string_view, EventsRecord::EVENT_COUNT>& EventsRecord::Names() {
     static const std::array<std::string_view, EVENT_COUNT> names{
-        "OnPlayStart", "OnPlayStop",  "OnTouchdown", "OnSafety",    "OnInterception",
-        "OnTurnover",  "OnFourthDown", "OnSack",     "OnIncomplete", "OnHotStreak",
-        "OnFirstDown", "OnCompletion", "OnLoss",     "OnCatch",     "OnFieldGoal"};
+        "OnPlayStart", "OnPlayStop",   "OnTouchdown", "OnSafety",     "OnInterception",
+        "OnTurnover",  "OnFourthDown", "OnSack",      "OnIncomplete", "OnHotStreak",
+        "OnFirstDown", "OnCompletion", "OnLoss",      "OnCatch",      "OnFieldGoal"};
     return names;
 }
 
@@ -46,9 +46,7 @@ void EventsRecord::PlayStop() {
     ClearFlags();
 }
 
-void EventsRecord::ClearFlags() {
-    touchdown = safety = interception = turnover = sacked = incomplete = false;
-}
+void EventsRecord::ClearFlags() { touchdown = safety = interception = turnover = sacked = incomplete = false; }
 
 void EventsRecord::CatchMade() { Call(OnCatch); }
 void EventsRecord::FieldGoal() { Call(OnFieldGoal); }

@@ -35,7 +35,9 @@ void CurrentDownMarker::Move() {
     }
 }
 
-void Set1stDownLineColor::Start() { FieldPosition().OnReset.Add(this, "UpdateColor", [this] { UpdateColor(); }); }
+void Set1stDownLineColor::Start() {
+    FieldPosition().OnReset.Add(this, "UpdateColor", [this] { UpdateColor(); });
+}
 
 void Set1stDownLineColor::OnDestroy() { FieldPosition().OnReset.Remove(this, "UpdateColor"); }
 

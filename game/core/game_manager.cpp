@@ -28,8 +28,7 @@ void KeepSaveFileAside(const std::string& problem, const std::string& outcome) {
     const std::string file = SaveGame::FilePath();
     std::string asideError;
     if (const std::optional<std::filesystem::path> aside = engine::io::KeepFileAside(file, &asideError)) {
-        engine::Log::Error("Save file " + file + " " + problem + "; kept it as " + aside->string() + " and " +
-                           outcome);
+        engine::Log::Error("Save file " + file + " " + problem + "; kept it as " + aside->string() + " and " + outcome);
     } else {
         engine::Log::Error("Save file " + file + " " + problem + " and " + asideError + "; " + outcome);
     }
@@ -169,7 +168,8 @@ void GameManagerRecord::PassAttemptMade(float yards, PassAttemptResult result) {
     seriesStats.PassAttemptMade(yards, result);
     if (recordsNothing()) return;
     saveGame.PassAttemptMade(yards, result);
-    const bool gained = result == PassAttemptResult::Touchdown || (result == PassAttemptResult::Completion && yards > 0);
+    const bool gained =
+        result == PassAttemptResult::Touchdown || (result == PassAttemptResult::Completion && yards > 0);
     if (gained) {
         ++InGameCompletionStreak;
         if (InGameCompletionStreak > saveGame.highestCompletionStreak)

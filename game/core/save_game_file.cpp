@@ -36,7 +36,8 @@ struct FieldSpec {
     Member member;
 };
 
-#define SAVE_FIELD(field) FieldSpec{#field, &SaveGame::field}
+#define SAVE_FIELD(field) \
+    FieldSpec { #field, &SaveGame::field }
 const std::array<FieldSpec, 50> kFields{{
     SAVE_FIELD(highScore),
     SAVE_FIELD(primaryR),

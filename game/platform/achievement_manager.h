@@ -11,10 +11,12 @@ class AchievementManager : public engine::Component {
 public:
     // Completing all of these earns "MVP".
     static constexpr std::array<std::string_view, 23> MVPAchievements{
-        "Touchdown",  "GotTheW",     "Champion",  "RunnerUp",     "ThirdPlace",         "BiggestBonus",
-        "BiggerBonus", "BigBonus",   "BuzzerBeater", "Boom",      "Boom40",             "Boom80",
-        "Inferno",    "HotStreak",   "MadeVarsity", "IneligibleReceiver", "ZAP",        "Complete",
-        "NoPressure", "TwoRings",    "FullRoster", "Odds",        "QBSneak"};
+        "Touchdown",    "GotTheW",      "Champion",    "RunnerUp",
+        "ThirdPlace",   "BiggestBonus", "BiggerBonus", "BigBonus",
+        "BuzzerBeater", "Boom",         "Boom40",      "Boom80",
+        "Inferno",      "HotStreak",    "MadeVarsity", "IneligibleReceiver",
+        "ZAP",          "Complete",     "NoPressure",  "TwoRings",
+        "FullRoster",   "Odds",         "QBSneak"};
 
     void Start() override { GetCompletedAchievements(); }
 

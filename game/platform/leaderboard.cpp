@@ -80,9 +80,9 @@ const std::vector<LeaderboardEntry>& LeaderboardRecord::displayedLeaderboard() c
 }
 
 std::string LeaderboardRecord::BoardName(int leagueType) {
-    static constexpr std::array<const char*, 8> kBoards{DUMMY_LB_NAME, ROBOT_LB_NAME, BRUISER_LB_NAME,
-                                                         AMAZON_LB_NAME, PRO_LB_NAME, BONUS_LB_NAME,
-                                                         NATIONAL_LB_NAME, AMERICAN_LB_NAME};
+    static constexpr std::array<const char*, 8> kBoards{DUMMY_LB_NAME,    ROBOT_LB_NAME,   BRUISER_LB_NAME,
+                                                        AMAZON_LB_NAME,   PRO_LB_NAME,     BONUS_LB_NAME,
+                                                        NATIONAL_LB_NAME, AMERICAN_LB_NAME};
     if (leagueType <= 0) return DUMMY_LB_NAME;
     if (leagueType >= static_cast<int>(kBoards.size())) return "";
     return kBoards[static_cast<std::size_t>(leagueType)];

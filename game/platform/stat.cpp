@@ -8,19 +8,40 @@
 
 namespace {
 
-constexpr std::array<const char*, STAT_COUNT> kNames{
-    "TotalTouchdowns",          "TotalPassTouchdowns",      "TotalCompletions",
-    "CompletionPercentage",     "TotalAttempts",            "TotalConversions",
-    "TotalHotstreaks",          "HighestCompletionStreak",  "TotalPassingYards",
-    "TotalYards",               "TotalInterceptions",       "HighestRatingAfterRound1",
-    "HighestRatingAfterRound2", "HighestRatingAfterRound3", "HighestRatingAfterRound4",
-    "HighestRatingAfterRound5", "HighestRatingAfterRound6", "HighestRatingAsChampion",
-    "TotalPasserRating",        "TotalWins",                "QBTotalRushYards",
-    "QBTotalRushTDs",           "SeriesPassTDs",            "SeriesCompletions",
-    "SeriesCompletionPercentage", "SeriesAttempts",         "SeriesInterceptions",
-    "SeriesPassYards",          "SeriesRushYards",          "SeriesRushTDs",
-    "SeriesTotalYards",         "SeriesTotalTDs",           "SeriesPasserRating",
-    "Championships"};
+constexpr std::array<const char*, STAT_COUNT> kNames{"TotalTouchdowns",
+                                                     "TotalPassTouchdowns",
+                                                     "TotalCompletions",
+                                                     "CompletionPercentage",
+                                                     "TotalAttempts",
+                                                     "TotalConversions",
+                                                     "TotalHotstreaks",
+                                                     "HighestCompletionStreak",
+                                                     "TotalPassingYards",
+                                                     "TotalYards",
+                                                     "TotalInterceptions",
+                                                     "HighestRatingAfterRound1",
+                                                     "HighestRatingAfterRound2",
+                                                     "HighestRatingAfterRound3",
+                                                     "HighestRatingAfterRound4",
+                                                     "HighestRatingAfterRound5",
+                                                     "HighestRatingAfterRound6",
+                                                     "HighestRatingAsChampion",
+                                                     "TotalPasserRating",
+                                                     "TotalWins",
+                                                     "QBTotalRushYards",
+                                                     "QBTotalRushTDs",
+                                                     "SeriesPassTDs",
+                                                     "SeriesCompletions",
+                                                     "SeriesCompletionPercentage",
+                                                     "SeriesAttempts",
+                                                     "SeriesInterceptions",
+                                                     "SeriesPassYards",
+                                                     "SeriesRushYards",
+                                                     "SeriesRushTDs",
+                                                     "SeriesTotalYards",
+                                                     "SeriesTotalTDs",
+                                                     "SeriesPasserRating",
+                                                     "Championships"};
 
 std::string F1(float value) { return FixedText(value, 1); }
 std::string F2(float value) { return FixedText(value, 2); }

@@ -21,7 +21,8 @@ public:
 
     // Only an empty cell takes a route dot; everything else overwrites.
     void Put(float x, float y, char c, bool onlyIfEmpty = false) {
-        const int column = std::clamp(static_cast<int>(std::lround(x * COLUMNS_PER_YARD)) + HALF_WIDTH, 0, 2 * HALF_WIDTH);
+        const int column =
+            std::clamp(static_cast<int>(std::lround(x * COLUMNS_PER_YARD)) + HALF_WIDTH, 0, 2 * HALF_WIDTH);
         const int row = std::clamp(static_cast<int>(std::floor(y / ROW_YARDS)), BOTTOM_ROW, TOP_ROW);
         char& cell = cells_[static_cast<size_t>(TOP_ROW - row)][static_cast<size_t>(column)];
         if (!onlyIfEmpty || cell == ' ') cell = c;

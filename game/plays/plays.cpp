@@ -118,9 +118,7 @@ std::optional<Plays> ParseLoaded(const std::optional<std::string>& text, const s
 
 }  // namespace
 
-const char* AssignmentTypeName(AssignmentType type) {
-    return type == AssignmentType::Route ? "Route" : "Block";
-}
+const char* AssignmentTypeName(AssignmentType type) { return type == AssignmentType::Route ? "Route" : "Block"; }
 
 bool PlayMirrored() { return GameManager().saveGame.playFlipped; }
 

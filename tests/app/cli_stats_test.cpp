@@ -44,11 +44,11 @@ TEST(StatsCommandTest, AnEmptyFolderGetsADefaultSaveAndDefaultStatistics) {
         const std::string save = Slurp(data / "ZEB.xml");
         EXPECT_EQ(save.rfind("\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>", 0), 0u);
         EXPECT_NE(save.find("<tutorialStage>-1</tutorialStage>"), std::string::npos);
-        for (const char* shown : {R"("TotalTouchdowns": "0")", R"("CompletionPercentage": "0")",
-                                  R"("TotalPassingYards": "0.0")", R"("TotalPasserRating": "0.00")",
-                                  R"("SeriesPasserRating": "0.00")", R"("Championships": "0")", R"("highScore": 0)",
-                                  R"("achievements": [])", R"("name": "Shirts")", R"("name": "Bruiser")",
-                                  R"("throwPower": 2.2)", R"("musicVolume": 0.71)", R"("catchScheme": "CatchZone")"}) {
+        for (const char* shown :
+             {R"("TotalTouchdowns": "0")", R"("CompletionPercentage": "0")", R"("TotalPassingYards": "0.0")",
+              R"("TotalPasserRating": "0.00")", R"("SeriesPasserRating": "0.00")", R"("Championships": "0")",
+              R"("highScore": 0)", R"("achievements": [])", R"("name": "Shirts")", R"("name": "Bruiser")",
+              R"("throwPower": 2.2)", R"("musicVolume": 0.71)", R"("catchScheme": "CatchZone")"}) {
             EXPECT_NE(run.out.find(shown), std::string::npos) << shown << "\n" << run.out;
         }
     }

@@ -55,8 +55,8 @@ TEST_F(PlaysCommandTest, NamesEachPlaysThumbstickAndDrawsTheSelectedPlayAsItRuns
     ASSERT_EQ(shown.exitCode, 0) << shown.err;
     const Plays defaults = Defaults();
     ASSERT_GE(defaults.Count(), 8);
-    const char* controls[8] = {"right thumbstick left", "right thumbstick up", "right thumbstick right",
-                               "right thumbstick down", "left thumbstick left",  "left thumbstick up",
+    const char* controls[8] = {"right thumbstick left", "right thumbstick up",  "right thumbstick right",
+                               "right thumbstick down", "left thumbstick left", "left thumbstick up",
                                "left thumbstick right", "left thumbstick down"};
     for (int n = 0; n < 8; ++n) {
         SCOPED_TRACE("play " + std::to_string(n));

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/folders.h"
 #include "content/store_catalog.h"
+#include "engine/io/folders.h"
 #include "engine/store/local_store.h"
 #include "tests/support/subprocess.h"
 #include "tests/support/temp_folder.h"

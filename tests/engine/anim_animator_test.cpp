@@ -19,17 +19,15 @@ using Type = AnimatorParameterType;
 AnimatorControllerPtr PlayerGraph() {
     auto graph = std::make_shared<AnimatorController>();
     graph->name = "Player";
-    graph->parameters = {{"GotTackled", Type::Trigger}, {"isBouncing", Type::Bool}, {"Offset", Type::Float, 0.5f},
-                         {"score", Type::Int}};
+    graph->parameters = {
+        {"GotTackled", Type::Trigger}, {"isBouncing", Type::Bool}, {"Offset", Type::Float, 0.5f}, {"score", Type::Int}};
     AnimatorLayer base;
     base.name = "Base";
     base.defaultState = "Idle";
     base.states = {{"Idle", 1.0f}, {"Run", 2.0f}, {"Fall", 0.5f, 1.0f, false}, {"Cheer", 1.0f}};
     base.transitions = {
-        {"", "Fall", {{"GotTackled", Mode::If}}},
-        {"Idle", "Run", {{"isBouncing", Mode::If}}},
-        {"Run", "Idle", {{"isBouncing", Mode::IfNot}}},
-        {"Fall", "Idle", {}, 1.0f},
+        {"", "Fall", {{"GotTackled", Mode::If}}},         {"Idle", "Run", {{"isBouncing", Mode::If}}},
+        {"Run", "Idle", {{"isBouncing", Mode::IfNot}}},   {"Fall", "Idle", {}, 1.0f},
         {"Idle", "Cheer", {{"score", Mode::Greater, 6}}},
     };
     AnimatorLayer face;
@@ -75,7 +73,8 @@ TEST_F(AnimatorTest, TriggerIsConsumedByExactlyOneTransition) {
 TEST_F(AnimatorTest, TriggerStaysSetUntilATransitionCanTakeIt) {
     Animator& anim = *player;
     auto graph = std::make_shared<AnimatorController>(*PlayerGraph());
-    graph->layers[0].transitions = {{"Run", "Fall", {{"GotTackled", Mode::If}}}, {"Idle", "Run", {{"isBouncing", Mode::If}}}};
+    graph->layers[0].transitions = {{"Run", "Fall", {{"GotTackled", Mode::If}}},
+                                    {"Idle", "Run", {{"isBouncing", Mode::If}}}};
     anim.SetController(graph);
     anim.SetTrigger("GotTackled");
     anim.Advance(0.1f);

@@ -13,7 +13,8 @@ namespace engine {
 namespace {
 
 std::shared_ptr<AudioClip> ConstantClip(float value, int frames, int rate = 100, int channels = 1) {
-    return std::make_shared<AudioClip>("constant", std::vector<float>(size_t(frames * channels), value), rate, channels);
+    return std::make_shared<AudioClip>("constant", std::vector<float>(size_t(frames * channels), value), rate,
+                                       channels);
 }
 
 TEST(AudioDecibels, GainFollowsTwentyLogTen) {
@@ -22,8 +23,8 @@ TEST(AudioDecibels, GainFollowsTwentyLogTen) {
         float gain;
     };
     // -6.0206 dB is exactly half the amplitude; a power formula (10^(dB/10)) would give 0.25.
-    for (const Case c : {Case{0, 1}, Case{-6.0206f, 0.5f}, Case{-20, 0.1f}, Case{6.0206f, 2.0f}, Case{-80, 0},
-                         Case{-120, 0}}) {
+    for (const Case c :
+         {Case{0, 1}, Case{-6.0206f, 0.5f}, Case{-20, 0.1f}, Case{6.0206f, 2.0f}, Case{-80, 0}, Case{-120, 0}}) {
         EXPECT_NEAR(DecibelsToGain(c.db), c.gain, 1e-4f) << c.db << " dB";
     }
     EXPECT_EQ(DecibelsToGain(std::nanf("")), 0.0f);
@@ -95,8 +96,8 @@ TEST_F(MixerFixture, MixScalesSourcesByVolumeAndMixerLevel) {
 
 TEST(AudioMix, VoicesSumAndClampToFullScale) {
     const auto clip = ConstantClip(0.6f, 10);
-    const MixVoice voices[] = {{clip.get(), 0.0, 1.0f, false}, {clip.get(), 0.0, 1.0f, false},
-                               {clip.get(), 0.0, -0.5f, false}};
+    const MixVoice voices[] = {
+        {clip.get(), 0.0, 1.0f, false}, {clip.get(), 0.0, 1.0f, false}, {clip.get(), 0.0, -0.5f, false}};
     std::vector<float> out(4);
     MixVoices({voices, 2}, out, 1, 100);
     EXPECT_EQ(out[0], 1.0f);

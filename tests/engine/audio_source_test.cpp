@@ -214,7 +214,9 @@ public:
 protected:
     int outputRate() const override { return 44100; }
     int outputChannels() const override { return 2; }
-    void Submit(std::span<const float> samples) override { received.insert(received.end(), samples.begin(), samples.end()); }
+    void Submit(std::span<const float> samples) override {
+        received.insert(received.end(), samples.begin(), samples.end());
+    }
 };
 
 using AudioOutputTest = testing_support::EngineTest;

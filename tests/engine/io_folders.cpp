@@ -14,7 +14,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path SourceResources() { return fs::path(__FILE__).parent_path().parent_path().parent_path() / "content/resources"; }
+fs::path SourceResources() {
+    return fs::path(__FILE__).parent_path().parent_path().parent_path() / "content/resources";
+}
 
 // Sets environment variables for one test and puts the old values back afterwards.
 class FolderTest : public ::testing::Test {

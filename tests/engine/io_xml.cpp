@@ -89,9 +89,20 @@ TEST(XmlFloats, ShortestTextThatReadsBackToTheSameFloat) {
         float value;
         const char* text;
     } cases[] = {
-        {0.9f, "0.9"}, {0.71f, "0.71"},   {-4.0f, "-4"},     {1200.0f, "1200"},   {2.2f, "2.2"},
-        {0.1f, "0.1"}, {0.0f, "0"},       {-0.0f, "-0"},     {1e-7f, "1e-07"},    {3.4028235e38f, "3.4028235e+38"},
-        {1.0f / 3.0f, "0.33333334"},      {HUGE_VALF, "INF"}, {-HUGE_VALF, "-INF"}, {26.663f, "26.663"},
+        {0.9f, "0.9"},
+        {0.71f, "0.71"},
+        {-4.0f, "-4"},
+        {1200.0f, "1200"},
+        {2.2f, "2.2"},
+        {0.1f, "0.1"},
+        {0.0f, "0"},
+        {-0.0f, "-0"},
+        {1e-7f, "1e-07"},
+        {3.4028235e38f, "3.4028235e+38"},
+        {1.0f / 3.0f, "0.33333334"},
+        {HUGE_VALF, "INF"},
+        {-HUGE_VALF, "-INF"},
+        {26.663f, "26.663"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(engine::io::FloatText(c.value), c.text);
@@ -121,7 +132,7 @@ TEST(XmlFloats, ReadsSchemaTextOutsideTheFloatRangeAsItsRoundedValue) {
         const char* text;
         float value;
     } cases[] = {
-        {"1e-50", 0.0f},  {"-1e-50", -0.0f},       {"0.000000000000000000000000000000000000000000000000001", 0.0f},
+        {"1e-50", 0.0f},     {"-1e-50", -0.0f},        {"0.000000000000000000000000000000000000000000000000001", 0.0f},
         {"1e39", HUGE_VALF}, {"-3.5e300", -HUGE_VALF}, {"+1e39", HUGE_VALF},
     };
     for (const auto& c : cases) {
@@ -182,7 +193,9 @@ TEST(XmlReader, ToleratesOrderUnknownAndMissingElementsWithOrWithoutTheMark) {
 TEST(XmlReader, BadValuesReadAsNothing) {
     const XmlDocument document = ParseOrFail(
         "<r><i>abc</i><f>1.5</f><o>99999999999</o><b>yes</b><n>nan</n><e>Sideways</e><h>0x10</h>"
-        "<empty /><d>7</d><inf>inf</inf><pm>+-5</pm><mp>-+5</mp><pp>++5</pp><plus>+5</plus><member>2</member><negative>-1</negative></r>");
+        "<empty "
+        "/><d>7</d><inf>inf</inf><pm>+-5</pm><mp>-+5</mp><pp>++5</pp><plus>+5</plus><member>2</member><negative>-1</"
+        "negative></r>");
     const XmlNode root = document.Root();
     EXPECT_EQ(root.Child("i").Int(), std::nullopt);
     EXPECT_EQ(root.Child("f").Int(), std::nullopt);
@@ -212,14 +225,8 @@ TEST(XmlReader, BadValuesReadAsNothing) {
 
 TEST(XmlReader, MalformedDocumentsAreErrors) {
     const char* cases[] = {
-        "",
-        "\xEF\xBB\xBF",
-        "not xml at all",
-        "<?xml version=\"1.0\"?>",
-        "<playbook><plays>",
-        "<a></b>",
-        "<a><b></a></b>",
-        "<a x=\"1></a>",
+        "",        "\xEF\xBB\xBF",   "not xml at all", "<?xml version=\"1.0\"?>", "<playbook><plays>",
+        "<a></b>", "<a><b></a></b>", "<a x=\"1></a>",
     };
     for (const char* text : cases) {
         std::string error;

@@ -83,7 +83,8 @@ TEST_F(RenderTest, MeshFilterCopiesAMeshThatReusesAFreedCopysAddress) {
     a.sharedMesh = nullptr;  // the filter's own copy goes
     // The allocator tends to hand a freed block to the next mesh of the same size.
     std::vector<MeshPtr> made;
-    while (made.size() < 64 && (made.empty() || made.back().get() != freed)) made.push_back(std::make_shared<Mesh>("Seat"));
+    while (made.size() < 64 && (made.empty() || made.back().get() != freed))
+        made.push_back(std::make_shared<Mesh>("Seat"));
     const MeshPtr shared = made.back();
     a.sharedMesh = shared;
     EXPECT_NE(a.mesh(), shared);

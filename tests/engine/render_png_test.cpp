@@ -19,7 +19,6 @@ namespace {
 using testing_support::PngInfo;
 using testing_support::ReadPngInfo;
 
-
 TEST(PngWriter, WritesAValidImageOfTheGivenSize) {
     const testing_support::TempFolder folder;
     const std::string path = (folder / "writer.png").string();

@@ -20,8 +20,7 @@ namespace fs = std::filesystem;
 const char* const kBoard = "Board";
 
 Catalog TestCatalog() {
-    return Catalog{{kBoard, "Other", "Quote's \"board\" \xE2\x98\x85"},
-                   {{"Simple", 0}, {"Counter", 3}, {"Big", 1000}}};
+    return Catalog{{kBoard, "Other", "Quote's \"board\" \xE2\x98\x85"}, {{"Simple", 0}, {"Counter", 3}, {"Big", 1000}}};
 }
 
 using testing_support::TempFolder;
@@ -177,7 +176,8 @@ TEST_F(LocalDatabaseTest, UnknownBoardAndAchievementAnswerWithCodeAndText) {
         {"add", strip(db.AddCount("Nope", 1)), kErrorUnknownAchievement},
         {"add to a simple one", strip(db.AddCount("Simple", 1)), kErrorNotCounting},
         {"add nothing", strip(db.AddCount("Counter", 0)), kErrorInvalidArgument},
-        {"read none", strip(db.Entries(kBoard, 0, LeaderboardFilter::None, LeaderboardStart::Top)), kErrorInvalidArgument},
+        {"read none", strip(db.Entries(kBoard, 0, LeaderboardFilter::None, LeaderboardStart::Top)),
+         kErrorInvalidArgument},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -230,9 +230,8 @@ TEST_F(LocalDatabaseTest, UnlockIsIdempotent) {
 }
 
 TEST_F(LocalDatabaseTest, QuotesAndUnicodeSurviveIntact) {
-    const std::vector<std::string> names = {
-        "O'Brien", "say \"hi\"", "Robert'); DROP TABLE profiles;--", "Zo\xC3\xAB \xE2\x98\x85 \xF0\x9F\x8F\x88",
-        "%_*?[]\\"};
+    const std::vector<std::string> names = {"O'Brien", "say \"hi\"", "Robert'); DROP TABLE profiles;--",
+                                            "Zo\xC3\xAB \xE2\x98\x85 \xF0\x9F\x8F\x88", "%_*?[]\\"};
     std::int64_t score = 100;
     for (const std::string& name : names) WriteAs(name, score--);
     const std::string board = TestCatalog().boards[2];
@@ -258,8 +257,8 @@ TEST_F(LocalDatabaseTest, ProfilesKeepTheirIdsAndTheLastChoiceIsRemembered) {
     EXPECT_EQ(later.viewer().name, "other");
     EXPECT_EQ(later.SelectProfile("viewer").payload.id, viewer.id);
 
-    const std::string badNames[] = {"", "tab\there", "line\nbreak", std::string(kMaxNameBytes + 1, 'x'),
-                                    "bad \xC3 utf8", "\xED\xA0\x80"};
+    const std::string badNames[] = {
+        "", "tab\there", "line\nbreak", std::string(kMaxNameBytes + 1, 'x'), "bad \xC3 utf8", "\xED\xA0\x80"};
     for (const std::string& bad : badNames) EXPECT_EQ(later.SelectProfile(bad).code, kErrorInvalidArgument) << bad;
     EXPECT_EQ(later.viewer().name, "viewer");
 }

@@ -156,10 +156,12 @@ TEST_F(ScriptedStoreTest, DelayedRepliesReorderAnswers) {
     store.entries.Push(Reply(std::vector<LeaderboardEntry>{}, 3));
     store.entries.Push(Reply(std::vector<LeaderboardEntry>{}, 0));
     std::vector<int> order;
-    store.GetEntries("b", 8, LeaderboardFilter::None, LeaderboardStart::Top)
-        .OnComplete([&](const auto&) { order.push_back(1); });
-    store.GetEntries("b", 8, LeaderboardFilter::Friends, LeaderboardStart::Top)
-        .OnComplete([&](const auto&) { order.push_back(2); });
+    store.GetEntries("b", 8, LeaderboardFilter::None, LeaderboardStart::Top).OnComplete([&](const auto&) {
+        order.push_back(1);
+    });
+    store.GetEntries("b", 8, LeaderboardFilter::Friends, LeaderboardStart::Top).OnComplete([&](const auto&) {
+        order.push_back(2);
+    });
     store.Pump();
     EXPECT_EQ(order, (std::vector<int>{2}));
     store.Pump();
@@ -186,46 +188,54 @@ TEST(ScriptedStore, ReproducesEveryErrorPath) {
     };
     const std::string text = "failed: \"quoted\" \xC3\xBC";
     const std::vector<Case> cases = {
-        {"initialise", 3, [&](ScriptedStore& s, Message<NoPayload>& out) {
+        {"initialise", 3,
+         [&](ScriptedStore& s, Message<NoPayload>& out) {
              s.SetInitialized(false);
              s.initialize.Push(ErrorReply<NoPayload>(3, text));
              s.Initialize().OnComplete(copy(out));
          }},
-        {"signed-in user", 4, [&](ScriptedStore& s, Message<NoPayload>& out) {
+        {"signed-in user", 4,
+         [&](ScriptedStore& s, Message<NoPayload>& out) {
              s.loggedInUser.Push(ErrorReply<User>(4, text));
              s.GetLoggedInUser().OnComplete(copy(out));
          }},
-        {"top board", 10, [&](ScriptedStore& s, Message<NoPayload>& out) {
+        {"top board", 10,
+         [&](ScriptedStore& s, Message<NoPayload>& out) {
              s.entries.Push(ErrorReply<std::vector<LeaderboardEntry>>(10, text));
              s.GetEntries("b", 8, LeaderboardFilter::None, LeaderboardStart::Top).OnComplete(copy(out));
          }},
-        {"local board without entry", kErrorNoEntry, [&](ScriptedStore& s, Message<NoPayload>& out) {
+        {"local board without entry", kErrorNoEntry,
+         [&](ScriptedStore& s, Message<NoPayload>& out) {
              s.entries.Push(ErrorReply<std::vector<LeaderboardEntry>>(kErrorNoEntry, text));
-             s.GetEntries("b", 8, LeaderboardFilter::None, LeaderboardStart::CenteredOnViewer)
-                 .OnComplete(copy(out));
+             s.GetEntries("b", 8, LeaderboardFilter::None, LeaderboardStart::CenteredOnViewer).OnComplete(copy(out));
          }},
-        {"local board", 11, [&](ScriptedStore& s, Message<NoPayload>& out) {
+        {"local board", 11,
+         [&](ScriptedStore& s, Message<NoPayload>& out) {
              s.entries.Push(ErrorReply<std::vector<LeaderboardEntry>>(11, text));
-             s.GetEntries("b", 8, LeaderboardFilter::None, LeaderboardStart::CenteredOnViewer)
-                 .OnComplete(copy(out));
+             s.GetEntries("b", 8, LeaderboardFilter::None, LeaderboardStart::CenteredOnViewer).OnComplete(copy(out));
          }},
-        {"friends board", 12, [&](ScriptedStore& s, Message<NoPayload>& out) {
+        {"friends board", 12,
+         [&](ScriptedStore& s, Message<NoPayload>& out) {
              s.entries.Push(ErrorReply<std::vector<LeaderboardEntry>>(12, text));
              s.GetEntries("b", 8, LeaderboardFilter::Friends, LeaderboardStart::Top).OnComplete(copy(out));
          }},
-        {"write", 13, [&](ScriptedStore& s, Message<NoPayload>& out) {
+        {"write", 13,
+         [&](ScriptedStore& s, Message<NoPayload>& out) {
              s.writeEntry.Push(ErrorReply<LeaderboardUpdate>(13, text));
              s.WriteEntry("b", 1, false).OnComplete(copy(out));
          }},
-        {"achievement progress", 14, [&](ScriptedStore& s, Message<NoPayload>& out) {
+        {"achievement progress", 14,
+         [&](ScriptedStore& s, Message<NoPayload>& out) {
              s.achievementProgress.Push(ErrorReply<std::vector<AchievementProgress>>(14, text));
              s.GetAllAchievementProgress().OnComplete(copy(out));
          }},
-        {"unlock", 15, [&](ScriptedStore& s, Message<NoPayload>& out) {
+        {"unlock", 15,
+         [&](ScriptedStore& s, Message<NoPayload>& out) {
              s.unlockAchievement.Push(ErrorReply<NoPayload>(15, text));
              s.UnlockAchievement("a").OnComplete(copy(out));
          }},
-        {"increment", 16, [&](ScriptedStore& s, Message<NoPayload>& out) {
+        {"increment", 16,
+         [&](ScriptedStore& s, Message<NoPayload>& out) {
              s.addAchievementCount.Push(ErrorReply<AchievementUpdate>(16, text));
              s.AddAchievementCount("a", 1).OnComplete(copy(out));
          }},

@@ -94,9 +94,9 @@ TEST_F(CareerStatsTest, WinStatsKeepTheBestSeriesRatingOfTheRound) {
     }
     const SaveGame saved = SaveGame::Load().value();
     EXPECT_EQ(saved.totalWins, 7);
-    for (const float best : {saved.highestRatingAfter1, saved.highestRatingAfter2, saved.highestRatingAfter3,
-                             saved.highestRatingAfter4, saved.highestRatingAfter5, saved.highestRatingAfter6,
-                             saved.highestRatingChamp}) {
+    for (const float best :
+         {saved.highestRatingAfter1, saved.highestRatingAfter2, saved.highestRatingAfter3, saved.highestRatingAfter4,
+          saved.highestRatingAfter5, saved.highestRatingAfter6, saved.highestRatingChamp}) {
         EXPECT_FLOAT_EQ(best, rating);
     }
 

@@ -28,8 +28,8 @@ TEST_F(ConferenceTest, OpponentsComeInTeamNumberOrderAfterTheUsersTeam) {
 
 TEST_F(ConferenceTest, FieldsAndHomeGamesByRound) {
     GameManager().saveGame.team = 2;
-    const char* fields[] = {"FieldShirts", "FieldAndroids", "FieldBonusStadium1", "FieldZephyrs",
-                            "FieldBonusStadium2", "FieldRockets", "FieldChampBowl"};
+    const char* fields[] = {"FieldShirts",        "FieldAndroids", "FieldBonusStadium1", "FieldZephyrs",
+                            "FieldBonusStadium2", "FieldRockets",  "FieldChampBowl"};
     for (int round = 0; round < 7; ++round) {
         SCOPED_TRACE(round);
         Conference().round = round;

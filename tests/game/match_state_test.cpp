@@ -262,7 +262,8 @@ TEST_F(GameManagerTest, ClockRules) {
         bool bonusOver;
     };
     const Case cases[] = {
-        {"pre-snap with the clock running", PlayState::Start, false, 60, 10, 0.5f, 59.5f, 9.5f, PlayState::Start, false},
+        {"pre-snap with the clock running", PlayState::Start, false, 60, 10, 0.5f, 59.5f, 9.5f, PlayState::Start,
+         false},
         {"pre-snap with the clock held", PlayState::Start, true, 60, 10, 0.5f, 60, 9.5f, PlayState::Start, false},
         {"live play", PlayState::Snapped, false, 60, 10, 0.5f, 59.5f, 10, PlayState::Snapped, false},
         {"spotted play", PlayState::End, false, 60, 10, 0.5f, 60, 10, PlayState::End, false},

@@ -33,7 +33,8 @@ protected:
         PlatformManager::myID = kMe;
     }
     // Answers the three views as a test chooses, by which view was asked for.
-    void AnswerViews(ScriptedReply<std::vector<LeaderboardEntry>> top, ScriptedReply<std::vector<LeaderboardEntry>> local,
+    void AnswerViews(ScriptedReply<std::vector<LeaderboardEntry>> top,
+                     ScriptedReply<std::vector<LeaderboardEntry>> local,
                      ScriptedReply<std::vector<LeaderboardEntry>> friends) {
         store.entries.responder = [=](const SentRequest& r) {
             if (r.filter == LeaderboardFilter::Friends) return friends;
@@ -163,8 +164,8 @@ TEST_F(PlatformTest, BoardNamesFollowTheLeagueType) {
         int league;
         std::string board;
     };
-    const Case cases[] = {{-3, "zebgridleague"}, {0, "zebgridleague"},          {1, "ZEBRobotLeaderBoard"},
-                          {2, "ZEBBruiserLeaderBoard"}, {3, "ZEBAmazonLeaderBoard"}, {4, "ZEBProLeaderBoard"},
+    const Case cases[] = {{-3, "zebgridleague"},        {0, "zebgridleague"},          {1, "ZEBRobotLeaderBoard"},
+                          {2, "ZEBBruiserLeaderBoard"}, {3, "ZEBAmazonLeaderBoard"},   {4, "ZEBProLeaderBoard"},
                           {5, "ZEBBonusLeaderboard"},   {6, "ZEBNationalLeaderboard"}, {7, "ZEBAmericanLeaderboard"}};
     for (const Case& c : cases) {
         ResetGlobalsForTesting();

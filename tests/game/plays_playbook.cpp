@@ -28,7 +28,9 @@ protected:
         Plays plays;
         for (int p = 0; p < n; ++p) {
             Play play;
-            for (int i = 0; i < 10; ++i) play.assignments.emplace_back(AssignmentType::Block, FieldPoint::Stored(100.0f + p, -2), std::vector<FieldPoint>{});
+            for (int i = 0; i < 10; ++i)
+                play.assignments.emplace_back(AssignmentType::Block, FieldPoint::Stored(100.0f + p, -2),
+                                              std::vector<FieldPoint>{});
             plays.plays.push_back(play);
         }
         return plays;
@@ -87,9 +89,9 @@ TEST_F(PlaybookTest, PlayChangesTakeEffectOnlyInTheLockerRoomOrBeforeTheSnap) {
         PlayState state;
         bool changes;
     } cases[] = {
-        {"LockerRoom", PlayState::Snapped, true}, {"Field_American", PlayState::Start, true},
+        {"LockerRoom", PlayState::Snapped, true},      {"Field_American", PlayState::Start, true},
         {"Field_American", PlayState::Snapped, false}, {"Field_American", PlayState::Thrown, false},
-        {"Field_American", PlayState::End, false},  {"Title", PlayState::Start, false},
+        {"Field_American", PlayState::End, false},     {"Title", PlayState::Start, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.scene) + " " + std::to_string(static_cast<int>(c.state)));

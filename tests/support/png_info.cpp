@@ -42,7 +42,9 @@ uint32_t Crc32(const uint8_t* data, size_t size) {
     return ~crc;
 }
 
-uint32_t BigEndian(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+uint32_t BigEndian(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
 
 }  // namespace
 
@@ -72,8 +74,10 @@ PngInfo ReadPngInfo(const std::string& path) {
         sawData |= type == "IDAT";
         if (type == "IEND") {
             info.valid = sawData && info.width > 0 && at + 12 == bytes.size();
-            if (!info.valid) info.problem = "missing IHDR/IDAT or trailing bytes";
-            else Decode(bytes, info);
+            if (!info.valid)
+                info.problem = "missing IHDR/IDAT or trailing bytes";
+            else
+                Decode(bytes, info);
             return info;
         }
         at += 12 + length;
