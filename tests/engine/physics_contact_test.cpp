@@ -409,3 +409,47 @@ TEST_F(PhysicsTest, BallBouncesOffTheSideOfAPlayer) {
 
 }  // namespace
 }  // namespace physics_test
+
+namespace physics_test {
+namespace {
+
+// What a catch does in the contact callback: the ball stops being simulated and rides along.
+class Catcher final : public engine::Component {
+ public:
+  void OnCollisionEnter(const engine::Collision& c) override {
+    engine::Rigidbody* ball = c.rigidbody;
+    if (ball == nullptr || caught) return;
+    caught = true;
+    ball->transform().SetPosition(c.contacts.at(0).point);
+    ball->SetIsKinematic(true);
+    ball->SetDetectCollisions(false);
+    ball->transform().SetParent(&transform(), true);
+  }
+  bool caught = false;
+};
+
+TEST_F(PhysicsTest, BallCaughtInTheContactCallbackRidesWithTheCatcher) {
+  Physics::gravity = Vector3(0);
+  GameObject* player = Capsule("Player", {0, 0, 0});
+  auto& catcher = player->AddComponent<Catcher>();
+  Record(player);
+  GameObject* ball = Sphere("Ball", {-3, 1.2f, 0}, 0.12f, 0.4f);
+  Record(ball);
+  Body(ball).SetVelocity({26, 0, 0});
+  Step(20);
+  ASSERT_TRUE(catcher.caught);
+  const Vector3 held = ball->transform().position() - player->transform().position();
+  EXPECT_NEAR(held.x, -0.35f, 0.05f);  // at the front of the capsule, where it touched
+  Body(player).SetVelocity({0, 0, 3});
+  Step(72);
+  EXPECT_NEAR(player->transform().position().z, 3, 0.05f);
+  const Vector3 still = ball->transform().position() - player->transform().position();
+  EXPECT_LT(glm::length(still - held), 1e-4f);
+  EXPECT_EQ(Count("Player", "CollisionEnter"), 1);
+  EXPECT_EQ(Count("Player", "CollisionExit"), 1);
+  EXPECT_EQ(Count("Ball", "CollisionExit"), 1);
+  EXPECT_TRUE(Errors().empty());
+}
+
+}  // namespace
+}  // namespace physics_test
