@@ -25,8 +25,23 @@ TEST_F(PhysicsTest, CapsuleRestsOnABoxWhicheverJoinedFirst) {
     GameObject* crate = crateFirst ? KinematicCrate() : nullptr;
     GameObject* player = Capsule("Player", {0, 0.2f, 0});
     if (!crateFirst) crate = KinematicCrate();
+    Recorder& onPlayer = Record(player);
+    Recorder& onCrate = Record(crate);
     Step(72 * 2);
     EXPECT_NEAR(player->transform().position().y, 0, 0.01f);
+    // Each side hears the point on the other's surface and a normal pointing at itself.
+    ASSERT_FALSE(onPlayer.collisions.empty());
+    ASSERT_FALSE(onCrate.collisions.empty());
+    for (const engine::ContactPoint& c : onPlayer.collisions.back().contacts) {
+      EXPECT_NEAR(c.point.y, 0, 0.01f);
+      EXPECT_NEAR(c.normal.y, 1, 1e-3f);
+    }
+    for (const engine::ContactPoint& c : onCrate.collisions.back().contacts) {
+      EXPECT_NEAR(c.point.y, 0, 0.01f);
+      EXPECT_NEAR(c.normal.y, -1, 1e-3f);
+    }
+    EXPECT_GT(onPlayer.collisions.back().impulse.y, 0);
+    heard.clear();
     engine::DestroyImmediate(player);
     engine::DestroyImmediate(crate);
   }
