@@ -328,14 +328,14 @@ void Engine::DestroyImmediate(Component& component) {
     FlushOutsideFrame();
 }
 
-// Between frames destruction completes at once. Memory is never freed while a destruction further
-// up the stack (an OnDestroy that destroys more) still runs: the outermost one frees it.
+// Between frames destruction completes at once, once the outermost engine call that asked for it
+// ends. Memory waits for the end of the next frame: the caller may still hold what it was given
+// (AddComponent's reference to a component whose Awake removed its object).
 void Engine::FlushOutsideFrame() {
     if (inFrame_ || flushing_ > 0) return;
     ++flushing_;
     FlushDestroyQueue();
     --flushing_;
-    Compact();
 }
 
 void Engine::DestroyNow(Component& c) {
@@ -499,7 +499,6 @@ void SceneManager::Activate(const std::string& name) {
     engine_.DestroyAllExceptPersistent();
     engine_.FlushDestroyQueue();
     --engine_.flushing_;
-    engine_.Compact();
     active_ = name;
     builders_.at(name)();
     // Handlers may add or remove handlers.

@@ -362,3 +362,45 @@ TEST_F(HookOrderTest, DestructionCascadesOutsideAFrameAndAtTeardown) {
     engine::DestroyImmediate(e);
     EXPECT_EQ(engine().ObjectCount(), 0u);
 }
+
+namespace {
+
+int g_freed = 0;
+
+// Counts when its memory goes, so a test sees whether a reference it holds is still good.
+class Freed : public Component {
+public:
+    ~Freed() override { ++g_freed; }
+};
+
+// A later copy of a one-instance component removes its object at once, as a bootstrap does.
+class RemovesItsObjectOnAwake : public Freed {
+public:
+    int value = 0;
+    void Awake() override { engine::Destroy(&gameObject()); }
+};
+
+// Leaves something behind on the way out: a child under itself, or a component on a marker.
+class LeavesSomethingBehind : public Component {
+public:
+    GameObject* marker = nullptr;
+    static inline GameObject* debris = nullptr;
+    void OnDestroy() override {
+        if (marker) marker->AddComponent<Counter>();
+        debris = GameObject::Create("debris", &transform());
+    }
+};
+
+}  // namespace
+
+TEST_F(HookOrderTest, ComponentThatRemovesItsObjectOnAwakeOutsideAFrameStaysInMemoryUntilTheFrameEnds) {
+    g_freed = 0;
+    GameObject* o = GameObject::Create("copy");
+    Ref<GameObject> ref(o);
+    auto& c = o->AddComponent<RemovesItsObjectOnAwake>();
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(g_freed, 0);  // the reference AddComponent gave back is still good memory
+    c.value = 1;
+    Step();
+    EXPECT_EQ(g_freed, 1);
+}

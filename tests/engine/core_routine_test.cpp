@@ -218,3 +218,46 @@ TEST_F(RoutineTest, ExceptionEndsOnlyThatRoutine) {
     EXPECT_NE(errors[0].find("'runner'"), std::string::npos);
     EXPECT_EQ(engine().routines().running(), 1u);
 }
+
+namespace {
+
+int g_runnersFreed = 0;
+
+class Quitter : public Component {
+public:
+    ~Quitter() override { ++g_runnersFreed; }
+    int step = 0;
+    Routine RemovesItsObject() {
+        engine::Destroy(&gameObject());
+        step = 1;  // still running on this component's memory
+        co_await NextFrame{};
+        step = 2;
+    }
+    // A condition that starts other routines before it fails: the scheduler's list grows under it.
+    Routine UntilCrowdedThenThrow() {
+        co_await WaitUntil{[this] {
+            for (int i = 0; i < 64; ++i) StartRoutine(Idle());
+            throw std::runtime_error("condition fault");
+            return true;
+        }};
+        step = 3;
+    }
+    Routine Idle() {
+        for (;;) co_await NextFrame{};
+    }
+};
+
+}  // namespace
+
+TEST_F(RoutineTest, RoutineThatRemovesItsObjectOutsideAFrameFinishesItsStepFirst) {
+    g_runnersFreed = 0;
+    auto* quitter = &GameObject::Create("quitter")->AddComponent<Quitter>();
+    engine::Ref<GameObject> ref(&quitter->gameObject());
+    quitter->StartRoutine(quitter->RemovesItsObject());
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(g_runnersFreed, 0);
+    EXPECT_EQ(quitter->step, 1);
+    Step(2);
+    EXPECT_EQ(g_runnersFreed, 1);
+    EXPECT_EQ(engine().routines().running(), 0u);
+}

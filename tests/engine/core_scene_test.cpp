@@ -94,3 +94,15 @@ TEST_F(SceneTest, BackgroundLoadHoldsAtNinetyPercentUntilAllowed) {
     EXPECT_EQ(engine().scenes().activeSceneName(), "B");
     EXPECT_EQ(loaded.back(), "B");
 }
+
+namespace {
+
+// Asks for another scene from its Awake, the way a loader leads straight on.
+class LoadsOnAwake : public Component {
+public:
+    std::string target;
+    explicit LoadsOnAwake(std::string t) : target(std::move(t)) {}
+    void Awake() override { engine::Engine::Get().scenes().LoadScene(target); }
+};
+
+}  // namespace
