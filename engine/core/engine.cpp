@@ -360,6 +360,13 @@ void Engine::DestroyNow(Component& c) {
     --flushing_;
 }
 
+void Engine::Discard(std::unique_ptr<Component> component) {
+    component->dead_ = true;
+    component->ClearToken();
+    deadComponents_.push_back(std::move(component));
+    needsCompaction_ = true;
+}
+
 void Engine::DestroyNow(GameObject& object) {
     if (object.dead_) return;
     object.dead_ = true;

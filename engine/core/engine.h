@@ -184,6 +184,7 @@ private:
     void EndFrame();
     void DestroyNow(GameObject& object);
     void DestroyNow(Component& component);
+    void Discard(std::unique_ptr<Component> component);
     void DestroyAllExceptPersistent();
     void FlushDestroyQueue();
     void FlushOutsideFrame();

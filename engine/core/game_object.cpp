@@ -70,6 +70,11 @@ bool Transform::IsChildOf(const Transform& ancestor) const {
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent == parent_) return;
+    if (parent && parent->gameObject_->dead_) {
+        // Its memory goes at the end of the frame; a child left under it would point at nothing.
+        Log::Error("Cannot parent '" + gameObject_->name + "' under destroyed '" + parent->gameObject().name + "'");
+        return;
+    }
     if (parent && parent->IsChildOf(*this)) {
         Log::Error("Cannot parent '" + gameObject_->name + "' under its own descendant '" +
                    parent->gameObject().name + "'");
@@ -176,6 +181,12 @@ GameObject* GameObject::Create(std::string objectName, Transform* parent) {
 void GameObject::Attach(std::unique_ptr<Component> component) {
     Component& c = *component;
     c.gameObject_ = this;
+    if (dead_) {
+        // A destroyed object takes no new parts: the component is born destroyed and never runs.
+        Log::Warning("Component not added: '" + name + "' is destroyed");
+        engine_->Discard(std::move(component));
+        return;
+    }
     components_.push_back(std::move(component));
     Engine::DeferredDestruction defer(*engine_);
     engine_->Register(c);

@@ -404,3 +404,22 @@ TEST_F(HookOrderTest, ComponentThatRemovesItsObjectOnAwakeOutsideAFrameStaysInMe
     Step();
     EXPECT_EQ(g_freed, 1);
 }
+
+TEST_F(HookOrderTest, WhatADestroyedTreeLeavesBehindIsNeitherDanglingNorRun) {
+    GameObject* parent = GameObject::Create("parent");
+    GameObject* marker = GameObject::Create("marker", &parent->transform());
+    LeavesSomethingBehind::debris = nullptr;
+    parent->AddComponent<LeavesSomethingBehind>().marker = marker;  // children go first: gone by then
+    Step();
+    engine::Destroy(parent);
+    Step();
+    ASSERT_NE(LeavesSomethingBehind::debris, nullptr);
+    Ref<GameObject> debris(LeavesSomethingBehind::debris);
+    Step(2);
+    ASSERT_TRUE(debris);
+    EXPECT_EQ(debris->transform().parent(), nullptr);  // nothing to hang under: left at the root
+    EXPECT_EQ(engine().ObjectCount(), 1u);
+    EXPECT_EQ(engine().ComponentCount(), 0u);
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_NE(Errors()[0].find("destroyed 'parent'"), std::string::npos);
+}
