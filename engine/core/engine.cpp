@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
+#include <utility>
 
 #include "engine/core/input.h"
 #include "engine/core/log.h"
@@ -336,6 +337,7 @@ void Engine::FlushOutsideFrame() {
     ++flushing_;
     FlushDestroyQueue();
     --flushing_;
+    scenes_.ActivatePending();
 }
 
 void Engine::DestroyNow(Component& c) {
@@ -450,11 +452,10 @@ bool SceneManager::LoadScene(std::string_view name) {
         Log::Error("Unknown scene '" + std::string(name) + "'; staying in '" + active_ + "'");
         return false;
     }
-    if (!engine_.inFrame_) {
-        Activate(std::string(name));
-    } else {
-        pending_ = std::string(name);
-    }
+    pending_ = std::string(name);
+    // Between frames the switch happens at once, but never under a scene that is still being built
+    // or a hook that is still running: those finish first, then the scene they asked for follows.
+    engine_.FlushOutsideFrame();
     return true;
 }
 
@@ -501,16 +502,24 @@ void SceneManager::ProcessPending() {
     if (!activate.empty()) Activate(activate);
 }
 
+void SceneManager::ActivatePending() {
+    while (!pending_.empty()) Activate(std::exchange(pending_, {}));
+}
+
 void SceneManager::Activate(const std::string& name) {
-    ++engine_.flushing_;
+    struct Hold {
+        int& depth;
+        explicit Hold(int& d) : depth(d) { ++depth; }
+        ~Hold() { --depth; }
+    } hold(engine_.flushing_);
     engine_.DestroyAllExceptPersistent();
     engine_.FlushDestroyQueue();
-    --engine_.flushing_;
     active_ = name;
     builders_.at(name)();
     // Handlers may add or remove handlers.
     const auto handlers = loaded_;
     for (const auto& [id, handler] : handlers) handler(name);
+    engine_.FlushDestroyQueue();
 }
 
 // ---- Free functions ----

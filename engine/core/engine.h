@@ -97,6 +97,7 @@ private:
     friend class Engine;
     explicit SceneManager(Engine& engine) : engine_(engine) {}
     void ProcessPending();
+    void ActivatePending();
     void Activate(const std::string& name);
 
     Engine& engine_;

@@ -106,3 +106,31 @@ public:
 };
 
 }  // namespace
+
+TEST_F(SceneTest, LoadAskedForWhileAnotherSceneBuildsFollowsIt) {
+    engine().scenes().Register("Hop", [] {
+        GameObject::Create("hop")->AddComponent<LoadsOnAwake>("B");
+        GameObject::Create("afterHop");
+    });
+    engine().scenes().LoadScene("Hop");
+    EXPECT_EQ(engine().scenes().activeSceneName(), "B");
+    EXPECT_EQ(loaded, (std::vector<std::string>{"A", "Hop", "B"}));
+    EXPECT_EQ(engine::Find("hop"), nullptr);
+    EXPECT_EQ(engine::Find("afterHop"), nullptr);
+    EXPECT_NE(engine::Find("inB1"), nullptr);
+    Step(2);
+    EXPECT_EQ(engine().scenes().activeSceneName(), "B");
+}
+
+TEST_F(SceneTest, LoadAskedForByTheLoadedNotificationFollowsIt) {
+    const int id = engine().scenes().AddSceneLoaded([this](const std::string& name) {
+        if (name == "A") engine().scenes().LoadScene("B");
+    });
+    std::vector<std::string> seenLater;  // a handler after the one that asks: it hears of A before B
+    engine().scenes().AddSceneLoaded([&seenLater](const std::string& name) { seenLater.push_back(name); });
+    engine().scenes().LoadScene("A");
+    engine().scenes().RemoveSceneLoaded(id);
+    EXPECT_EQ(seenLater, (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(engine().scenes().activeSceneName(), "B");
+    EXPECT_EQ(engine::Find("inA"), nullptr);
+}
