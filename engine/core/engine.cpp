@@ -483,8 +483,9 @@ void SceneManager::RemoveSceneLoaded(int id) {
 
 void SceneManager::ProcessPending() {
     // A background load is prepared by the end of the frame that asked for it; it then waits for
-    // activation to be allowed.
-    std::string activate;
+    // activation to be allowed. One scene activates per frame: a direct load asked for this frame
+    // goes first, and a background load that is ready too stays at 0.9 until the next frame.
+    std::string activate = std::exchange(pending_, {});
     for (auto& op : loading_) {
         if (op->progress < 0.9f) {
             op->progress = 0.9f;
@@ -495,10 +496,6 @@ void SceneManager::ProcessPending() {
         }
     }
     std::erase_if(loading_, [](const auto& op) { return op->isDone; });
-    if (!pending_.empty()) {
-        activate = pending_;
-        pending_.clear();
-    }
     if (!activate.empty()) Activate(activate);
 }
 

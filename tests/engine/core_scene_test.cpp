@@ -134,3 +134,20 @@ TEST_F(SceneTest, LoadAskedForByTheLoadedNotificationFollowsIt) {
     EXPECT_EQ(engine().scenes().activeSceneName(), "B");
     EXPECT_EQ(engine::Find("inA"), nullptr);
 }
+
+TEST_F(SceneTest, BackgroundLoadIsDoneOnlyWhenItsSceneIsActive) {
+    auto op = engine().scenes().LoadSceneAsync("B");
+    auto& loader = GameObject::Create("loader")->AddComponent<LoadsOnUpdate>();
+    Step();  // prepared: 0.9
+    loader.target = "A";  // a direct load in the frame the background one could activate
+    for (int i = 0; i < 3 && !op->isDone; ++i) {
+        Step();
+        if (op->isDone) {
+            EXPECT_EQ(engine().scenes().activeSceneName(), "B");
+        } else {
+            EXPECT_LT(op->progress, 1.0f);
+        }
+    }
+    EXPECT_TRUE(op->isDone);
+    EXPECT_EQ(loaded.back(), "B");
+}
