@@ -81,12 +81,16 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         return;
     }
     Engine::DeferredDestruction defer(*gameObject_->engine_);
+    const bool survives = root().gameObject_->persistent_;
     const Vector3 worldPos = position();
     const Quaternion worldRot = rotation();
     const Vector3 worldScale = lossyScale();
     if (parent_) std::erase(parent_->children_, this);
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    // Surviving scene changes belongs to a whole tree: a part taken off a surviving tree survives
+    // on its own, and a tree hung under another shares that one's fate.
+    gameObject_->persistent_ = !parent_ && survives;
     if (worldPositionStays) {
         SetPosition(worldPos);
         SetRotation(worldRot);
@@ -173,6 +177,12 @@ GameObject::GameObject(Engine& engine, std::string objectName)
     : name(std::move(objectName)), engine_(&engine), transform_(*this) {}
 
 GameObject::~GameObject() = default;
+
+bool GameObject::persistent() const {
+    const Transform* t = &transform_;
+    while (t->parent_) t = t->parent_;
+    return t->gameObject_->persistent_;
+}
 
 GameObject* GameObject::Create(std::string objectName, Transform* parent) {
     return Engine::Get().CreateObject(std::move(objectName), parent);

@@ -162,7 +162,7 @@ public:
     void SetActive(bool active);
     bool CompareTag(std::string_view t) const { return tag == t; }
     bool destroyed() const { return dead_; }
-    bool persistent() const { return persistent_; }
+    bool persistent() const;  // its tree survives scene changes
 
     template <class T, class... Args>
     T& AddComponent(Args&&... args) {

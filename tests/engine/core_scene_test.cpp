@@ -151,3 +151,18 @@ TEST_F(SceneTest, BackgroundLoadIsDoneOnlyWhenItsSceneIsActive) {
     EXPECT_TRUE(op->isDone);
     EXPECT_EQ(loaded.back(), "B");
 }
+
+TEST_F(SceneTest, ChildTakenOffASurvivorStillSurvives) {
+    GameObject* keeper = GameObject::Create("keeper");
+    GameObject* child = GameObject::Create("child", &keeper->transform());
+    engine::DontDestroyOnLoad(*keeper);
+    child->transform().SetParent(nullptr);
+    GameObject* adopted = GameObject::Create("adopted");
+    engine::DontDestroyOnLoad(*adopted);
+    adopted->transform().SetParent(&engine::Find("inA")->transform());  // now part of the scene
+    Ref<GameObject> childRef(child), adoptedRef(adopted);
+    engine().scenes().LoadScene("B");
+    EXPECT_TRUE(childRef);
+    EXPECT_NE(engine::Find("keeper"), nullptr);
+    EXPECT_FALSE(adoptedRef);
+}
