@@ -115,15 +115,16 @@ void RoutineScheduler::Resume(std::size_t index) {
 }
 
 void RoutineScheduler::ResumeDue() {
+    // Entries are reached by index: a condition or a routine may start routines, which moves them.
     const std::size_t count = entries_.size();
     for (std::size_t i = 0; i < count; ++i) {
-        Entry& e = entries_[i];
-        if (e.stopped) continue;
-        if (!*e.ownerToken || !e.owner->gameObject().activeInHierarchy()) {
-            e.stopped = true;
+        if (entries_[i].stopped) continue;
+        Component* owner = entries_[i].owner;
+        if (!*entries_[i].ownerToken || !owner->gameObject().activeInHierarchy()) {
+            entries_[i].stopped = true;
             continue;
         }
-        Routine::promise_type& p = e.handle.promise();
+        Routine::promise_type& p = entries_[i].handle.promise();
         // A routine waiting on a child that was stopped would wait for ever: end it too.
         if (p.wait == RoutineWait::Child && p.childDone && !*p.childDone) {
             bool childAlive = false;
@@ -131,7 +132,7 @@ void RoutineScheduler::ResumeDue() {
                 if (!other.stopped && other.handle.promise().done == p.childDone) childAlive = true;
             }
             if (!childAlive) {
-                e.stopped = true;
+                entries_[i].stopped = true;
                 continue;
             }
         }
@@ -139,8 +140,8 @@ void RoutineScheduler::ResumeDue() {
         try {
             due = IsDue(p);
         } catch (...) {
-            ReportException(*e.owner, "routine condition");
-            e.stopped = true;
+            ReportException(*owner, "routine condition");
+            entries_[i].stopped = true;
             continue;
         }
         if (!due) continue;

@@ -261,3 +261,15 @@ TEST_F(RoutineTest, RoutineThatRemovesItsObjectOutsideAFrameFinishesItsStepFirst
     EXPECT_EQ(g_runnersFreed, 1);
     EXPECT_EQ(engine().routines().running(), 0u);
 }
+
+TEST_F(RoutineTest, ConditionThatThrowsAfterStartingRoutinesEndsOnlyItsRoutine) {
+    auto* quitter = &GameObject::Create("quitter")->AddComponent<Quitter>();
+    quitter->StartRoutine(quitter->UntilCrowdedThenThrow());
+    Step();
+    EXPECT_EQ(quitter->step, 0);
+    EXPECT_EQ(engine().routines().running(), 64u);
+    const auto errors = Errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("condition fault"), std::string::npos);
+    EXPECT_NE(errors[0].find("'quitter'"), std::string::npos);
+}
