@@ -1,5 +1,6 @@
 #include "engine/core/random.h"
 
+#include <algorithm>
 #include <random>
 
 namespace engine {
@@ -20,7 +21,11 @@ float Random::value() {
     return static_cast<float>(bits) * (1.0f / 16777215.0f);
 }
 
-float Random::Range(float a, float b) { return a + (b - a) * value(); }
+float Random::Range(float a, float b) {
+    // a + (b - a) can round past b: keep the result between the ends it promises.
+    const float v = a + (b - a) * value();
+    return std::clamp(v, std::min(a, b), std::max(a, b));
+}
 
 int Random::Range(int a, int b) {
     if (b <= a) return a;

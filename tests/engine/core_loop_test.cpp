@@ -320,6 +320,19 @@ TEST(RandomTest, RangesIncludeAndExcludeTheirEnds) {
     EXPECT_EQ(engine::Random::Range(2.0f, 2.0f), 2.0f);
 }
 
+TEST(RandomTest, FloatRangeNeverPassesItsUpperEnd) {
+    // This seed's third draw is the top value; a + (b - a) rounds above b for these ends.
+    engine::Random::InitState(1472677);
+    bool sawTop = false;
+    for (int i = 0; i < 3; ++i) {
+        const float f = engine::Random::Range(0.09f, 0.66f);
+        EXPECT_LE(f, 0.66f);
+        EXPECT_GE(f, 0.09f);
+        sawTop = sawTop || f == 0.66f;
+    }
+    EXPECT_TRUE(sawTop);
+}
+
 TEST(RandomTest, SameSeedSameSequence) {
     engine::Random::InitState(7);
     std::vector<float> a;
