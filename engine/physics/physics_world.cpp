@@ -1016,6 +1016,15 @@ void WorldImpl::EndPairsOf(const PhysObject* object, const Collider* collider) {
     if (p.entered) pending_.push_back(ExitOf(p));
     it = pairs_.erase(it);
   }
+  // Events of pairs that go on without this collider (a body's other colliders still touch)
+  // no longer name it.
+  if (collider) {
+    for (PairEvent& e : pending_) {
+      std::erase_if(e.points, [collider](const PairPoint& p) {
+        return p.firstCollider == collider || p.secondCollider == collider;
+      });
+    }
+  }
   // Exits waiting to run go out now, while the leaving side still exists; Enters and Stays of
   // its pairs are void.
   const size_t end = pending_.size();

@@ -211,6 +211,34 @@ class SelfDestroyer final : public engine::Component {
   void OnCollisionEnter(const engine::Collision&) override { engine::DestroyImmediate(&gameObject()); }
 };
 
+// Removes one of the colliders of the body it touches, as a callback may.
+class ColliderRemover final : public engine::Component {
+ public:
+  engine::Collider* target = nullptr;
+  void OnCollisionEnter(const engine::Collision&) override {
+    if (target) engine::DestroyImmediate(target);
+    target = nullptr;
+  }
+};
+
+TEST_F(PhysicsTest, ContactsHeardAfterACallbackRemovedOneOfTheCollidersNeverNameIt) {
+  GameObject* ground = Ground();
+  auto& remover = ground->AddComponent<ColliderRemover>();
+  GameObject* player = Capsule("Player", {0, 0, 0});
+  GameObject* foot = GameObject::Create("Foot", &player->transform());
+  foot->transform().SetLocalPosition({0.3f, 0.1f, 0});
+  auto& footCollider = foot->AddComponent<engine::SphereCollider>();
+  footCollider.SetRadius(0.1f);
+  remover.target = &footCollider;
+  Recorder& onPlayer = Record(player);
+  Step(10);
+  ASSERT_FALSE(onPlayer.collisions.empty());
+  const engine::Collider* capsule = player->GetComponent<engine::CapsuleCollider>();
+  for (const engine::Collision& c : onPlayer.collisions) {
+    for (const engine::ContactPoint& p : c.contacts) EXPECT_EQ(p.thisCollider, capsule);
+  }
+}
+
 TEST_F(PhysicsTest, ObjectDestroyingItselfInEnterStillLeavesTheOtherEnterThenExit) {
   Physics::gravity = Vector3(0);
   GameObject* a = Sphere("A", {0, 0, 0}, 0.5f);
