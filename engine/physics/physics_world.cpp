@@ -989,9 +989,11 @@ void WorldImpl::RunEvent(size_t index) {
   }
   event.sides = 1;
   DeliverSide(event, true);
-  if (event.sides != 1) return;
-  event.sides = 2;
-  DeliverSide(event, false);
+  if (event.sides == 1) {
+    event.sides = 2;
+    DeliverSide(event, false);
+  }
+  event.delivered = true;
 }
 
 void WorldImpl::EndPairsOf(const PhysObject* object, const Collider* collider) {
@@ -1000,11 +1002,16 @@ void WorldImpl::EndPairsOf(const PhysObject* object, const Collider* collider) {
            (collider && (p.firstCollider == collider || p.secondCollider == collider));
   };
   const size_t start = pending_.size();
-  // An event half delivered when its object went away: its second side hears it now.
+  // An event under way when one of its objects goes: every component still to hear it hears it
+  // now, so that the Exit below comes after it for everyone.
   for (size_t i = 0; i < start; ++i) {
     PairEvent& e = pending_[i];
-    if (e.sides != 1 || !involves(e)) continue;
-    e.sides = 2;
+    if (e.sides == 0 || e.delivered || !involves(e)) continue;
+    e.delivered = true;  // from here on its records may go
+    if (e.sides == 1) {
+      DeliverSide(e, true);
+      e.sides = 2;
+    }
     DeliverSide(e, false);
   }
   for (auto it = pairs_.begin(); it != pairs_.end();) {
@@ -1024,6 +1031,7 @@ void WorldImpl::EndPairsOf(const PhysObject* object, const Collider* collider) {
         return p.firstCollider == collider || p.secondCollider == collider;
       });
     }
+    ++pointsRevision_;
   }
   // Exits waiting to run go out now, while the leaving side still exists; Enters and Stays of
   // its pairs are void.
@@ -1040,7 +1048,7 @@ void WorldImpl::EndPairsOf(const PhysObject* object, const Collider* collider) {
   if (!dispatching_) pending_.clear();
 }
 
-void WorldImpl::DeliverSide(const PairEvent& event, bool firstSide) {
+void WorldImpl::DeliverSide(PairEvent& event, bool firstSide) {
   PhysObject* self = firstSide ? event.first : event.second;
   PhysObject* other = firstSide ? event.second : event.first;
   Collider* selfCollider = firstSide ? event.firstCollider : event.secondCollider;
@@ -1055,11 +1063,15 @@ void WorldImpl::DeliverSide(const PairEvent& event, bool firstSide) {
   } else {
     recipients[0] = bodyObject ? bodyObject : &selfCollider->gameObject();
   }
+  // A callback may end the pair and hand the rest of this side the event itself (EndPairsOf).
+  HeardList& heard = event.heard[firstSide ? 0 : 1];
+  auto firstTime = [&heard](Component& c) { return heard.Add(&c); };
 
   if (event.trigger) {
     for (GameObject* go : recipients) {
       if (go == nullptr) continue;
       ForEachComponent(*go, componentScratch_, [&](Component& c) {
+        if (!firstTime(c)) return;
         switch (event.kind) {
           case PairEvent::Kind::Enter: RunGuarded(c, "OnTriggerEnter", [&] { c.OnTriggerEnter(*otherCollider); }); break;
           case PairEvent::Kind::Stay: RunGuarded(c, "OnTriggerStay", [&] { c.OnTriggerStay(*otherCollider); }); break;
@@ -1076,19 +1088,27 @@ void WorldImpl::DeliverSide(const PairEvent& event, bool firstSide) {
   col.gameObject = other->body ? &other->body->component->gameObject() : &otherCollider->gameObject();
   col.transform = &col.gameObject->transform();
   col.relativeVelocity = VelocityOf(*other) - VelocityOf(*self);
-  col.contacts.reserve(event.points.size());
-  for (const PairPoint& p : event.points) {
-    ContactPoint cp;
-    cp.point = firstSide ? p.onSecond : p.onFirst;
-    cp.normal = firstSide ? p.normal : -p.normal;
-    cp.separation = p.separation;
-    cp.thisCollider = firstSide ? p.firstCollider : p.secondCollider;
-    cp.otherCollider = firstSide ? p.secondCollider : p.firstCollider;
-    col.impulse += cp.normal * p.impulse;
-    col.contacts.push_back(cp);
-  }
+  // The points are read again whenever a removed collider was struck from them meanwhile.
+  uint64_t pointsSeen = pointsRevision_ - 1;
+  auto readPoints = [&] {
+    col.contacts.clear();
+    col.impulse = Vector3(0.0f);
+    for (const PairPoint& p : event.points) {
+      ContactPoint cp;
+      cp.point = firstSide ? p.onSecond : p.onFirst;
+      cp.normal = firstSide ? p.normal : -p.normal;
+      cp.separation = p.separation;
+      cp.thisCollider = firstSide ? p.firstCollider : p.secondCollider;
+      cp.otherCollider = firstSide ? p.secondCollider : p.firstCollider;
+      col.impulse += cp.normal * p.impulse;
+      col.contacts.push_back(cp);
+    }
+    pointsSeen = pointsRevision_;
+  };
   const Collision& snapshot = col;
   ForEachComponent(*recipients[0], componentScratch_, [&](Component& c) {
+    if (!firstTime(c)) return;
+    if (pointsSeen != pointsRevision_) readPoints();
     switch (event.kind) {
       case PairEvent::Kind::Enter: RunGuarded(c, "OnCollisionEnter", [&] { c.OnCollisionEnter(snapshot); }); break;
       case PairEvent::Kind::Stay: RunGuarded(c, "OnCollisionStay", [&] { c.OnCollisionStay(snapshot); }); break;

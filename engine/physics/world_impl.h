@@ -4,6 +4,8 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -120,12 +122,41 @@ struct PairPoint {
   Collider* secondCollider = nullptr;
 };
 
+// The components one side of an event has reached. A few fit without allocating: most objects
+// carry only a handful, and every event of every step keeps two of these.
+class HeardList {
+ public:
+  // False when the component was already on the list.
+  bool Add(Component* c) {
+    const int inlined = std::min(count_, kInline);
+    for (int i = 0; i < inlined; ++i) {
+      if (inline_[i] == c) return false;
+    }
+    if (std::find(more_.begin(), more_.end(), c) != more_.end()) return false;
+    if (count_ < kInline) {
+      inline_[count_] = c;
+    } else {
+      more_.push_back(c);
+    }
+    ++count_;
+    return true;
+  }
+
+ private:
+  static constexpr int kInline = 8;
+  std::array<Component*, kInline> inline_{};
+  int count_ = 0;
+  std::vector<Component*> more_;
+};
+
 struct PairEvent : PairSides {
   enum class Kind { Enter, Stay, Exit };
   Kind kind = Kind::Stay;
   uint64_t pairSerial = 0;
   bool done = false;
-  int sides = 0;  // how many sides have heard it
+  int sides = 0;  // how many sides it has gone to (the last may still be under way)
+  bool delivered = false;  // every component of both sides has had it
+  HeardList heard[2];  // per side, the components it has reached
   std::vector<PairPoint> points;
 };
 
@@ -187,7 +218,8 @@ class WorldImpl {
   void CollectTouches(std::map<PairKey, PairEvent>& touches);
   void Dispatch();
   void RunEvent(size_t index);
-  void DeliverSide(const PairEvent& event, bool firstSide);
+  // Gives the event to the components of one side that have not had it yet.
+  void DeliverSide(PairEvent& event, bool firstSide);
   // Ends every pair that involves the object or the collider at once; Exit goes to each side
   // whose object is not being destroyed.
   void EndPairsOf(const PhysObject* object, const Collider* collider);
@@ -216,6 +248,7 @@ class WorldImpl {
   std::map<PairKey, PairState> pairs_;
   std::deque<PairEvent> pending_;  // events of the dispatch under way
   bool dispatching_ = false;
+  uint64_t pointsRevision_ = 1;  // changes whenever points of waiting events are struck out
   std::vector<Component*> componentScratch_;
 };
 

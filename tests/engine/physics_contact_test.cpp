@@ -202,6 +202,9 @@ TEST_F(PhysicsTest, ObjectDestroyedByAnotherCallbackHearsNothingMore) {
   EXPECT_EQ(engine::Find("B"), nullptr);
   for (const Heard& h : heard) EXPECT_NE(h.who, "B") << h.what;
   EXPECT_EQ(Count("A", "CollisionExit"), 1);
+  // A's other components hear the pair begin before they hear it end.
+  const std::vector<std::string> story = {"CollisionEnter:B", "CollisionExit:B"};
+  EXPECT_EQ(Story("A"), story);
   Step(3);
   EXPECT_EQ(Count("A", "CollisionExit"), 1);
 }
