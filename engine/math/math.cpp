@@ -132,10 +132,9 @@ Quaternion LookRotation(const Vector3& forward, const Vector3& up) {
     const Vector3 f = Normalized(forward);
     if (f == kZero) return kIdentity;
     Vector3 r = glm::cross(up, f);
-    if (SqrMagnitude(r) < 1e-10f) {
-        // Looking along the up vector: any right vector perpendicular to it will do.
-        r = glm::cross(std::fabs(f.y) < 0.99f ? kUp : kForward, f);
-    }
+    // Looking along the up vector: the shortest turn from forward, so straight up or down is a
+    // pure pitch rather than a pitch with a half turn about y.
+    if (SqrMagnitude(r) < 1e-10f) return FromToRotation(kForward, f);
     r = Normalized(r);
     const Vector3 u = glm::cross(f, r);
     glm::mat3 m;

@@ -64,6 +64,9 @@ TEST(MathTest, LookRotationPointsForwardAlongDirection) {
     ExpectNear(m::LookRotation({1, 0, 0}) * m::kUp, {0, 1, 0});
     ExpectNear(m::LookRotation({0, 0, -1}) * m::kRight, {-1, 0, 0});
     ExpectNear(m::LookRotation({0, 1, 0}) * m::kForward, {0, 1, 0});  // along up: still well defined
+    // Straight up or down is a pure pitch, with no turn about y folded in.
+    EXPECT_LT(m::Angle(m::LookRotation(m::kUp), m::Euler(-90, 0, 0)), 1e-3f);
+    EXPECT_LT(m::Angle(m::LookRotation(m::kDown), m::Euler(90, 0, 0)), 1e-3f);
     EXPECT_LT(m::Angle(m::LookRotation({1, 0, 0}), m::Euler(0, 90, 0)), 1e-3f);
     EXPECT_EQ(m::LookRotation(m::kZero), m::kIdentity);
 }
