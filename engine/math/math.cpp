@@ -148,13 +148,14 @@ Quaternion FromToRotation(const Vector3& from, const Vector3& to) {
     const Vector3 a = Normalized(from), b = Normalized(to);
     if (a == kZero || b == kZero) return kIdentity;
     const float d = Clamp(glm::dot(a, b), -1.0f, 1.0f);
-    if (d > 1.0f - 1e-6f) return kIdentity;
     if (d < -1.0f + 1e-6f) {
         Vector3 axis = glm::cross(kRight, a);
         if (SqrMagnitude(axis) < 1e-6f) axis = glm::cross(kUp, a);
         return AngleAxis(180.0f, axis);
     }
-    return AngleAxis(std::acos(d) * kRad2Deg, glm::cross(a, b));
+    // The half-way form stays exact for small turns, where acos of a dot near 1 loses them.
+    const Vector3 c = glm::cross(a, b);
+    return glm::normalize(Quaternion(1.0f + d, c.x, c.y, c.z));
 }
 
 Quaternion Inverse(const Quaternion& q) { return glm::inverse(q); }

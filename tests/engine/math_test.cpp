@@ -71,6 +71,15 @@ TEST(MathTest, LookRotationPointsForwardAlongDirection) {
     EXPECT_EQ(m::LookRotation(m::kZero), m::kIdentity);
 }
 
+TEST(MathTest, FromToRotationTurnsOneDirectionOntoAnother) {
+    const Vector3 slightly = m::Euler(0, 0.05f, 0) * m::kForward;  // a twentieth of a degree
+    const Vector3 cases[][2] = {{m::kForward, m::kRight}, {m::kForward, m::kBack}, {m::kUp, {1, 1, 0}},
+                                {m::kForward, slightly}, {{0, 0, 2}, {0, 0, 5}}};
+    for (const auto& c : cases) {
+        ExpectNear(m::FromToRotation(c[0], c[1]) * m::Normalized(c[0]), m::Normalized(c[1]), 1e-6f);
+    }
+}
+
 TEST(MathTest, AnglesAndNormalizing) {
     EXPECT_NEAR(m::Angle(m::kForward, m::kRight), 90.0f, 1e-4f);
     EXPECT_NEAR(m::Angle(m::kForward, m::kBack), 180.0f, 1e-3f);
