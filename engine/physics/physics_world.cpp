@@ -1,6 +1,7 @@
 #include "engine/physics/physics_world.h"
 
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <BulletDynamics/ConstraintSolver/btFixedConstraint.h>
 #include <fmt/format.h>
 
@@ -866,6 +867,8 @@ std::optional<RaycastHit> WorldImpl::Raycast(const Vector3& origin, const Vector
   const btVector3 from = ToBt(origin);
   const btVector3 to = ToBt(origin + dir * reach);
   RayCallback callback(*this, layerMask);
+  // The default ray test against round shapes is off by millimetres and its normal by degrees.
+  callback.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
   world_->rayTest(from, to, callback);
   if (callback.collider() == nullptr) return std::nullopt;
   RaycastHit hit;

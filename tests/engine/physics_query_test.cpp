@@ -1,4 +1,6 @@
 // Ray casts, fixed joints and continuous collision detection of fast bodies.
+#include <cmath>
+
 #include "tests/engine/physics_fixture.h"
 
 namespace physics_test {
@@ -26,6 +28,34 @@ TEST_F(PhysicsTest, RayRespectsTheLayerMaskAndHitsAtTheRightDistance) {
   EXPECT_FALSE(Physics::Raycast(origin, Vector3(0), 100.0f).has_value());
   EXPECT_FALSE(Physics::Raycast(origin, forward, -1.0f).has_value());
   EXPECT_FALSE(Physics::Raycast(origin, -forward).has_value());
+}
+
+// Off the axis a ray meets a round shape's surface where the geometry says, with its normal there.
+TEST_F(PhysicsTest, RayHitsRoundShapesOffCentreWithTheSurfaceNormal) {
+  struct Case {
+    const char* name;
+    bool capsule;
+    float along;  // distance to the shape's centre line
+  };
+  const float offset = 0.2f, radius = 0.35f;
+  for (const Case& c : {Case{"capsule near", true, 2.5f}, Case{"capsule far", true, 40.0f},
+                        Case{"sphere near", false, 3.0f}, Case{"sphere far", false, 60.0f}}) {
+    SCOPED_TRACE(c.name);
+    GameObject* go = c.capsule ? Capsule("Target", {offset, 0, c.along}, radius, 2.0f, false)
+                               : Box("Target", {offset, 1, c.along}, {1, 1, 1});
+    if (!c.capsule) {
+      engine::DestroyImmediate(go->GetComponent<engine::BoxCollider>());
+      go->AddComponent<engine::SphereCollider>().SetRadius(radius);
+    }
+    const float depth = std::sqrt(radius * radius - offset * offset);
+    const auto hit = Physics::Raycast({0, 1, 0}, {0, 0, 1});
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_NEAR(hit->distance, c.along - depth, 3e-3f);
+    EXPECT_NEAR(hit->normal.x, -offset / radius, 3e-3f);
+    EXPECT_NEAR(hit->normal.y, 0, 3e-3f);
+    EXPECT_NEAR(hit->normal.z, -depth / radius, 3e-3f);
+    engine::DestroyImmediate(go);
+  }
 }
 
 TEST_F(PhysicsTest, RayFindsTheNearestColliderOfABodyAndItsChildLayer) {
