@@ -112,12 +112,8 @@ TEST_F(PhysicsTest, FrozenAxesStayFrozenUnderTorqueAndForce) {
 
 TEST_F(PhysicsTest, SleepingBodyMovesInTheStepAfterAVelocityChange) {
   Ground();
-  GameObject* box = GameObject::Create("Crate");
-  box->transform().SetPosition({0, 0.5f, 0});
-  box->AddComponent<engine::BoxCollider>();
-  auto& rb = box->AddComponent<engine::Rigidbody>();
-  for (int i = 0; i < 72 * 10 && !rb.IsSleeping(); ++i) Step();
-  ASSERT_TRUE(rb.IsSleeping());
+  GameObject* box = SleepingCrate();
+  auto& rb = Body(box);
 
   const float x0 = box->transform().position().x;
   rb.AddForce({2, 0, 0}, ForceMode::VelocityChange);
@@ -161,12 +157,7 @@ TEST_F(PhysicsTest, SleepingBodyWakesWhenItsWorldChanges) {
     SCOPED_TRACE(c.name);
     RestartWorld();
     GameObject* floor = Ground();
-    GameObject* box = GameObject::Create("Crate");
-    box->transform().SetPosition({0, 0.5f, 0});
-    box->AddComponent<engine::BoxCollider>();
-    auto& rb = box->AddComponent<engine::Rigidbody>();
-    for (int i = 0; i < 72 * 10 && !rb.IsSleeping(); ++i) Step();
-    ASSERT_TRUE(rb.IsSleeping());
+    GameObject* box = SleepingCrate();
     c.change(floor);
     Step(72);
     const float y = box->transform().position().y;
@@ -180,13 +171,7 @@ TEST_F(PhysicsTest, SleepingBodyWakesWhenItsWorldChanges) {
 
 TEST_F(PhysicsTest, TriggerSwitchedOnAroundASleepingBodyReportsIt) {
   Ground();
-  GameObject* box = GameObject::Create("Crate");
-  box->transform().SetPosition({0, 0.5f, 0});
-  box->AddComponent<engine::BoxCollider>();
-  auto& rb = box->AddComponent<engine::Rigidbody>();
-  Record(box);
-  for (int i = 0; i < 72 * 10 && !rb.IsSleeping(); ++i) Step();
-  ASSERT_TRUE(rb.IsSleeping());
+  Record(SleepingCrate());
   GameObject* zone = Box("Zone", {0, 1, 0}, {3, 3, 3});
   zone->GetComponent<engine::BoxCollider>()->SetIsTrigger(true);
   Step(2);

@@ -109,6 +109,17 @@ class PhysicsTest : public testing_support::EngineTest {
   // Ground with its top at y = 0.
   GameObject* Ground() { return Box("Ground", {0, -0.5f, 0}, {200, 1, 200}); }
 
+  // A unit crate standing on the ground, stepped until it falls asleep.
+  GameObject* SleepingCrate() {
+    GameObject* box = GameObject::Create("Crate");
+    box->transform().SetPosition({0, 0.5f, 0});
+    box->AddComponent<engine::BoxCollider>();
+    auto& rb = box->AddComponent<engine::Rigidbody>();
+    for (int i = 0; i < 72 * 10 && !rb.IsSleeping(); ++i) Step();
+    EXPECT_TRUE(rb.IsSleeping());
+    return box;
+  }
+
   Recorder& Record(GameObject* go) { return go->AddComponent<Recorder>(heard); }
 
   int Count(const std::string& who, const std::string& what) const {
