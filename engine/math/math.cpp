@@ -106,21 +106,22 @@ Quaternion Euler(float x, float y, float z) {
 Quaternion Euler(const Vector3& degrees) { return Euler(degrees.x, degrees.y, degrees.z); }
 
 Vector3 EulerAngles(const Quaternion& qIn) {
-    const glm::mat3 m = glm::mat3_cast(glm::normalize(qIn));
-    // For R = Ry * Rx * Rz the z column's y component is -sin(x).
-    const float sx = Clamp(-m[2][1], -1.0f, 1.0f);
-    const float x = std::asin(sx);
-    float y, z;
-    if (std::fabs(sx) < 0.99999f) {
+    // In double: near straight up or down the split between y and z hangs on tiny matrix entries.
+    const glm::dmat3 m = glm::mat3_cast(glm::normalize(glm::dquat(qIn)));
+    // For R = Ry * Rx * Rz the z column is (cos x sin y, -sin x, cos x cos y).
+    const double cx = std::hypot(m[2][0], m[2][2]);
+    const double x = std::atan2(-m[2][1], cx);
+    double y, z;
+    if (cx > 1e-9) {
         y = std::atan2(m[2][0], m[2][2]);
         z = std::atan2(m[0][1], m[1][1]);
     } else {
         // Gimbal lock: put the whole turn into y.
         y = std::atan2(-m[0][2], m[0][0]);
-        z = 0.0f;
+        z = 0.0;
     }
-    auto wrap = [](float rad) {
-        float d = std::fmod(rad * kRad2Deg, 360.0f);
+    auto wrap = [](double rad) {
+        float d = static_cast<float>(std::fmod(rad * (180.0 / 3.14159265358979323846), 360.0));
         if (d < 0.0f) d += 360.0f;
         if (d >= 360.0f - 1e-4f) d = 0.0f;
         return d;

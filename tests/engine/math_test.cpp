@@ -57,6 +57,14 @@ TEST(MathTest, EulerAnglesRoundTrip) {
         EXPECT_LT(m::Angle(q, back), 1e-2f) << e.x << " " << e.y << " " << e.z;
     }
     ExpectNear(m::EulerAngles(m::Euler(0, 90, 0)), {0, 90, 0}, 1e-3f);
+    // Close to straight up or down the angles must still rebuild the same rotation.
+    const Vector3 nearVertical[] = {{89.8f, 30, 20}, {-89.75f, 0, 300}, {89.99f, 100, 45}, {90, 40, 0}};
+    for (const Vector3& e : nearVertical) {
+        const Quaternion q = m::Euler(e);
+        const Quaternion back = m::Euler(m::EulerAngles(q));
+        ExpectNear(back * m::kForward, q * m::kForward, 1e-5f);
+        ExpectNear(back * m::kUp, q * m::kUp, 1e-5f);
+    }
 }
 
 TEST(MathTest, LookRotationPointsForwardAlongDirection) {
