@@ -25,12 +25,19 @@ public:
 
 constexpr int kObjects = 10000;
 
+// Seconds per item of a frame, shown next to the frame time (for example "13.5ns").
+void ReportPerItem(benchmark::State& state, const char* name) {
+    state.SetItemsProcessed(state.iterations() * kObjects);
+    state.counters[name] = benchmark::Counter(kObjects, benchmark::Counter::kIsIterationInvariantRate |
+                                                            benchmark::Counter::kInvert);
+}
+
 void BM_FrameUpdatePerComponent(benchmark::State& state) {
     engine::Engine engine;
     for (int i = 0; i < kObjects; ++i) engine::GameObject::Create("o")->AddComponent<Spinner>();
     engine.Step();
     for (auto _ : state) engine.Step();
-    state.SetItemsProcessed(state.iterations() * kObjects);
+    ReportPerItem(state, "per_component");
 }
 BENCHMARK(BM_FrameUpdatePerComponent)->Unit(benchmark::kMicrosecond);
 
@@ -42,7 +49,7 @@ void BM_FrameResumePerRoutine(benchmark::State& state) {
     }
     engine.Step();
     for (auto _ : state) engine.Step();
-    state.SetItemsProcessed(state.iterations() * kObjects);
+    ReportPerItem(state, "per_routine");
 }
 BENCHMARK(BM_FrameResumePerRoutine)->Unit(benchmark::kMicrosecond);
 

@@ -80,8 +80,9 @@ public:
     bool Has(std::string_view name) const;
     std::vector<std::string> Names() const;
 
-    // Takes effect at the end of the frame (at once outside a frame). An unknown name logs one
-    // error line, leaves the current scene running and returns false.
+    // Takes effect at the end of the frame; outside a frame at once, or, when asked for by a scene
+    // builder, a loaded notification or a hook the engine is running, as soon as that returns.
+    // An unknown name logs one error line, leaves the current scene running and returns false.
     bool LoadScene(std::string_view name);
     std::shared_ptr<AsyncOperation> LoadSceneAsync(std::string_view name);
 
