@@ -190,14 +190,16 @@ class SweptAlgorithm final : public btActivatingCollisionAlgorithm {
     if (otherWrap.getCollisionShape()->getShapeType() == BOX_SHAPE_PROXYTYPE) {
       const BoxFrame box(otherWrap, self);
       const btScalar deepest = box.Deepest();
-      box.ContactAt(deepest, self.radius, onSelf, onOther, normal, distance);
-      add();
       // A capsule lying on a face touches along its length: both ends hold it, so it rests flat.
+      // They go in first: the manifold merges a point with one close by, and the deepest must be
+      // the one that stays.
       for (const btScalar end : {btScalar(0), btScalar(1)}) {
         if (end == deepest || box.DistanceAt(end) - self.radius >= reach) continue;
         box.ContactAt(end, self.radius, onSelf, onOther, normal, distance);
         add();
       }
+      box.ContactAt(deepest, self.radius, onSelf, onOther, normal, distance);
+      add();
     } else {
       SweptContact(self, SweptOf(otherWrap), onSelf, onOther, normal, distance);
       add();

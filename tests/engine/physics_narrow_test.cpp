@@ -78,6 +78,62 @@ TEST_F(PhysicsTest, CapsuleKeepsStandingWhenItsLayerChanges) {
   EXPECT_NEAR(player->transform().position().y, 0, 0.01f);
 }
 
+// Signed distance from p to the axis-aligned box of half extents h around the origin.
+float BoxDistance(const Vector3& p, const Vector3& h) {
+  const Vector3 q = glm::abs(p) - h;
+  return glm::length(glm::max(q, Vector3(0.0f))) + std::min(std::max({q.x, q.y, q.z}), 0.0f);
+}
+
+// A capsule dipping into a turned box near one of its own ends: the contact it reports is as deep
+// as the geometry says, not that of the end itself.
+TEST_F(PhysicsTest, CapsuleDippingIntoABoxReportsItsDeepestPoint) {
+  Physics::gravity = Vector3(0);
+  struct Case {
+    engine::CapsuleAxis axis;
+    float radius, straight;  // straight: the length of the segment between the caps' centres
+    engine::Quaternion capsuleRotation;
+    Vector3 boxCentre;
+    engine::Quaternion boxRotation;
+    Vector3 boxHalf;
+  };
+  const Case cases[] = {
+      {engine::CapsuleAxis::Z, 0.311330f, 1.022986f, {0.532665f, -0.218281f, 0.817191f, 0.028655f},
+       {0.728643f, 1.102323f, 0.177687f}, {-0.291774f, 0.255268f, -0.081592f, 0.918177f}, {0.575157f, 0.442031f, 0.923434f}},
+      {engine::CapsuleAxis::X, 0.467704f, 0.572960f, {0.661755f, -0.022665f, -0.730501f, -0.167140f},
+       {-0.858601f, -0.833555f, -0.915431f}, {0.581069f, 0.611890f, -0.409496f, 0.346789f}, {0.772443f, 0.263896f, 0.603733f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.axis));
+    RestartWorld();
+    GameObject* box = Box("Block", c.boxCentre, c.boxHalf * 2.0f);
+    box->transform().SetRotation(c.boxRotation);
+    GameObject* go = GameObject::Create("Capsule");
+    go->transform().SetRotation(c.capsuleRotation);
+    auto& capsule = go->AddComponent<engine::CapsuleCollider>();
+    capsule.SetRadius(c.radius);
+    capsule.SetHeight(c.straight + 2 * c.radius);
+    capsule.SetAxis(c.axis);
+    go->AddComponent<engine::Rigidbody>();
+    Recorder& rec = Record(go);
+
+    Vector3 along(0.0f);
+    along[static_cast<int>(c.axis)] = c.straight / 2;
+    const Vector3 a = c.capsuleRotation * -along, b = c.capsuleRotation * along;
+    const engine::Quaternion toBox = glm::inverse(c.boxRotation);
+    float expected = 1e9f;
+    for (int k = 0; k <= 20000; ++k) {
+      const Vector3 p = toBox * (glm::mix(a, b, static_cast<float>(k) / 20000.0f) - c.boxCentre);
+      expected = std::min(expected, BoxDistance(p, c.boxHalf) - c.radius);
+    }
+    ASSERT_LT(expected, 0);
+    Step();
+    ASSERT_FALSE(rec.collisions.empty());
+    float deepest = 1e9f;
+    for (const engine::ContactPoint& p : rec.collisions[0].contacts) deepest = std::min(deepest, p.separation);
+    EXPECT_NEAR(deepest, expected, 1e-3f);
+  }
+}
+
 // Shapes whose segments meet exactly have no closest direction: they must still be pushed apart
 // across, not along, their length.
 TEST_F(PhysicsTest, ShapesCentredOnACapsuleAxisArePushedOutSideways) {
