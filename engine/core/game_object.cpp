@@ -70,6 +70,11 @@ bool Transform::IsChildOf(const Transform& ancestor) const {
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     if (parent == parent_) return;
+    if (gameObject_->dead_) {
+        // It leaves its parent as it goes; hung under another it would stay there after its memory.
+        Log::Error("Cannot move destroyed '" + gameObject_->name + "'");
+        return;
+    }
     if (parent && parent->gameObject_->dead_) {
         // Its memory goes at the end of the frame; a child left under it would point at nothing.
         Log::Error("Cannot parent '" + gameObject_->name + "' under destroyed '" + parent->gameObject().name + "'");

@@ -436,3 +436,33 @@ TEST_F(HookOrderTest, WhatADestroyedTreeLeavesBehindIsNeitherDanglingNorRun) {
     ASSERT_EQ(Errors().size(), 1u);
     EXPECT_NE(Errors()[0].find("destroyed 'parent'"), std::string::npos);
 }
+
+namespace {
+
+// On its way out, hangs another object (already gone in the same cascade) under a keeper.
+class RehomesOnDestroy : public Component {
+public:
+    GameObject* moved = nullptr;
+    GameObject* keeper = nullptr;
+    void OnDestroy() override { moved->transform().SetParent(&keeper->transform()); }
+};
+
+}  // namespace
+
+TEST_F(HookOrderTest, ADestroyedObjectCannotBeHungUnderALiveOne) {
+    GameObject* gone = GameObject::Create("gone");
+    GameObject* keeper = GameObject::Create("keeper");
+    GameObject* last = GameObject::Create("last");
+    auto& rehomer = last->AddComponent<RehomesOnDestroy>();
+    rehomer.moved = gone;
+    rehomer.keeper = keeper;
+    Step();
+    engine::Destroy(gone);
+    engine::Destroy(last);  // same cascade, after 'gone' has finished
+    Step(2);
+    EXPECT_EQ(keeper->transform().childCount(), 0);
+    EXPECT_EQ(engine().ObjectCount(), 1u);
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_NE(Errors()[0].find("destroyed 'gone'"), std::string::npos);
+}
+
