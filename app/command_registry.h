@@ -22,4 +22,5 @@ void SetExitCode(int code);
 
 }  // namespace app
 
-#define GRIDIRON_COMMAND(setup) static const ::app::CommandRegistration setup##_registration{setup}
+#define GRIDIRON_COMMAND(setup) \
+    static const ::app::CommandRegistration setup##_registration { setup }

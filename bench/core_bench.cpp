@@ -28,8 +28,8 @@ constexpr int kObjects = 10000;
 // Seconds per item of a frame, shown next to the frame time (for example "13.5ns").
 void ReportPerItem(benchmark::State& state, const char* name) {
     state.SetItemsProcessed(state.iterations() * kObjects);
-    state.counters[name] = benchmark::Counter(kObjects, benchmark::Counter::kIsIterationInvariantRate |
-                                                            benchmark::Counter::kInvert);
+    state.counters[name] =
+        benchmark::Counter(kObjects, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_FrameUpdatePerComponent(benchmark::State& state) {

@@ -23,8 +23,8 @@ double Now() {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-std::string TypeName(const Component& c) {
-    const char* mangled = typeid(c).name();
+std::string TypeName(const std::type_info& type) {
+    const char* mangled = type.name();
     int status = 0;
     char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
     std::string name = status == 0 && demangled ? demangled : mangled;
@@ -49,16 +49,37 @@ double WallClock::Realtime() const { return Now() - start_; }
 
 // ---- Guarded calls ----
 
-void ReportException(const Component& component, std::string_view hook) {
-    std::string what = "unknown exception";
+namespace {
+
+// The text of the exception being handled.
+std::string CurrentExceptionText() {
     try {
         throw;
     } catch (const std::exception& e) {
-        what = e.what();
+        return e.what();
     } catch (...) {
+        return "unknown exception";
     }
-    Log::Error("Exception in " + std::string(hook) + " of " + TypeName(component) + " on '" +
-               component.gameObject().name + "': " + what);
+}
+
+// A fault in a service (physics, a device, the store) is logged like a component's: the frame goes on.
+template <class Hook>
+void RunSystems(const std::vector<System*>& systems, const char* hookName, Hook hook) {
+    for (System* s : systems) {
+        try {
+            hook(*s);
+        } catch (...) {
+            Log::Error(std::string("Exception in ") + hookName + " of " + TypeName(typeid(*s)) + ": " +
+                       CurrentExceptionText());
+        }
+    }
+}
+
+}  // namespace
+
+void ReportException(const Component& component, std::string_view hook) {
+    Log::Error("Exception in " + std::string(hook) + " of " + TypeName(typeid(component)) + " on '" +
+               component.gameObject().name + "': " + CurrentExceptionText());
 }
 
 bool RunGuarded(Component& component, std::string_view hook, const std::function<void()>& call) {
@@ -71,13 +92,13 @@ bool RunGuarded(Component& component, std::string_view hook, const std::function
     }
 }
 
-#define GUARDED(component, hook, call)     \
-    do {                                   \
-        try {                              \
-            call;                          \
-        } catch (...) {                    \
+#define GUARDED(component, hook, call)        \
+    do {                                      \
+        try {                                 \
+            call;                             \
+        } catch (...) {                       \
             ReportException(component, hook); \
-        }                                  \
+        }                                     \
     } while (0)
 
 // ---- Engine ----
@@ -179,7 +200,7 @@ void Engine::RunFixedSteps() {
                 if (!c->started_ || !c->isActiveAndEnabled()) continue;
                 GUARDED(*c, "FixedUpdate", c->FixedUpdate());
             }
-            for (System* s : systems_) s->FixedStep(static_cast<float>(fdt));
+            RunSystems(systems_, "FixedStep", [fdt](System& s) { s.FixedStep(static_cast<float>(fdt)); });
             Time::inFixedStep = false;
         }
         if (steps == maxFixedStepsPerFrame && accumulator_ >= fdt) {
@@ -228,9 +249,9 @@ void Engine::Step() {
     Time::deltaTime = static_cast<float>(scaled);
     Time::time = static_cast<float>(time_);
 
-    for (System* s : systems_) s->PollInput();
+    RunSystems(systems_, "PollInput", [](System& s) { s.PollInput(); });
     Input::Update();
-    for (System* s : systems_) s->BeforeUpdate();
+    RunSystems(systems_, "BeforeUpdate", [](System& s) { s.BeforeUpdate(); });
 
     RunStarts();
 
@@ -250,10 +271,10 @@ void Engine::Step() {
         GUARDED(*c, "LateUpdate", c->LateUpdate());
     }
 
-    for (System* s : systems_) s->Render();
+    RunSystems(systems_, "Render", [](System& s) { s.Render(); });
 
     EndFrame();
-    for (System* s : systems_) s->EndOfFrame();
+    RunSystems(systems_, "EndOfFrame", [](System& s) { s.EndOfFrame(); });
     inFrame_ = false;
 }
 
@@ -512,10 +533,20 @@ void SceneManager::Activate(const std::string& name) {
     engine_.DestroyAllExceptPersistent();
     engine_.FlushDestroyQueue();
     active_ = name;
-    builders_.at(name)();
+    try {
+        builders_.at(name)();
+    } catch (...) {
+        Log::Error("Exception while building scene '" + name + "': " + CurrentExceptionText());
+    }
     // Handlers may add or remove handlers.
     const auto handlers = loaded_;
-    for (const auto& [id, handler] : handlers) handler(name);
+    for (const auto& [id, handler] : handlers) {
+        try {
+            handler(name);
+        } catch (...) {
+            Log::Error("Exception in a scene-loaded handler for '" + name + "': " + CurrentExceptionText());
+        }
+    }
     engine_.FlushDestroyQueue();
 }
 

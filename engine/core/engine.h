@@ -18,8 +18,8 @@ class RoutineScheduler;
 class Clock {
 public:
     virtual ~Clock() = default;
-    virtual double Advance() = 0;          // seconds since the previous frame
-    virtual double Realtime() const = 0;   // seconds since the clock started
+    virtual double Advance() = 0;         // seconds since the previous frame
+    virtual double Realtime() const = 0;  // seconds since the clock started
 };
 
 // Fixed frame time; "real time" is the unscaled simulated clock, so runs are fast and reproducible.

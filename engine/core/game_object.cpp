@@ -12,17 +12,11 @@ namespace engine {
 
 // ---- Transform ----
 
-Vector3 Transform::position() const {
-    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
-}
+Vector3 Transform::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
 
-Quaternion Transform::rotation() const {
-    return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
-}
+Quaternion Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
 
-Vector3 Transform::lossyScale() const {
-    return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
-}
+Vector3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
 
 void Transform::SetPosition(const Vector3& world) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
@@ -81,8 +75,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         return;
     }
     if (parent && parent->IsChildOf(*this)) {
-        Log::Error("Cannot parent '" + gameObject_->name + "' under its own descendant '" +
-                   parent->gameObject().name + "'");
+        Log::Error("Cannot parent '" + gameObject_->name + "' under its own descendant '" + parent->gameObject().name +
+                   "'");
         return;
     }
     Engine::DeferredDestruction defer(*gameObject_->engine_);

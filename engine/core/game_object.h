@@ -59,7 +59,7 @@ public:
     int childCount() const { return static_cast<int>(children_.size()); }
     Transform* GetChild(int index) const;
     Transform* Find(std::string_view childName) const;  // direct children only
-    bool IsChildOf(const Transform& ancestor) const;  // true for itself too
+    bool IsChildOf(const Transform& ancestor) const;    // true for itself too
     int GetSiblingIndex() const;
 
     void LookAt(const Vector3& worldTarget, const Vector3& worldUp = math::kUp);

@@ -14,7 +14,7 @@ struct ButtonState {
 
 struct InputState {
     std::vector<InputSource*> sources;
-    std::vector<ButtonState> buttons{{"Fire1"},         {"Fire2"},          {"Pause"},
+    std::vector<ButtonState> buttons{{"Fire1"},           {"Fire2"},          {"Pause"},
                                      {"SpectatorCamera"}, {"LeftStickPress"}, {"RightStickPress"}};
 };
 

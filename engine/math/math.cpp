@@ -164,8 +164,8 @@ Quaternion Inverse(const Quaternion& q) { return glm::inverse(q); }
 Quaternion Lerp(const Quaternion& a, const Quaternion& b, float t) {
     t = Clamp01(t);
     const Quaternion bb = glm::dot(a, b) < 0.0f ? -b : b;
-    return glm::normalize(Quaternion(a.w + (bb.w - a.w) * t, a.x + (bb.x - a.x) * t, a.y + (bb.y - a.y) * t,
-                                     a.z + (bb.z - a.z) * t));
+    return glm::normalize(
+        Quaternion(a.w + (bb.w - a.w) * t, a.x + (bb.x - a.x) * t, a.y + (bb.y - a.y) * t, a.z + (bb.z - a.z) * t));
 }
 
 Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t) {
@@ -181,8 +181,8 @@ Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t) {
     const float s = std::sin(angle);
     const float wa = std::sin((1.0f - t) * angle) / s;
     const float wb = std::sin(t * angle) / s;
-    return glm::normalize(Quaternion(a.w * wa + bb.w * wb, a.x * wa + bb.x * wb, a.y * wa + bb.y * wb,
-                                     a.z * wa + bb.z * wb));
+    return glm::normalize(
+        Quaternion(a.w * wa + bb.w * wb, a.x * wa + bb.x * wb, a.y * wa + bb.y * wb, a.z * wa + bb.z * wb));
 }
 
 float Angle(const Quaternion& a, const Quaternion& b) {

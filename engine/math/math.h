@@ -35,15 +35,15 @@ inline const Quaternion kIdentity{1, 0, 0, 0};
 float Clamp(float v, float lo, float hi);
 int Clamp(int v, int lo, int hi);
 float Clamp01(float v);
-float Lerp(float a, float b, float t);            // t clamped to [0, 1]
+float Lerp(float a, float b, float t);  // t clamped to [0, 1]
 float LerpUnclamped(float a, float b, float t);
-float InverseLerp(float a, float b, float v);     // clamped; 0 when a == b
+float InverseLerp(float a, float b, float v);  // clamped; 0 when a == b
 float MoveTowards(float current, float target, float maxDelta);
-float DeltaAngle(float current, float target);    // shortest signed difference, degrees
+float DeltaAngle(float current, float target);  // shortest signed difference, degrees
 float Repeat(float t, float length);
 bool Approximately(float a, float b);
 
-Vector3 Normalized(const Vector3& v);             // zero (or tiny) stays zero, never NaN
+Vector3 Normalized(const Vector3& v);  // zero (or tiny) stays zero, never NaN
 Vector2 Normalized(const Vector2& v);
 float Magnitude(const Vector3& v);
 float SqrMagnitude(const Vector3& v);
@@ -59,12 +59,12 @@ float SignedAngle(const Vector3& from, const Vector3& to, const Vector3& axis);
 
 Quaternion Euler(float x, float y, float z);
 Quaternion Euler(const Vector3& degrees);
-Vector3 EulerAngles(const Quaternion& q);         // each in [0, 360)
+Vector3 EulerAngles(const Quaternion& q);  // each in [0, 360)
 Quaternion AngleAxis(float degrees, const Vector3& axis);
 Quaternion LookRotation(const Vector3& forward, const Vector3& up = kUp);
 Quaternion FromToRotation(const Vector3& from, const Vector3& to);
 Quaternion Inverse(const Quaternion& q);
-Quaternion Lerp(const Quaternion& a, const Quaternion& b, float t);   // normalised blend, shortest way
+Quaternion Lerp(const Quaternion& a, const Quaternion& b, float t);  // normalised blend, shortest way
 Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t);
 Quaternion RotateTowards(const Quaternion& from, const Quaternion& to, float maxDegrees);
 float Angle(const Quaternion& a, const Quaternion& b);

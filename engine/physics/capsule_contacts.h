@@ -9,15 +9,15 @@ class btCollisionDispatcher;
 namespace engine::physics_detail {
 
 class CapsuleContacts {
- public:
-  CapsuleContacts();
-  ~CapsuleContacts();
-  // The dispatcher uses this object's factories from then on: keep it alive as long.
-  void Register(btCollisionDispatcher& dispatcher);
+public:
+    CapsuleContacts();
+    ~CapsuleContacts();
+    // The dispatcher uses this object's factories from then on: keep it alive as long.
+    void Register(btCollisionDispatcher& dispatcher);
 
- private:
-  struct Funcs;
-  std::unique_ptr<Funcs> funcs_;
+private:
+    struct Funcs;
+    std::unique_ptr<Funcs> funcs_;
 };
 
 }  // namespace engine::physics_detail

@@ -6,13 +6,13 @@
 namespace engine {
 
 FixedJoint::~FixedJoint() {
-  if (record_ && world_) world_->impl().RemoveJoint(record_);
+    if (record_ && world_) world_->impl().RemoveJoint(record_);
 }
 
 void FixedJoint::SetConnectedBody(Rigidbody* body) {
-  connectedBody_ = Ref<Rigidbody>(body);
-  hadConnectedBody_ = body != nullptr;
-  if (record_) world_->impl().JointChanged(*record_);
+    connectedBody_ = Ref<Rigidbody>(body);
+    hadConnectedBody_ = body != nullptr;
+    if (record_) world_->impl().JointChanged(*record_);
 }
 
 bool FixedJoint::isConnected() const { return record_ && record_->constraint; }
@@ -20,13 +20,13 @@ bool FixedJoint::isConnected() const { return record_ && record_->constraint; }
 void FixedJoint::Awake() { world_ = PhysicsWorld::Current(); }
 
 void FixedJoint::OnEnable() {
-  if (!world_) world_ = PhysicsWorld::Join(*this, "FixedJoint");
-  if (!world_) return;
-  if (!record_) record_ = world_->impl().AddJoint(*this);
+    if (!world_) world_ = PhysicsWorld::Join(*this, "FixedJoint");
+    if (!world_) return;
+    if (!record_) record_ = world_->impl().AddJoint(*this);
 }
 
 void FixedJoint::OnDisable() {
-  if (record_) world_->impl().RemoveJoint(record_);
+    if (record_) world_->impl().RemoveJoint(record_);
 }
 
 void FixedJoint::OnDestroy() { OnDisable(); }

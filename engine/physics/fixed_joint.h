@@ -13,32 +13,32 @@ class Rigidbody;
 namespace physics_detail {
 struct JointRecord;
 class WorldImpl;
-}
+}  // namespace physics_detail
 
 class FixedJoint final : public Component {
- public:
-  ~FixedJoint() override;
+public:
+    ~FixedJoint() override;
 
-  Rigidbody* connectedBody() const { return connectedBody_.get(); }
-  void SetConnectedBody(Rigidbody* body);
+    Rigidbody* connectedBody() const { return connectedBody_.get(); }
+    void SetConnectedBody(Rigidbody* body);
 
-  // Whether the joint currently holds (false until the step after it is made, and when its
-  // object has no rigid body).
-  bool isConnected() const;
+    // Whether the joint currently holds (false until the step after it is made, and when its
+    // object has no rigid body).
+    bool isConnected() const;
 
-  void Awake() override;
-  void OnEnable() override;
-  void OnDisable() override;
-  void OnDestroy() override;
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
 
- private:
-  friend class PhysicsWorld;
-  friend class physics_detail::WorldImpl;
+private:
+    friend class PhysicsWorld;
+    friend class physics_detail::WorldImpl;
 
-  Ref<Rigidbody> connectedBody_;
-  bool hadConnectedBody_ = false;  // a connected body that is gone leaves the joint holding nothing
-  PhysicsWorld* world_ = nullptr;
-  physics_detail::JointRecord* record_ = nullptr;
+    Ref<Rigidbody> connectedBody_;
+    bool hadConnectedBody_ = false;  // a connected body that is gone leaves the joint holding nothing
+    PhysicsWorld* world_ = nullptr;
+    physics_detail::JointRecord* record_ = nullptr;
 };
 
 }  // namespace engine

@@ -21,46 +21,46 @@ bool ValidLayers(int a, int b) { return a >= 0 && a < kLayerCount && b >= 0 && b
 Rigidbody* RaycastHit::rigidbody() const { return collider ? collider->attachedRigidbody() : nullptr; }
 
 Transform* RaycastHit::transform() const {
-  if (Rigidbody* body = rigidbody()) return &body->transform();
-  return collider ? &collider->transform() : nullptr;
+    if (Rigidbody* body = rigidbody()) return &body->transform();
+    return collider ? &collider->transform() : nullptr;
 }
 
 std::optional<RaycastHit> Physics::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
                                            uint32_t layerMask) {
-  PhysicsWorld* world = PhysicsWorld::Current();
-  if (world == nullptr) return std::nullopt;
-  return world->impl().Raycast(origin, direction, maxDistance, layerMask);
+    PhysicsWorld* world = PhysicsWorld::Current();
+    if (world == nullptr) return std::nullopt;
+    return world->impl().Raycast(origin, direction, maxDistance, layerMask);
 }
 
 void Physics::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {
-  if (!ValidLayers(layerA, layerB)) {
-    Log::Error("IgnoreLayerCollision: layers must be 0 to 31, got " + std::to_string(layerA) + " and " +
-               std::to_string(layerB));
-    return;
-  }
-  const bool before = GetIgnoreLayerCollision(layerA, layerB);
-  if (ignore) {
-    gIgnored[layerA] |= 1u << layerB;
-    gIgnored[layerB] |= 1u << layerA;
-  } else {
-    gIgnored[layerA] &= ~(1u << layerB);
-    gIgnored[layerB] &= ~(1u << layerA);
-  }
-  if (before != ignore) {
-    if (PhysicsWorld* world = PhysicsWorld::Current()) world->impl().LayerMatrixChanged();
-  }
+    if (!ValidLayers(layerA, layerB)) {
+        Log::Error("IgnoreLayerCollision: layers must be 0 to 31, got " + std::to_string(layerA) + " and " +
+                   std::to_string(layerB));
+        return;
+    }
+    const bool before = GetIgnoreLayerCollision(layerA, layerB);
+    if (ignore) {
+        gIgnored[layerA] |= 1u << layerB;
+        gIgnored[layerB] |= 1u << layerA;
+    } else {
+        gIgnored[layerA] &= ~(1u << layerB);
+        gIgnored[layerB] &= ~(1u << layerA);
+    }
+    if (before != ignore) {
+        if (PhysicsWorld* world = PhysicsWorld::Current()) world->impl().LayerMatrixChanged();
+    }
 }
 
 bool Physics::GetIgnoreLayerCollision(int layerA, int layerB) {
-  if (!ValidLayers(layerA, layerB)) return false;
-  return (gIgnored[layerA] >> layerB) & 1u;
+    if (!ValidLayers(layerA, layerB)) return false;
+    return (gIgnored[layerA] >> layerB) & 1u;
 }
 
 void Physics::ResetSettings() {
-  gravity = Vector3(0.0f, -9.81f, 0.0f);
-  queriesHitTriggers = true;
-  gIgnored.fill(0);
-  if (PhysicsWorld* world = PhysicsWorld::Current()) world->impl().LayerMatrixChanged();
+    gravity = Vector3(0.0f, -9.81f, 0.0f);
+    queriesHitTriggers = true;
+    gIgnored.fill(0);
+    if (PhysicsWorld* world = PhysicsWorld::Current()) world->impl().LayerMatrixChanged();
 }
 
 }  // namespace engine

@@ -24,27 +24,27 @@ class WorldImpl;
 }
 
 class PhysicsWorld final : public System {
- public:
-  explicit PhysicsWorld(Engine& engine);
-  ~PhysicsWorld() override;
-  PhysicsWorld(const PhysicsWorld&) = delete;
-  PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+public:
+    explicit PhysicsWorld(Engine& engine);
+    ~PhysicsWorld() override;
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
-  // The live world, or null.
-  static PhysicsWorld* Current();
-  // The world a component joins: the live one, or null with one error line naming it.
-  static PhysicsWorld* Join(const Component& component, std::string_view kind);
+    // The live world, or null.
+    static PhysicsWorld* Current();
+    // The world a component joins: the live one, or null with one error line naming it.
+    static PhysicsWorld* Join(const Component& component, std::string_view kind);
 
-  void FixedStep(float dt) override;
+    void FixedStep(float dt) override;
 
-  // Steps run so far.
-  long long stepCount() const;
+    // Steps run so far.
+    long long stepCount() const;
 
-  physics_detail::WorldImpl& impl() { return *impl_; }
+    physics_detail::WorldImpl& impl() { return *impl_; }
 
- private:
-  Engine& engine_;
-  std::unique_ptr<physics_detail::WorldImpl> impl_;
+private:
+    Engine& engine_;
+    std::unique_ptr<physics_detail::WorldImpl> impl_;
 };
 
 }  // namespace engine

@@ -11,7 +11,7 @@ namespace {
 
 testing_support::ProgramResult RunHeadless(const std::string& dataDir) {
     return testing_support::RunProgram(GRIDIRON_EXE,
-                                   {"--headless", "--frames", "500", "--seed", "7", "--data-dir", dataDir});
+                                       {"--headless", "--frames", "500", "--seed", "7", "--data-dir", dataDir});
 }
 
 }  // namespace

@@ -82,8 +82,8 @@ TEST_F(HookOrderTest, AwakeAndEnableAtCreationStartBeforeFirstUpdateInCreationOr
     g_calls.clear();
     Step();
     // Not yet started components get no FixedUpdate; Start runs before the first Update.
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"a.Start", "b.Start", "a.Update", "b.Update", "a.LateUpdate",
-                                                 "b.LateUpdate"}));
+    EXPECT_EQ(g_calls,
+              (std::vector<std::string>{"a.Start", "b.Start", "a.Update", "b.Update", "a.LateUpdate", "b.LateUpdate"}));
     g_calls.clear();
     Step();
     EXPECT_EQ(g_calls, (std::vector<std::string>{"a.FixedUpdate", "b.FixedUpdate", "a.Update", "b.Update",
@@ -144,7 +144,8 @@ TEST_F(HookOrderTest, DisabledComponentGetsNoHooksAndStartWaitsForEnable) {
     g_calls.clear();
     rec.SetEnabled(true);
     Step();
-    EXPECT_EQ(Without(g_calls, "Fixed"), (std::vector<std::string>{"r.OnEnable", "r.Start", "r.Update", "r.LateUpdate"}));
+    EXPECT_EQ(Without(g_calls, "Fixed"),
+              (std::vector<std::string>{"r.OnEnable", "r.Start", "r.Update", "r.LateUpdate"}));
 }
 
 TEST_F(HookOrderTest, DestroyTakesEffectAtEndOfFrame) {
@@ -171,7 +172,8 @@ TEST_F(HookOrderTest, DestroyTakesEffectAtEndOfFrame) {
     Step();
     EXPECT_TRUE(killer.victimAliveAfterDestroy);
     // The victim still got its LateUpdate in the frame it was destroyed.
-    EXPECT_EQ(Without(g_calls, "Fixed"), (std::vector<std::string>{"v.Update", "v.LateUpdate", "v.OnDisable", "v.OnDestroy"}));
+    EXPECT_EQ(Without(g_calls, "Fixed"),
+              (std::vector<std::string>{"v.Update", "v.LateUpdate", "v.OnDisable", "v.OnDestroy"}));
     EXPECT_FALSE(victimRef);
     EXPECT_FALSE(recRef);
     EXPECT_EQ(engine::Find("victim"), nullptr);
@@ -282,15 +284,14 @@ TEST_P(FixedStepTest, StepsFollowScaledTime) {
     EXPECT_EQ(counter.updates, c.frames + 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    TimeScales, FixedStepTest,
-    ::testing::Values(FixedStepCase{1.0f, 1.0f / 72.0f, 72, 72},  // one per frame
-                      FixedStepCase{0.0f, 1.0f / 72.0f, 72, 0},   // frozen
-                      FixedStepCase{0.5f, 1.0f / 72.0f, 72, 36},
-                      FixedStepCase{2.0f, 1.0f / 72.0f, 72, 144},
-                      FixedStepCase{1.0f, 0.02f, 720, 500},       // 10 s of 0.02 s steps
-                      FixedStepCase{30.0f, 1.0f / 72.0f, 10, 80}  // capped at 8 per frame
-                      ));
+INSTANTIATE_TEST_SUITE_P(TimeScales, FixedStepTest,
+                         ::testing::Values(FixedStepCase{1.0f, 1.0f / 72.0f, 72, 72},  // one per frame
+                                           FixedStepCase{0.0f, 1.0f / 72.0f, 72, 0},   // frozen
+                                           FixedStepCase{0.5f, 1.0f / 72.0f, 72, 36},
+                                           FixedStepCase{2.0f, 1.0f / 72.0f, 72, 144},
+                                           FixedStepCase{1.0f, 0.02f, 720, 500},       // 10 s of 0.02 s steps
+                                           FixedStepCase{30.0f, 1.0f / 72.0f, 10, 80}  // capped at 8 per frame
+                                           ));
 
 TEST_F(EngineTest, TimeFieldsAdvanceWithScaleAndFrameCount) {
     engine::Time::timeScale = 0.5f;
@@ -465,4 +466,3 @@ TEST_F(HookOrderTest, ADestroyedObjectCannotBeHungUnderALiveOne) {
     ASSERT_EQ(Errors().size(), 1u);
     EXPECT_NE(Errors()[0].find("destroyed 'gone'"), std::string::npos);
 }
-

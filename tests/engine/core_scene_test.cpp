@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -138,7 +139,7 @@ TEST_F(SceneTest, LoadAskedForByTheLoadedNotificationFollowsIt) {
 TEST_F(SceneTest, BackgroundLoadIsDoneOnlyWhenItsSceneIsActive) {
     auto op = engine().scenes().LoadSceneAsync("B");
     auto& loader = GameObject::Create("loader")->AddComponent<LoadsOnUpdate>();
-    Step();  // prepared: 0.9
+    Step();               // prepared: 0.9
     loader.target = "A";  // a direct load in the frame the background one could activate
     for (int i = 0; i < 3 && !op->isDone; ++i) {
         Step();
@@ -165,4 +166,39 @@ TEST_F(SceneTest, ChildTakenOffASurvivorStillSurvives) {
     EXPECT_TRUE(childRef);
     EXPECT_NE(engine::Find("keeper"), nullptr);
     EXPECT_FALSE(adoptedRef);
+}
+
+namespace {
+
+class FaultySystem : public engine::System {
+public:
+    int calls = 0;
+    void BeforeUpdate() override {
+        ++calls;
+        throw std::runtime_error("device fault");
+    }
+};
+
+}  // namespace
+
+TEST_F(SceneTest, FaultsInASystemOrASceneBuilderAreLoggedAndTheLoopGoesOn) {
+    FaultySystem faulty;
+    engine().AddSystem(faulty);
+    engine().scenes().Register("Broken", [] {
+        GameObject::Create("half-built");
+        throw std::runtime_error("builder fault");
+    });
+    engine().scenes().AddSceneLoaded([](const std::string&) { throw std::runtime_error("handler fault"); });
+    Step(2);
+    EXPECT_TRUE(engine().scenes().LoadScene("Broken"));
+    Step(2);
+    engine().RemoveSystem(faulty);
+    EXPECT_EQ(faulty.calls, 4);
+    EXPECT_FALSE(engine().inFrame());
+    EXPECT_EQ(engine().scenes().activeSceneName(), "Broken");
+    EXPECT_NE(engine::Find("half-built"), nullptr);
+    const auto errors = Errors();
+    ASSERT_EQ(errors.size(), 6u);  // four system faults, the builder, the handler
+    EXPECT_NE(errors[0].find("FaultySystem"), std::string::npos);
+    EXPECT_NE(errors[0].find("device fault"), std::string::npos);
 }

@@ -37,10 +37,10 @@ TEST_P(EulerTable, RotatesKnownVectors) {
 
 INSTANTIATE_TEST_SUITE_P(
     LeftHanded, EulerTable,
-    ::testing::Values(RotationCase{{0, 90, 0}, m::kForward, m::kRight},    // +y turns +z to +x
+    ::testing::Values(RotationCase{{0, 90, 0}, m::kForward, m::kRight},  // +y turns +z to +x
                       RotationCase{{0, -90, 0}, m::kForward, m::kLeft},
-                      RotationCase{{90, 0, 0}, m::kForward, m::kDown},     // +x pitches forward down
-                      RotationCase{{0, 0, 90}, m::kRight, m::kUp},         // +z rolls right to up
+                      RotationCase{{90, 0, 0}, m::kForward, m::kDown},  // +x pitches forward down
+                      RotationCase{{0, 0, 90}, m::kRight, m::kUp},      // +z rolls right to up
                       RotationCase{{0, 180, 0}, m::kRight, m::kLeft},
                       // Z first, then X, then Y: right -> up (z), stays up (x 0), stays up (y).
                       RotationCase{{0, 90, 90}, m::kRight, m::kUp},
@@ -81,8 +81,11 @@ TEST(MathTest, LookRotationPointsForwardAlongDirection) {
 
 TEST(MathTest, FromToRotationTurnsOneDirectionOntoAnother) {
     const Vector3 slightly = m::Euler(0, 0.05f, 0) * m::kForward;  // a twentieth of a degree
-    const Vector3 cases[][2] = {{m::kForward, m::kRight}, {m::kForward, m::kBack}, {m::kUp, {1, 1, 0}},
-                                {m::kForward, slightly}, {{0, 0, 2}, {0, 0, 5}}};
+    const Vector3 cases[][2] = {{m::kForward, m::kRight},
+                                {m::kForward, m::kBack},
+                                {m::kUp, {1, 1, 0}},
+                                {m::kForward, slightly},
+                                {{0, 0, 2}, {0, 0, 5}}};
     for (const auto& c : cases) {
         ExpectNear(m::FromToRotation(c[0], c[1]) * m::Normalized(c[0]), m::Normalized(c[1]), 1e-6f);
     }

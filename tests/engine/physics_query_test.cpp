@@ -9,203 +9,203 @@ namespace {
 using engine::Physics;
 
 TEST_F(PhysicsTest, RayRespectsTheLayerMaskAndHitsAtTheRightDistance) {
-  GameObject* wall = Box("Wall", {0, 1, 10}, {4, 4, 1});
-  wall->layer = 9;
-  const Vector3 origin(0, 1, 0);
-  const Vector3 forward(0, 0, 2);  // not unit: only the direction counts
+    GameObject* wall = Box("Wall", {0, 1, 10}, {4, 4, 1});
+    wall->layer = 9;
+    const Vector3 origin(0, 1, 0);
+    const Vector3 forward(0, 0, 2);  // not unit: only the direction counts
 
-  EXPECT_FALSE(Physics::Raycast(origin, forward, 100.0f, ~(1u << 9)).has_value());
-  const auto hit = Physics::Raycast(origin, forward, 100.0f, 1u << 9);
-  ASSERT_TRUE(hit.has_value());
-  EXPECT_NEAR(hit->distance, 9.5f, 1e-3f);
-  EXPECT_NEAR(hit->point.z, 9.5f, 1e-3f);
-  EXPECT_NEAR(hit->normal.z, -1, 1e-3f);
-  EXPECT_EQ(hit->collider, wall->GetComponent<engine::BoxCollider>());
-  EXPECT_EQ(hit->rigidbody(), nullptr);
-  EXPECT_EQ(hit->transform(), &wall->transform());
+    EXPECT_FALSE(Physics::Raycast(origin, forward, 100.0f, ~(1u << 9)).has_value());
+    const auto hit = Physics::Raycast(origin, forward, 100.0f, 1u << 9);
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_NEAR(hit->distance, 9.5f, 1e-3f);
+    EXPECT_NEAR(hit->point.z, 9.5f, 1e-3f);
+    EXPECT_NEAR(hit->normal.z, -1, 1e-3f);
+    EXPECT_EQ(hit->collider, wall->GetComponent<engine::BoxCollider>());
+    EXPECT_EQ(hit->rigidbody(), nullptr);
+    EXPECT_EQ(hit->transform(), &wall->transform());
 
-  EXPECT_FALSE(Physics::Raycast(origin, forward, 9.0f).has_value());  // too short
-  EXPECT_FALSE(Physics::Raycast(origin, Vector3(0), 100.0f).has_value());
-  EXPECT_FALSE(Physics::Raycast(origin, forward, -1.0f).has_value());
-  EXPECT_FALSE(Physics::Raycast(origin, -forward).has_value());
+    EXPECT_FALSE(Physics::Raycast(origin, forward, 9.0f).has_value());  // too short
+    EXPECT_FALSE(Physics::Raycast(origin, Vector3(0), 100.0f).has_value());
+    EXPECT_FALSE(Physics::Raycast(origin, forward, -1.0f).has_value());
+    EXPECT_FALSE(Physics::Raycast(origin, -forward).has_value());
 }
 
 // Off the axis a ray meets a round shape's surface where the geometry says, with its normal there.
 TEST_F(PhysicsTest, RayHitsRoundShapesOffCentreWithTheSurfaceNormal) {
-  struct Case {
-    const char* name;
-    bool capsule;
-    float along;  // distance to the shape's centre line
-  };
-  const float offset = 0.2f, radius = 0.35f;
-  for (const Case& c : {Case{"capsule near", true, 2.5f}, Case{"capsule far", true, 40.0f},
-                        Case{"sphere near", false, 3.0f}, Case{"sphere far", false, 60.0f}}) {
-    SCOPED_TRACE(c.name);
-    GameObject* go = c.capsule ? Capsule("Target", {offset, 0, c.along}, radius, 2.0f, false)
-                               : Box("Target", {offset, 1, c.along}, {1, 1, 1});
-    if (!c.capsule) {
-      engine::DestroyImmediate(go->GetComponent<engine::BoxCollider>());
-      go->AddComponent<engine::SphereCollider>().SetRadius(radius);
+    struct Case {
+        const char* name;
+        bool capsule;
+        float along;  // distance to the shape's centre line
+    };
+    const float offset = 0.2f, radius = 0.35f;
+    for (const Case& c : {Case{"capsule near", true, 2.5f}, Case{"capsule far", true, 40.0f},
+                          Case{"sphere near", false, 3.0f}, Case{"sphere far", false, 60.0f}}) {
+        SCOPED_TRACE(c.name);
+        GameObject* go = c.capsule ? Capsule("Target", {offset, 0, c.along}, radius, 2.0f, false)
+                                   : Box("Target", {offset, 1, c.along}, {1, 1, 1});
+        if (!c.capsule) {
+            engine::DestroyImmediate(go->GetComponent<engine::BoxCollider>());
+            go->AddComponent<engine::SphereCollider>().SetRadius(radius);
+        }
+        const float depth = std::sqrt(radius * radius - offset * offset);
+        const auto hit = Physics::Raycast({0, 1, 0}, {0, 0, 1});
+        ASSERT_TRUE(hit.has_value());
+        EXPECT_NEAR(hit->distance, c.along - depth, 3e-3f);
+        EXPECT_NEAR(hit->normal.x, -offset / radius, 3e-3f);
+        EXPECT_NEAR(hit->normal.y, 0, 3e-3f);
+        EXPECT_NEAR(hit->normal.z, -depth / radius, 3e-3f);
+        engine::DestroyImmediate(go);
     }
-    const float depth = std::sqrt(radius * radius - offset * offset);
-    const auto hit = Physics::Raycast({0, 1, 0}, {0, 0, 1});
-    ASSERT_TRUE(hit.has_value());
-    EXPECT_NEAR(hit->distance, c.along - depth, 3e-3f);
-    EXPECT_NEAR(hit->normal.x, -offset / radius, 3e-3f);
-    EXPECT_NEAR(hit->normal.y, 0, 3e-3f);
-    EXPECT_NEAR(hit->normal.z, -depth / radius, 3e-3f);
-    engine::DestroyImmediate(go);
-  }
 }
 
 TEST_F(PhysicsTest, RayFindsTheNearestColliderOfABodyAndItsChildLayer) {
-  GameObject* player = Capsule("Player", {0, 0, 5});
-  GameObject* hand = GameObject::Create("Hand", &player->transform());
-  hand->transform().SetLocalPosition({0, 1, -1});
-  hand->AddComponent<engine::SphereCollider>().SetRadius(0.2f);
-  hand->layer = 5;
-  Step();
-  const auto any = Physics::Raycast({0, 1, 0}, {0, 0, 1});
-  ASSERT_TRUE(any.has_value());
-  EXPECT_EQ(any->collider, hand->GetComponent<engine::SphereCollider>());
-  EXPECT_NEAR(any->distance, 3.8f, 1e-3f);
-  EXPECT_EQ(any->rigidbody(), &Body(player));
-  EXPECT_EQ(any->transform(), &player->transform());
-  const auto body = Physics::Raycast({0, 1, 0}, {0, 0, 1}, 100.0f, ~(1u << 5));
-  ASSERT_TRUE(body.has_value());
-  EXPECT_EQ(body->collider, player->GetComponent<engine::CapsuleCollider>());
-  EXPECT_NEAR(body->distance, 5 - 0.35f, 1e-3f);
+    GameObject* player = Capsule("Player", {0, 0, 5});
+    GameObject* hand = GameObject::Create("Hand", &player->transform());
+    hand->transform().SetLocalPosition({0, 1, -1});
+    hand->AddComponent<engine::SphereCollider>().SetRadius(0.2f);
+    hand->layer = 5;
+    Step();
+    const auto any = Physics::Raycast({0, 1, 0}, {0, 0, 1});
+    ASSERT_TRUE(any.has_value());
+    EXPECT_EQ(any->collider, hand->GetComponent<engine::SphereCollider>());
+    EXPECT_NEAR(any->distance, 3.8f, 1e-3f);
+    EXPECT_EQ(any->rigidbody(), &Body(player));
+    EXPECT_EQ(any->transform(), &player->transform());
+    const auto body = Physics::Raycast({0, 1, 0}, {0, 0, 1}, 100.0f, ~(1u << 5));
+    ASSERT_TRUE(body.has_value());
+    EXPECT_EQ(body->collider, player->GetComponent<engine::CapsuleCollider>());
+    EXPECT_NEAR(body->distance, 5 - 0.35f, 1e-3f);
 }
 
 TEST_F(PhysicsTest, StaticColliderFollowsItsTransformAndScale) {
-  GameObject* post = GameObject::Create("Post");
-  post->transform().SetPosition({0, 0, 10});
-  post->transform().SetLocalScale({2, 2, 2});
-  post->AddComponent<engine::SphereCollider>().SetRadius(0.5f);
-  auto hit = Physics::Raycast({0, 0, 0}, {0, 0, 1});
-  ASSERT_TRUE(hit.has_value());
-  EXPECT_NEAR(hit->distance, 9.0f, 1e-3f);  // radius 0.5 scaled to 1
+    GameObject* post = GameObject::Create("Post");
+    post->transform().SetPosition({0, 0, 10});
+    post->transform().SetLocalScale({2, 2, 2});
+    post->AddComponent<engine::SphereCollider>().SetRadius(0.5f);
+    auto hit = Physics::Raycast({0, 0, 0}, {0, 0, 1});
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_NEAR(hit->distance, 9.0f, 1e-3f);  // radius 0.5 scaled to 1
 
-  post->transform().SetPosition({0, 0, 20});
-  Step();  // the world takes up moved transforms at its step
-  hit = Physics::Raycast({0, 0, 0}, {0, 0, 1});
-  ASSERT_TRUE(hit.has_value());
-  EXPECT_NEAR(hit->distance, 19.0f, 1e-3f);
+    post->transform().SetPosition({0, 0, 20});
+    Step();  // the world takes up moved transforms at its step
+    hit = Physics::Raycast({0, 0, 0}, {0, 0, 1});
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_NEAR(hit->distance, 19.0f, 1e-3f);
 
-  post->transform().SetLocalScale({4, 4, 4});  // a later change of scale too
-  Step();
-  hit = Physics::Raycast({0, 0, 0}, {0, 0, 1});
-  ASSERT_TRUE(hit.has_value());
-  EXPECT_NEAR(hit->distance, 18.0f, 1e-3f);
-  post->transform().SetLocalScale({2, 2, 2});
+    post->transform().SetLocalScale({4, 4, 4});  // a later change of scale too
+    Step();
+    hit = Physics::Raycast({0, 0, 0}, {0, 0, 1});
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_NEAR(hit->distance, 18.0f, 1e-3f);
+    post->transform().SetLocalScale({2, 2, 2});
 
-  // A body now meets it where it stands.
-  GameObject* ball = Sphere("Ball", {0, 0, 17}, 0.2f);
-  Physics::gravity = Vector3(0);
-  Body(ball).SetVelocity({0, 0, 4});
-  Step(72);
-  EXPECT_LT(ball->transform().position().z, 19.0f - 0.2f + 0.02f);
+    // A body now meets it where it stands.
+    GameObject* ball = Sphere("Ball", {0, 0, 17}, 0.2f);
+    Physics::gravity = Vector3(0);
+    Body(ball).SetVelocity({0, 0, 4});
+    Step(72);
+    EXPECT_LT(ball->transform().position().z, 19.0f - 0.2f + 0.02f);
 }
 
 TEST_F(PhysicsTest, BodyColliderFollowsALaterChangeOfScale) {
-  Ground();
-  GameObject* ball = Sphere("Ball", {0, 0.2f, 0}, 0.2f);
-  Step(36);
-  ASSERT_NEAR(ball->transform().position().y, 0.2f, 0.01f);
-  ball->transform().SetLocalScale({3, 3, 3});
-  Step(72);
-  EXPECT_NEAR(ball->transform().position().y, 0.6f, 0.01f);
+    Ground();
+    GameObject* ball = Sphere("Ball", {0, 0.2f, 0}, 0.2f);
+    Step(36);
+    ASSERT_NEAR(ball->transform().position().y, 0.2f, 0.01f);
+    ball->transform().SetLocalScale({3, 3, 3});
+    Step(72);
+    EXPECT_NEAR(ball->transform().position().y, 0.6f, 0.01f);
 }
 
 TEST_F(PhysicsTest, RaysSeeTriggersOnlyWhenAskedTo) {
-  GameObject* zone = Box("Zone", {0, 0, 5}, {2, 2, 2});
-  zone->GetComponent<engine::BoxCollider>()->SetIsTrigger(true);
-  EXPECT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}).has_value());
-  Physics::queriesHitTriggers = false;
-  EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}).has_value());
+    GameObject* zone = Box("Zone", {0, 0, 5}, {2, 2, 2});
+    zone->GetComponent<engine::BoxCollider>()->SetIsTrigger(true);
+    EXPECT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}).has_value());
+    Physics::queriesHitTriggers = false;
+    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}).has_value());
 }
 
 TEST_F(PhysicsTest, FixedJointHoldsUntilDestroyed) {
-  GameObject* anchor = Sphere("Anchor", {0, 5, 0}, 0.3f, 2.0f);
-  auto& toWorld = anchor->AddComponent<engine::FixedJoint>();
-  GameObject* hanging = Sphere("Hanging", {1, 5, 0}, 0.3f, 1.0f);
-  auto& toAnchor = hanging->AddComponent<engine::FixedJoint>();
-  toAnchor.SetConnectedBody(&Body(anchor));
-  Step(72 * 2);
-  EXPECT_TRUE(toWorld.isConnected());
-  EXPECT_TRUE(toAnchor.isConnected());
-  EXPECT_LT(glm::length(anchor->transform().position() - Vector3(0, 5, 0)), 0.01f);
-  EXPECT_LT(glm::length(hanging->transform().position() - Vector3(1, 5, 0)), 0.02f);
+    GameObject* anchor = Sphere("Anchor", {0, 5, 0}, 0.3f, 2.0f);
+    auto& toWorld = anchor->AddComponent<engine::FixedJoint>();
+    GameObject* hanging = Sphere("Hanging", {1, 5, 0}, 0.3f, 1.0f);
+    auto& toAnchor = hanging->AddComponent<engine::FixedJoint>();
+    toAnchor.SetConnectedBody(&Body(anchor));
+    Step(72 * 2);
+    EXPECT_TRUE(toWorld.isConnected());
+    EXPECT_TRUE(toAnchor.isConnected());
+    EXPECT_LT(glm::length(anchor->transform().position() - Vector3(0, 5, 0)), 0.01f);
+    EXPECT_LT(glm::length(hanging->transform().position() - Vector3(1, 5, 0)), 0.02f);
 
-  engine::Destroy(&toAnchor);
-  Step(36);
-  EXPECT_LT(hanging->transform().position().y, 4.0f);  // falls alone
-  EXPECT_LT(glm::length(anchor->transform().position() - Vector3(0, 5, 0)), 0.01f);
+    engine::Destroy(&toAnchor);
+    Step(36);
+    EXPECT_LT(hanging->transform().position().y, 4.0f);  // falls alone
+    EXPECT_LT(glm::length(anchor->transform().position() - Vector3(0, 5, 0)), 0.01f);
 
-  engine::Destroy(&toWorld);
-  Step(36);
-  EXPECT_LT(anchor->transform().position().y, 4.0f);
+    engine::Destroy(&toWorld);
+    Step(36);
+    EXPECT_LT(anchor->transform().position().y, 4.0f);
 }
 
 TEST_F(PhysicsTest, JointWithADestroyedBodyHoldsNothing) {
-  GameObject* a = Sphere("A", {0, 5, 0}, 0.3f);
-  GameObject* b = Sphere("B", {1, 5, 0}, 0.3f);
-  auto& joint = a->AddComponent<engine::FixedJoint>();
-  joint.SetConnectedBody(&Body(b));
-  Step(2);
-  ASSERT_TRUE(joint.isConnected());
-  engine::Destroy(b);
-  Step(36);
-  EXPECT_FALSE(joint.isConnected());
-  EXPECT_LT(a->transform().position().y, 4.5f);
-}
-
-TEST_F(PhysicsTest, JointHoldsAgainWhenABodyItJoinsIsReEnabled) {
-  for (const bool ownBody : {true, false}) {
-    SCOPED_TRACE(ownBody ? "own body" : "connected body");
-    RestartWorld();
     GameObject* a = Sphere("A", {0, 5, 0}, 0.3f);
     GameObject* b = Sphere("B", {1, 5, 0}, 0.3f);
     auto& joint = a->AddComponent<engine::FixedJoint>();
     joint.SetConnectedBody(&Body(b));
-    Body(b).SetIsKinematic(true);  // B hangs still; A hangs from it while the joint holds
     Step(2);
     ASSERT_TRUE(joint.isConnected());
-    engine::Rigidbody& toggled = Body(ownBody ? a : b);
-    toggled.SetEnabled(false);
-    Step();
-    EXPECT_FALSE(joint.isConnected());
-    toggled.SetEnabled(true);
-    Body(a).SetPosition({0, 5, 0});
-    Body(b).SetPosition({1, 5, 0});
+    engine::Destroy(b);
     Step(36);
-    EXPECT_TRUE(joint.isConnected());
-    EXPECT_NEAR(a->transform().position().y, 5, 0.01f);
-  }
-  EXPECT_TRUE(Errors().empty());  // a body switched off for a while is no mistake
+    EXPECT_FALSE(joint.isConnected());
+    EXPECT_LT(a->transform().position().y, 4.5f);
+}
+
+TEST_F(PhysicsTest, JointHoldsAgainWhenABodyItJoinsIsReEnabled) {
+    for (const bool ownBody : {true, false}) {
+        SCOPED_TRACE(ownBody ? "own body" : "connected body");
+        RestartWorld();
+        GameObject* a = Sphere("A", {0, 5, 0}, 0.3f);
+        GameObject* b = Sphere("B", {1, 5, 0}, 0.3f);
+        auto& joint = a->AddComponent<engine::FixedJoint>();
+        joint.SetConnectedBody(&Body(b));
+        Body(b).SetIsKinematic(true);  // B hangs still; A hangs from it while the joint holds
+        Step(2);
+        ASSERT_TRUE(joint.isConnected());
+        engine::Rigidbody& toggled = Body(ownBody ? a : b);
+        toggled.SetEnabled(false);
+        Step();
+        EXPECT_FALSE(joint.isConnected());
+        toggled.SetEnabled(true);
+        Body(a).SetPosition({0, 5, 0});
+        Body(b).SetPosition({1, 5, 0});
+        Step(36);
+        EXPECT_TRUE(joint.isConnected());
+        EXPECT_NEAR(a->transform().position().y, 5, 0.01f);
+    }
+    EXPECT_TRUE(Errors().empty());  // a body switched off for a while is no mistake
 }
 
 // A ball thrown hard at a standing player is stopped by him, however fast it flies.
 TEST_F(PhysicsTest, FastBallNeverPassesThroughAPlayersCapsule) {
-  Physics::gravity = Vector3(0);
-  for (const float speed : {26.0f, 80.0f, 250.0f}) {
-    SCOPED_TRACE(speed);
-    GameObject* player = Capsule("Player", {10, 0, 0}, 0.35f, 2.0f);
-    GameObject* ball = Sphere("Ball", {0, 1, 0}, 0.12f, 0.4f);
-    Record(player);
-    Body(ball).SetVelocity({speed, 0, 0});
-    float closest = 100;  // the ball's lead over the capsule's near side, which it may push back
-    for (int i = 0; i < 72; ++i) {
-      Step();
-      closest = std::min(closest, player->transform().position().x - 0.35f - ball->transform().position().x);
+    Physics::gravity = Vector3(0);
+    for (const float speed : {26.0f, 80.0f, 250.0f}) {
+        SCOPED_TRACE(speed);
+        GameObject* player = Capsule("Player", {10, 0, 0}, 0.35f, 2.0f);
+        GameObject* ball = Sphere("Ball", {0, 1, 0}, 0.12f, 0.4f);
+        Record(player);
+        Body(ball).SetVelocity({speed, 0, 0});
+        float closest = 100;  // the ball's lead over the capsule's near side, which it may push back
+        for (int i = 0; i < 72; ++i) {
+            Step();
+            closest = std::min(closest, player->transform().position().x - 0.35f - ball->transform().position().x);
+        }
+        EXPECT_GT(closest, -0.12f);  // touching at most, never through
+        EXPECT_LT(Body(ball).velocity().x, speed * 0.5f);
+        EXPECT_EQ(Count("Player", "CollisionEnter"), 1);
+        heard.clear();
+        engine::DestroyImmediate(player);
+        engine::DestroyImmediate(ball);
     }
-    EXPECT_GT(closest, -0.12f);  // touching at most, never through
-    EXPECT_LT(Body(ball).velocity().x, speed * 0.5f);
-    EXPECT_EQ(Count("Player", "CollisionEnter"), 1);
-    heard.clear();
-    engine::DestroyImmediate(player);
-    engine::DestroyImmediate(ball);
-  }
 }
 
 }  // namespace
