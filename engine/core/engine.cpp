@@ -317,26 +317,22 @@ void Engine::FlushDestroyQueue() {
 }
 
 void Engine::Destroy(GameObject& object, float delay) {
-    if (object.dead_) return;
-    if (delay > 0.0f) {
-        timedDestroys_.push_back({object.token(), true, time_ + delay});
-        return;
-    }
-    if (object.destroyPending_) return;
-    object.destroyPending_ = true;
-    destroyQueue_.push_back(object.token());
-    FlushOutsideFrame();
+    QueueDestroy(object, object.dead_, object.destroyPending_, delay);
 }
 
 void Engine::Destroy(Component& component, float delay) {
-    if (component.dead_) return;
+    QueueDestroy(component, component.dead_, component.destroyPending_, delay);
+}
+
+void Engine::QueueDestroy(Object& target, bool dead, bool& pending, float delay) {
+    if (dead) return;
     if (delay > 0.0f) {
-        timedDestroys_.push_back({component.token(), false, time_ + delay});
+        timedDestroys_.push_back({target.token(), time_ + delay});
         return;
     }
-    if (component.destroyPending_) return;
-    component.destroyPending_ = true;
-    destroyQueue_.push_back(component.token());
+    if (pending) return;
+    pending = true;
+    destroyQueue_.push_back(target.token());
     FlushOutsideFrame();
 }
 

@@ -190,6 +190,7 @@ private:
     void DestroyAllExceptPersistent();
     void FlushDestroyQueue();
     void FlushOutsideFrame();
+    void QueueDestroy(Object& target, bool dead, bool& pending, float delay);
     void Compact();
 
     std::unique_ptr<Clock> clock_;
@@ -203,7 +204,6 @@ private:
     std::vector<std::unique_ptr<Component>> deadComponents_;
     struct TimedDestroy {
         std::shared_ptr<Object*> token;
-        bool isObject;
         double due;
     };
     std::vector<TimedDestroy> timedDestroys_;
