@@ -113,7 +113,6 @@ Engine::Engine(std::unique_ptr<Clock> clock)
     Time::timeScale = 1.0f;
     Time::fixedDeltaTime = 0.02f;
     Time::maximumDeltaTime = 1.0f / 3.0f;
-    Time::inFixedStep = false;
     Input::Reset();
 }
 
@@ -191,7 +190,6 @@ void Engine::RunFixedSteps() {
             accumulator_ -= fdt;
             fixedTime_ += fdt;
             ++steps;
-            Time::inFixedStep = true;
             Time::deltaTime = static_cast<float>(fdt);
             Time::time = Time::fixedTime = static_cast<float>(fixedTime_);
             const std::size_t count = components_.size();
@@ -201,7 +199,6 @@ void Engine::RunFixedSteps() {
                 GUARDED(*c, "FixedUpdate", c->FixedUpdate());
             }
             RunSystems(systems_, "FixedStep", [fdt](System& s) { s.FixedStep(static_cast<float>(fdt)); });
-            Time::inFixedStep = false;
         }
         if (steps == maxFixedStepsPerFrame && accumulator_ >= fdt) {
             accumulator_ = std::fmod(accumulator_, fdt);  // drop what cannot be caught up

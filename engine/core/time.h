@@ -16,7 +16,6 @@ struct Time {
     static inline float unscaledTime = 0.0f;
     static inline float realtimeSinceStartup = 0.0f;  // headless: the unscaled simulated clock
     static inline int frameCount = 0;
-    static inline bool inFixedStep = false;
 };
 
 }  // namespace engine
