@@ -8,6 +8,7 @@
 #include "game/platform/platform_manager.h"
 #include "game/plays/playbook.h"
 #include "game/presentation/pop_up_system.h"
+#include "game/core/records.h"
 
 void ResetGlobalsForTesting() {
     ResetGameManagerForTesting();
@@ -18,4 +19,5 @@ void ResetGlobalsForTesting() {
     ResetPlatformManagerForTesting();
     ResetPlaybookForTesting();
     PopUpSystem::messageQueue.clear();
+    ResetAllRecords();
 }
