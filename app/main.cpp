@@ -4,11 +4,13 @@
 #include <vector>
 
 #include "app/command_registry.h"
-#include "app/runtime.h"
+#include "content/scenes.h"
+#include "content/store_catalog.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/io/folders.h"
+#include "engine/runtime/headless_runtime.h"
 #include "game/plays/playbook.h"
 
 namespace app {
@@ -43,8 +45,9 @@ int RunHeadless(const RunOptions& options) {
         return 1;
     }
     engine::Random::InitState(options.seed);
-    HeadlessRuntime runtime;
+    engine::HeadlessRuntime runtime(content::StoreCatalog());
     engine::Engine& engine = runtime.engine();
+    content::RegisterScenes(engine.scenes());
     if (!engine.scenes().LoadScene(engine.scenes().startScene)) return 1;
     engine.RunFrames(options.frames);
     std::printf("frames=%d time=%.3fs objects=%zu scene=%s\n", engine::Time::frameCount,

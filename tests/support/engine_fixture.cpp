@@ -23,22 +23,38 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ec);
 }
 
-void EngineTest::SetUp() {
-    dataDir_ = std::make_unique<TempDir>();
-    ::setenv("GRIDIRON_DATA_DIR", dataDir_->path().c_str(), 1);
-    engine::io::SetDataFolderOverride(dataDir_->path());
-    engine::Log::SetCapture([this](engine::LogLevel level, std::string_view text) {
+void BeginTestSession(const std::filesystem::path& dataDir, std::vector<LogLine>& log) {
+    ::setenv("GRIDIRON_DATA_DIR", dataDir.c_str(), 1);
+    engine::io::SetDataFolderOverride(dataDir);
+    engine::Log::SetCapture([&log](engine::LogLevel level, std::string_view text) {
         log.push_back({level, std::string(text)});
     });
     engine::Random::InitState(12345);
+}
+
+void EndTestSession() {
+    engine::Log::SetCapture(nullptr);
+    ::unsetenv("GRIDIRON_DATA_DIR");
+    engine::io::SetDataFolderOverride({});
+}
+
+std::vector<std::string> LinesOf(const std::vector<LogLine>& log, engine::LogLevel level) {
+    std::vector<std::string> lines;
+    for (const LogLine& l : log) {
+        if (l.level == level) lines.push_back(l.text);
+    }
+    return lines;
+}
+
+void EngineTest::SetUp() {
+    dataDir_ = std::make_unique<TempDir>();
+    BeginTestSession(dataDir_->path(), log);
     engine_ = std::make_unique<engine::Engine>(std::make_unique<engine::HeadlessClock>());
 }
 
 void EngineTest::TearDown() {
     engine_.reset();
-    engine::Log::SetCapture(nullptr);
-    ::unsetenv("GRIDIRON_DATA_DIR");
-    engine::io::SetDataFolderOverride({});
+    EndTestSession();
     dataDir_.reset();
 }
 
@@ -47,12 +63,6 @@ void EngineTest::RestartEngine(std::unique_ptr<engine::Clock> clock) {
     engine_ = std::make_unique<engine::Engine>(std::move(clock));
 }
 
-std::vector<std::string> EngineTest::LogLines(engine::LogLevel level) const {
-    std::vector<std::string> lines;
-    for (const LogLine& l : log) {
-        if (l.level == level) lines.push_back(l.text);
-    }
-    return lines;
-}
+std::vector<std::string> EngineTest::LogLines(engine::LogLevel level) const { return LinesOf(log, level); }
 
 }  // namespace testing_support

@@ -30,6 +30,13 @@ struct LogLine {
     std::string text;
 };
 
+// What every fixture does around its engine: points the data folder (GRIDIRON_DATA_DIR) at a fresh
+// folder, captures the log into `log` and seeds the random source; EndTestSession undoes it.
+void BeginTestSession(const std::filesystem::path& dataDir, std::vector<LogLine>& log);
+void EndTestSession();
+// The captured lines of one level, in order.
+std::vector<std::string> LinesOf(const std::vector<LogLine>& log, engine::LogLevel level);
+
 // Each test gets a fresh data folder (GRIDIRON_DATA_DIR), a fixed seed, a headless engine and the
 // log captured.
 class EngineTest : public ::testing::Test {

@@ -1,0 +1,45 @@
+#include "tests/support/scene_fixture.h"
+
+#include "content/scenes.h"
+#include "content/store_catalog.h"
+#include "game/core/globals.h"
+
+namespace testing_support {
+
+void SceneTest::SetUp() {
+    dataDir_ = std::make_unique<TempDir>();
+    BeginTestSession(dataDir_->path(), log);
+    ResetGlobalsForTesting();
+    runtime_ = std::make_unique<engine::HeadlessRuntime>(content::StoreCatalog());
+    content::RegisterScenes(engine().scenes());
+}
+
+void SceneTest::TearDown() {
+    runtime_.reset();
+    ResetGlobalsForTesting();
+    EndTestSession();
+    dataDir_.reset();
+}
+
+void SceneTest::RegisterScene(std::string name, engine::SceneBuilder builder) {
+    engine().scenes().Register(std::move(name), std::move(builder));
+}
+
+void SceneTest::LoadScene(std::string_view name) {
+    engine::SceneManager& scenes = engine().scenes();
+    if (!scenes.Has(name)) FAIL() << "unknown scene '" << name << "'";
+    ASSERT_TRUE(scenes.LoadScene(name)) << "scene '" << name << "' did not load";
+    // Between frames the load takes effect at once; its objects start in the next frame.
+    Step();
+    ASSERT_EQ(scenes.activeSceneName(), name) << "another scene took over while '" << name << "' loaded";
+}
+
+bool SceneTest::StepUntil(const std::function<bool()>& predicate, int maxFrames) {
+    for (int frame = 0;; ++frame) {
+        if (predicate()) return true;
+        if (frame == maxFrames || engine().quitRequested) return false;
+        Step();
+    }
+}
+
+}  // namespace testing_support
