@@ -1,0 +1,93 @@
+#pragma once
+// The stadium's big screen. It also runs the match and play clocks (no JumboTron in a scene, no
+// running clock), ends the bonus round and moves the career on to the next opponent.
+#include <array>
+
+#include "engine/core/component.h"
+#include "engine/core/routine.h"
+#include "game/core/football_behaviour.h"
+
+struct JumboTronRecord {
+    // Set by the skip button: the bonus round's end goes on without its pause.
+    bool skip = false;
+};
+JumboTronRecord& JumboTronGlobals();
+
+class JumboTron : public engine::Component {
+public:
+    static constexpr float NEXT_OPPONENT_PAUSE = 5.0f;
+
+    engine::Ref<engine::GameObject> jumboCamScreen;
+    engine::Ref<engine::GameObject> jumboCam;
+    engine::Ref<engine::GameObject> breakEffect;
+    engine::Ref<engine::GameObject> awardOverlay;
+
+    void Update() override;
+
+private:
+    void ShowLiveCamera(engine::Ref<engine::GameObject>& object);
+    engine::Routine NextOpponent();
+};
+
+// One animated panel per play outcome on the big screen.
+class JumboEvents : public FootballBehaviour {
+public:
+    static constexpr float PANEL_TIME = 3.333f;
+
+    engine::Ref<engine::GameObject> defaultAnim, touchdownAnim, safetyAnim, interceptionAnim, turnOverAnim,
+        fourthDownAnim, sackAnim, incompleteAnim, hotStreakAnim, firstDownAnim, completionAnim, youLoseAnim, youWinAnim,
+        bonusAnim;
+    float timer = 0;
+
+    void Update() override;
+    void OnTouchdown() override;
+    void OnSafety() override { PlayAnim(safetyAnim); }
+    void OnInterception() override { PlayAnim(interceptionAnim); }
+    void OnTurnover() override { PlayAnim(turnOverAnim); }
+    void OnFourthDown() override { PlayAnim(fourthDownAnim); }
+    void OnSack() override { PlayAnim(sackAnim); }
+    void OnIncomplete() override { PlayAnim(incompleteAnim); }
+    void OnHotStreak() override { PlayAnim(hotStreakAnim); }
+    void OnFirstDown() override { PlayAnim(firstDownAnim); }
+    void OnCompletion() override { PlayAnim(completionAnim); }
+    void OnLoss() override { PlayAnim(youLoseAnim); }
+
+    // Shows `panel` alone for PANEL_TIME.
+    void PlayAnim(const engine::Ref<engine::GameObject>& panel);
+
+private:
+    std::array<engine::Ref<engine::GameObject>*, 14> Panels();
+};
+
+struct FollowCameraRecord {
+    bool jumboCamEnabled = true;
+    // Whether the spectator sees the TV camera rather than the player's own view.
+    bool tvCameraEnabled = true;
+};
+FollowCameraRecord& FollowCameras();
+
+// A camera that keeps on the line from its start point to its target, zoomDist from the target.
+class JumboCam : public engine::Component {
+public:
+    engine::Ref<engine::Transform> trackTarget;
+    engine::Vector3 startPos{0, 0, 0};
+    float zoomDist = 12;
+    float speed = 25;
+
+    void Start() override;
+    void Update() override;
+    static void Toggle();
+
+protected:
+    void Follow();
+};
+
+// The spectator's camera: follows like the big screen's and swaps with the player's own view when
+// "SpectatorCamera" goes down.
+class TvCamera : public JumboCam {
+public:
+    engine::Ref<engine::GameObject> qbCam;
+
+    void Start() override;
+    void Update() override;
+};

@@ -1,0 +1,50 @@
+#pragma once
+// Text fields of the stadium's score panels and the small counters beside them.
+#include <array>
+#include <string>
+
+#include "engine/core/component.h"
+#include "engine/render/sprite.h"
+#include "engine/render/text_label.h"
+
+class ScorePanel : public engine::Component {
+public:
+    bool scoreboard = false;
+    engine::Ref<engine::Image> backgroundO, backgroundD;
+    engine::Ref<engine::TextLabel> nameO, nameD, scoreO, scoreD, clock, playClock, downAndDist, total, record, round;
+    bool lerpClockTime = false;
+    float catchupSpeed = 60;  // seconds of clock per second
+    std::array<std::string, 8> rounds{"1st", "2nd", "3rd", "4th", "5th", "6th", "7th", "8th"};
+    float displayClockTime = 0;
+
+    void Start() override;
+    void Update() override;
+
+    // "1:15" for 75 s; a blank before the colon under a minute (" :45").
+    static std::string ClockText(float seconds);
+    // "3rd & 5", "1st & Goal".
+    static std::string DownAndDistanceText(int down, float lineToGain, float ballZ);
+
+private:
+    void UpdateClock();
+    bool complete_ = false;
+};
+
+// Counts up to the total score over as many seconds as the round number, after a delay.
+class ScoreCounter : public engine::Component {
+public:
+    float delay = 1;
+    float timer = 0;
+
+    void Update() override;
+};
+
+// The device's local time as HH:MM.
+class TextClock : public engine::Component {
+public:
+    engine::Ref<engine::TextLabel> textClock;
+
+    void Start() override;
+    void Update() override;
+    static std::string Format(int hours, int minutes);
+};

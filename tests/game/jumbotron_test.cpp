@@ -1,0 +1,274 @@
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+
+#include "engine/core/engine.h"
+#include "engine/core/time.h"
+#include "engine/render/camera.h"
+#include "game/core/events.h"
+#include "game/core/field_position.h"
+#include "game/core/game_manager.h"
+#include "game/modes/conference.h"
+#include "game/presentation/jumbotron.h"
+#include "game/presentation/score_panel.h"
+#include "game/presentation/team_colors.h"
+#include "tests/game/game_fixture.h"
+
+namespace {
+
+engine::GameObject& Child(const char* name) { return *engine::GameObject::Create(name); }
+
+engine::TextLabel& Label(const char* name) { return Child(name).AddComponent<engine::TextLabel>(); }
+
+class JumboTronTest : public GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        engine().scenes().Register("LoadScreen", [] { engine::GameObject::Create("loading"); });
+        engine().scenes().Register("Field", [] { engine::GameObject::Create("award field"); });
+    }
+
+    JumboTron& AddJumboTron() {
+        auto& screen = Child("jumbotron");
+        auto& jumbo = screen.AddComponent<JumboTron>();
+        jumbo.breakEffect = &Child("break effect");
+        jumbo.awardOverlay = &Child("award overlay");
+        jumbo.jumboCamScreen = &Child("live screen");
+        return jumbo;
+    }
+
+    // Runs frames until `scene` is active; the number of frames it took, or -1.
+    int FramesUntilScene(const std::string& scene, int maxFrames) {
+        for (int i = 1; i <= maxFrames; ++i) {
+            Step();
+            if (engine().scenes().activeSceneName() == scene) return i;
+        }
+        return -1;
+    }
+};
+
+}  // namespace
+
+TEST_F(JumboTronTest, RunsTheMatchClockOnlyWhileItExists) {
+    auto& gm = GameManager();
+    gm.state = PlayState::Snapped;
+    gm.clockStopped = false;
+    gm.timeLeft = 120;
+    Step(72);
+    EXPECT_FLOAT_EQ(gm.timeLeft, 120) << "no jumbotron, no clock";
+
+    AddJumboTron();
+    Step(72);
+    EXPECT_NEAR(gm.timeLeft, 119, 0.02f);
+    gm.state = PlayState::Start;
+    gm.playClock = 25;
+    gm.clockStopped = true;
+    Step(36);
+    EXPECT_NEAR(gm.timeLeft, 119, 0.02f) << "stopped clock";
+    EXPECT_NEAR(gm.playClock, 24.5f, 0.02f) << "the play clock runs before the snap";
+}
+
+TEST_F(JumboTronTest, AHundredPointsBreaksTheBoard) {
+    JumboTron& jumbo = AddJumboTron();
+    auto& panelObject = Child("panel");
+    auto& panel = panelObject.AddComponent<ScorePanel>();
+    panel.backgroundO = &panelObject.AddComponent<engine::Image>();
+    panel.backgroundD = &Child("d").AddComponent<engine::Image>();
+    panel.nameO = &Label("nameO");
+    panel.nameD = &Label("nameD");
+    panel.scoreO = &Label("scoreO");
+    panel.scoreD = &Label("scoreD");
+    panel.clock = &Label("clock");
+    panel.downAndDist = &Label("downAndDist");
+    panel.total = &Label("total");
+    panel.record = &Label("record");
+    panel.round = &Label("round");
+    Step();
+    EXPECT_EQ(panel.scoreO->text, "0");
+    EXPECT_FALSE(jumbo.breakEffect->activeSelf());
+    GameManager().SetScore(100);
+    Step();
+    EXPECT_EQ(panel.scoreO->text, "ER");
+    EXPECT_TRUE(jumbo.breakEffect->activeSelf());
+    std::string opponent = Conference().opponent().name;
+    for (char& c : opponent) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(panel.nameD->text, opponent);
+    EXPECT_NE(panel.nameD->text, Conference().opponent().name) << "names show in upper case";
+    EXPECT_EQ(panel.round->text, "1st");
+    EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(JumboTronTest, LiveCameraFollowsTheState) {
+    JumboTron& jumbo = AddJumboTron();
+    struct Case {
+        PlayState state;
+        bool shown;
+    };
+    for (const Case c : {Case{PlayState::Start, false}, Case{PlayState::Snapped, true}, Case{PlayState::GameOver, true},
+                         Case{PlayState::Award, false}, Case{PlayState::OpponentDrive, false}}) {
+        GameManager().state = c.state;
+        Step();
+        ASSERT_TRUE(jumbo.jumboCamScreen);
+        EXPECT_EQ(jumbo.jumboCamScreen->activeSelf(), c.shown) << PlayStateName(c.state);
+        EXPECT_EQ(jumbo.awardOverlay->activeSelf(), c.state == PlayState::Award) << PlayStateName(c.state);
+    }
+    GameManager().state = PlayState::BonusTime;
+    GameManager().timeLeft = 30;
+    Step(2);
+    EXPECT_FALSE(jumbo.jumboCamScreen) << "bonus time removes the live screen";
+}
+
+TEST_F(JumboTronTest, TheBonusRoundEndsOnTimeAndLeadsToTheNextOpponentAfterAPause) {
+    AddJumboTron();
+    Conference().round = 2;
+    auto& gm = GameManager();
+    gm.state = PlayState::BonusTime;
+    gm.clockStopped = false;
+    gm.timeLeft = 0.5f;
+    const int frames = FramesUntilScene("LoadScreen", 72 * 8);
+    EXPECT_EQ(gm.state, PlayState::GameOver);
+    EXPECT_EQ(Conference().round, 3);
+    // 0.5 s of clock, then the 5 s pause.
+    EXPECT_NEAR(frames / 72.0f, 5.5f, 0.05f);
+}
+
+TEST_F(JumboTronTest, SkipEndsTheBonusRoundAtOnce) {
+    AddJumboTron();
+    Step();
+    auto& gm = GameManager();
+    gm.state = PlayState::BonusTime;
+    gm.clockStopped = false;
+    gm.timeLeft = 0;
+    JumboTronGlobals().skip = true;
+    EXPECT_LE(FramesUntilScene("LoadScreen", 3), 2);
+    EXPECT_FALSE(JumboTronGlobals().skip);
+}
+
+TEST_F(JumboTronTest, TheLastRoundLeadsToTheAwardCeremony) {
+    AddJumboTron();
+    Conference().round = ConferenceRecord::ROUND_COUNT - 1;
+    auto& gm = GameManager();
+    gm.SetScore(20);
+    gm.totalScore = 900;
+    gm.state = PlayState::BonusTime;
+    gm.timeLeft = 0;
+    JumboTronGlobals().skip = true;
+    ASSERT_GT(FramesUntilScene("Field", 3), 0);
+    EXPECT_EQ(gm.state, PlayState::Award);
+    EXPECT_EQ(gm.score(), 0);
+    EXPECT_EQ(gm.saveGame.highScore, 900);
+    EXPECT_EQ(Conference().round, ConferenceRecord::ROUND_COUNT);
+}
+
+TEST(ScorePanelText, ClockAndDownAndDistance) {
+    EXPECT_EQ(ScorePanel::ClockText(75), "1:15");
+    EXPECT_EQ(ScorePanel::ClockText(45), " :45");
+    EXPECT_EQ(ScorePanel::ClockText(120), "2:00");
+    EXPECT_EQ(ScorePanel::ClockText(0.4f), " :00");
+    struct Case {
+        int down;
+        float lineToGain, ball;
+        const char* text;
+    };
+    for (const Case c : {Case{1, 100, 95, "1st & Goal"}, Case{3, 34.2f, 30, "3rd & 5"}, Case{2, 30, 20, "2nd & 10"},
+                         Case{4, 52, 50, "4th & 2"}, Case{0, 30, 20, "1st & 10"}, Case{7, 30, 20, "1st & 10"}}) {
+        EXPECT_EQ(ScorePanel::DownAndDistanceText(c.down, c.lineToGain, c.ball), c.text);
+    }
+    EXPECT_EQ(TextClock::Format(9, 5), "09:05");
+}
+
+TEST_F(JumboTronTest, ALerpedClockCountsDownAJumpAtSixtyClockSecondsASecond) {
+    auto& panelObject = Child("panel");
+    auto& panel = panelObject.AddComponent<ScorePanel>();
+    panel.lerpClockTime = true;
+    panel.clock = &Label("clock");
+    GameManager().timeLeft = 100;
+    Step();
+    GameManager().timeLeft = 90;  // a safety's penalty
+    Step(6);                      // 6/72 s: 5 clock seconds
+    EXPECT_NEAR(panel.displayClockTime, 95, 0.01f);
+    Step(7);
+    EXPECT_FLOAT_EQ(panel.displayClockTime, 90);
+    EXPECT_EQ(panel.clock->text, "1:30");
+}
+
+TEST_F(JumboTronTest, ScoreCounterRunsUpOverTheRoundNumberOfSeconds) {
+    auto& counterObject = Child("counter");
+    auto& label = counterObject.AddComponent<engine::TextLabel>();
+    counterObject.AddComponent<ScoreCounter>();
+    GameManager().totalScore = 400;
+    Conference().round = 2;
+    Step(72 * 2);  // 1 s delay, then half way
+    EXPECT_NEAR(std::stoi(label.text), 200, 6);
+    Step(72 * 2);
+    EXPECT_EQ(label.text, "400");
+
+    Conference().round = 0;
+    Step();
+    EXPECT_EQ(label.text, "0");
+}
+
+TEST_F(JumboTronTest, PanelsShowOneOutcomeAndFallBackToTheDefault) {
+    auto& events = Child("events").AddComponent<JumboEvents>();
+    engine::Ref<engine::GameObject>* panels[] = {
+        &events.defaultAnim,   &events.touchdownAnim,  &events.safetyAnim,     &events.interceptionAnim,
+        &events.turnOverAnim,  &events.fourthDownAnim, &events.sackAnim,       &events.incompleteAnim,
+        &events.hotStreakAnim, &events.firstDownAnim,  &events.completionAnim, &events.youLoseAnim,
+        &events.youWinAnim,    &events.bonusAnim};
+    for (auto* panel : panels) *panel = &Child("panel");
+    auto shown = [&] {
+        int active = 0;
+        engine::GameObject* which = nullptr;
+        for (auto* panel : panels) {
+            if ((*panel)->activeSelf()) {
+                ++active;
+                which = panel->get();
+            }
+        }
+        return active == 1 ? which : nullptr;
+    };
+    Step(2);
+    EXPECT_EQ(shown(), events.defaultAnim.get());
+
+    GameManager().SetScore(13);
+    GameManager().opponentScore = 6;
+    Events().OnTouchdown.Raise();
+    EXPECT_EQ(shown(), events.youWinAnim.get()) << "a winning touchdown in a league match";
+    GameManager().exhibitionMode = true;
+    Events().OnTouchdown.Raise();
+    EXPECT_EQ(shown(), events.touchdownAnim.get());
+    Step(72 * 3);
+    EXPECT_EQ(shown(), events.touchdownAnim.get());
+    Step(40);
+    EXPECT_EQ(shown(), events.defaultAnim.get()) << "after 3.333 s";
+
+    GameManager().state = PlayState::BonusTime;
+    Step();
+    EXPECT_EQ(shown(), events.bonusAnim.get());
+}
+
+TEST(ColorDiffTest, TellsTeamColoursApart) {
+    struct Case {
+        engine::Color a, b;
+        bool differ;
+    };
+    for (const Case c : {Case{{1, 0, 0, 1}, {1, 0, 0, 1}, false}, Case{{1, 0, 0, 1}, {0.4f, 0, 0, 1}, true},
+                         Case{{1, 0, 0, 1}, {0.8f, 0, 0, 1}, false}, Case{{1, 0, 0, 1}, {0, 0, 1, 1}, true},
+                         Case{{1, 0, 0, 1}, {1, 0, 0, 0.5f}, false}}) {
+        EXPECT_EQ(ColorDiff(c.a, c.b), c.differ) << c.a.r << " vs " << c.b.r;
+    }
+}
+
+TEST_F(JumboTronTest, AFollowingCameraStaysOnItsLineAtZoomDistance) {
+    auto& target = Child("ball");
+    target.transform().SetPosition({0, 0, 50});
+    auto& cameraObject = Child("cam");
+    cameraObject.transform().SetPosition({0, 10, 0});
+    auto& cam = cameraObject.AddComponent<JumboCam>();
+    cam.trackTarget = &target.transform();
+    Step(200);
+    const engine::Vector3 expected = engine::Vector3{0, 0, 50} + 12.0f * engine::math::Normalized({0, 10, -50});
+    EXPECT_NEAR(engine::math::Distance(cameraObject.transform().position(), expected), 0, 1e-3f);
+    EXPECT_LT(engine::math::Angle(cameraObject.transform().forward(), engine::Vector3{0, 0, 50} - expected), 0.5f);
+}
