@@ -1,0 +1,164 @@
+#pragma once
+// The ball. Every frame it runs the play cycle from the state of the match: it readies the ball
+// before the snap, flies and spins it after the throw, notices an incomplete pass or a carrier in
+// the end zone, spots a tackled carrier a moment after he goes down, and when a play has ended
+// restarts the next one or decides the match. Its contacts turn a touch into a catch, an
+// interception, a deflection or an incompletion, and SpotBall ends every play of the player's team.
+// Bonus balls carry the same component: they fly, spin and go away after landing.
+#include <vector>
+
+#include "engine/anim/animator.h"
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_source.h"
+#include "engine/core/component.h"
+#include "engine/math/math.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/render/particle_system.h"
+
+class Pickupable;
+
+// What every ball shares.
+struct FootballGlobals {
+    // The ball burns (completion streak above 2).
+    bool onFire = false;
+    // The ball is passing from a receiver to the player in receiver mode; the AI and the contact
+    // rules leave it alone meanwhile.
+    bool transferringPossession = false;
+    // The pass was deflected; cleared by every spot.
+    bool tipped = false;
+    // Seconds between the end of a play and the next play's set-up.
+    float waitTime = 2;
+};
+
+FootballGlobals& FootballStatics();
+
+// The calls the ball makes into the rest of the game, which sits above it. Each is set by the code
+// that provides it; while one is unset its call is skipped (and a question reads as "no").
+struct FootballLinks {
+    // The hand holding the ball, when its parent is a hand: -1 the right, 1 the left, 0 none.
+    int (*holdingHandSide)(engine::Transform& parent) = nullptr;
+    // The hand that holds the ball forgets the object it touches.
+    void (*untouchHoldingHand)(engine::GameObject& ball) = nullptr;
+    // The team and slot of an AI player's body; false when the body is no AI player.
+    bool (*playerSlot)(engine::GameObject& body, bool& isOffense, int& index) = nullptr;
+    // Whether the defender in this slot blitzes on the current call.
+    bool (*defenderBlitzes)(int index) = nullptr;
+    // The defense's interception decision for this touch (a fresh roll each time).
+    bool (*intercept)() = nullptr;
+    // The defense rolls its call for the next play.
+    void (*newPlayCall)() = nullptr;
+    // The opponent's simulated possession starts from this yard line (seen from their side).
+    void (*opponentOffenseStarts)(float fieldPosition) = nullptr;
+    // Fireworks for a touchdown.
+    void (*launchFireworks)() = nullptr;
+    // The exhibition's end of game.
+    void (*exhibitionGameOver)() = nullptr;
+    // Shows the bonus points a league win paid.
+    void (*showBonusPoints)(int points) = nullptr;
+    // Receiver mode of the player's rig.
+    bool (*isReceiver)() = nullptr;
+    void (*setReceiver)(bool receiver) = nullptr;
+    // Whether the scene's fade-in is done; unset reads as done.
+    bool (*sceneFadeDone)() = nullptr;
+    // Scene changes; unset, the engine's scene manager loads the name.
+    void (*activateScene)(const char* sceneName) = nullptr;
+};
+
+FootballLinks& FootballLinkage();
+
+class Football : public engine::Component {
+public:
+    static constexpr float blinkTime = 0.4f;
+    static constexpr float RECEIVER_TIME_TO_STOP = 0.25f;
+    static constexpr float CATCH_TO_HAND_TIME = 0.12f;
+    static constexpr float CATCH_CAPSULE_HEIGHT = 2.5f;
+    static constexpr float CATCH_CAPSULE_RADIUS = 0.5f;
+    static constexpr float LOOK_ANGLE_CATCH_RESET_THRESHOLD = 65;
+    // The sidelines.
+    static constexpr float SIDELINE_X = 26.663f;
+
+    // Scene settings. The match ball needs isBonusBall false.
+    bool isBonusBall = true;
+    engine::Ref<engine::ParticleSystem> fire;
+    engine::Ref<engine::GameObject> fireModel;
+    engine::Ref<engine::GameObject> model;
+    engine::Ref<engine::GameObject> normalTrail;
+    engine::Ref<engine::GameObject> receiverModeTrail;
+    std::vector<engine::AudioClipPtr> throwSounds;
+    std::vector<engine::AudioClipPtr> onFireThrowSounds;
+    std::vector<engine::AudioClipPtr> fireLoopSounds;
+    engine::AudioClipPtr receiverTeleportClip;
+    engine::Ref<engine::AudioSource> igniteAugioSource;
+    engine::Ref<engine::AudioSource> fireAudioSource;
+    engine::Ref<engine::AudioSource> firstImpactAudioSource;
+    engine::Ref<engine::AudioSource> impactAudioSource;
+    engine::Ref<engine::AudioSource> catchAudioSource;
+    bool hideWhileCaught = false;
+
+    // Tells the AI players to stop.
+    bool freezePlayers = false;
+    // Bonus balls: gold rings passed, and whether it scored.
+    int goldRingsHit = 0;
+    bool complete = false;
+
+    bool isBurning = false;
+    bool restarting = false;
+    bool thrown = false;
+    bool markedForDestruction = false;
+    bool landed = false;
+    // -1 when last held in the right hand, 1 in the left.
+    int spinDir = -1;
+    // Turns per second.
+    float spinSpeed = 0;
+    bool modelsHidden = false;
+    bool spotting = false;
+    // Where the carrier went down.
+    engine::Vector3 spot{0, 0, 0};
+
+    engine::Ref<engine::Rigidbody> rb;
+    engine::Ref<Pickupable> pickupable;
+    engine::Ref<engine::Animator> teleportAnim;
+    engine::Ref<engine::CapsuleCollider> catchCapsule;
+    engine::Ref<engine::Transform> qbTransform;
+
+    // Ends a play of the player's team: moves the ball, counts the down, scores, and raises the
+    // play-stop notifications. downsGained is 1 for a normal play and 4 for a change of possession.
+    static void SpotBall(float yardsGained, float xYardsGained, int downsGained);
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnCollisionEnter(const engine::Collision& collision) override;
+
+    void RevealModels();
+    void HideModels();
+    void RemoveCatchCapsule();
+    // Places the ball at `point`, stops it simulating and makes it travel with `body`.
+    void AttachTo(engine::GameObject& body, const engine::Vector3& point);
+
+    // Headset blinks of the field-goal toggle, on unscaled time.
+    engine::Routine BlinkOut();
+    engine::Routine BlinkIn();
+
+private:
+    void UpdateStart();
+    void UpdateThrown();
+    void UpdateCaught();
+    void UpdateEnd();
+    void UpdateBonusBall();
+    void Ignite();
+    void PutOut();
+    void FlyAndSpin(bool followVelocity);
+    void StartFlight();
+    void GameOverRoutine();
+    void PlayFirstImpact();
+    void ContactThrown(const engine::Collision& collision);
+    void ContactBonusBall(const engine::Collision& collision);
+    void LandBonusBall();
+
+    engine::Routine DelaySpot();
+    engine::Routine RestartPlay();
+    engine::Routine BonusTime();
+    engine::Routine FirstOpponent();
+};
