@@ -1,0 +1,133 @@
+#pragma once
+// A computer-controlled football player on either team. Every physics step the role logic picks
+// where to go (moveTarget), how fast that target itself moves (moveTargetVelocity) and where to
+// face (lookTarget); ApplyMovement then turns the body, keeps the target on the field and changes
+// the body's velocity within the player's speed attributes.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/math/math.h"
+#include "engine/physics/physics.h"
+#include "game/ai/space_time.h"
+
+namespace engine {
+class AudioClip;
+class AudioSource;
+class Collider;
+class Rigidbody;
+}  // namespace engine
+
+class PlayerAnimationController;
+class PlayerStats;
+
+struct PlayerAIGlobals {
+    static constexpr int OFFENSE_PLAYERS = 10;
+
+    // Per offensive index, whether that player moved in his last step on his feet. The snap is
+    // allowed only while at most one is set.
+    std::array<bool, OFFENSE_PLAYERS> inMotion{};
+
+    int MovingCount() const;
+};
+
+PlayerAIGlobals& PlayerAIStatics();
+
+class PlayerAI : public engine::Component {
+public:
+    // Scene values.
+    // Slot in the team: offense 0 to 9, defense 0 to 10.
+    int index = 0;
+    bool isOffense = true;
+    engine::Ref<PlayerStats> stats;
+    std::vector<const engine::AudioClip*> blockSounds;
+    engine::Ref<engine::AudioSource> tackleAudioSource;
+    // The visual model; its colliders are the body's colliders.
+    engine::Ref<engine::Transform> model;
+    engine::PhysicMaterial noFric{0, 0, 0, engine::PhysicMaterialCombine::Minimum,
+                                  engine::PhysicMaterialCombine::Average};
+    engine::PhysicMaterial fric{};
+    float lookSpeed = 12.5f;
+    float collisionSoundThreshold = 5;
+    float tackleHeight = 0.125f;
+    float tackleForce = 500;
+    float tackleAngularForce = 1000;
+    float getUpTime = 2;
+
+    // Play state.
+    int routeIndex = 0;
+    float getUpTimer = 0;
+    float immunity = 0;
+    // Where the player stood at the snap; route waypoints are offsets from it.
+    engine::Vector3 routeStart{0.0f};
+    bool tackled = false;
+
+    // Taken at start.
+    engine::Ref<engine::Transform> football;
+    engine::Ref<engine::Rigidbody> footballRb;
+    // The human player's hit box and his movement body.
+    engine::Ref<engine::Transform> qb;
+    engine::Ref<engine::Rigidbody> qbRb;
+    std::vector<engine::Ref<engine::Transform>> opponents;
+    std::vector<engine::Ref<engine::Transform>> teammates;
+
+    // Ball-carrier progress watch.
+    float prevZ = 0;
+    float timeSinceProgress = 0;
+    // The ball is within reach for a handoff.
+    bool handoff = false;
+
+    // The steering inputs.
+    engine::Vector3 moveTarget{0.0f};
+    engine::Vector3 lookTarget{0.0f};
+    engine::Vector3 moveTargetVelocity{0.0f};
+    // Optional marker shown at the move target.
+    engine::Ref<engine::Transform> moveTargetIndicator;
+
+    engine::Ref<engine::Rigidbody> rb;
+    // May be absent.
+    engine::Ref<PlayerAnimationController> pac;
+    std::vector<engine::Ref<engine::Collider>> colliders;
+
+    void Awake() override;
+    void Start() override;
+    void FixedUpdate() override;
+
+    // Locomotion.
+    // One physics step of turning, field limits and velocity change.
+    void ApplyMovement();
+    // The velocity change only.
+    void Move();
+    // Seconds to reach moveTarget at the current closing rate; infinity when not closing.
+    float ETA() const;
+    // Physics steps until this player meets target at the current closing rate, or -1.
+    float TimeTillCollision(const engine::Transform& target) const;
+    // Where this player, carrying the ball, should run to avoid one tackler.
+    engine::Vector3 Angle(const engine::Transform& tackler) const;
+    // The ball carrier's running target against all opponents.
+    engine::Vector3 BestAngle();
+    // This player stands in front of target, as target faces.
+    bool IsInFrontOf(const engine::Transform& target) const;
+    // Behind the ball spot and within 6 yards of it across the field.
+    bool IsInTacklBox() const;
+
+    // Role queries.
+    engine::Vector3 CalculateLead(const engine::Transform* target, const engine::Vector3& fallback) const;
+    // Where this player, running at his top speed, meets a target that keeps its velocity.
+    engine::Vector3 CalculateLead(const engine::Vector3& targetPos, const engine::Vector3& velocity,
+                                  const engine::Vector3& fallback) const;
+    // The point to cover a receiver from, or fallback when the cover would end up behind him.
+    engine::Vector3 CalculateCoverageLead(const engine::Transform& target, const engine::Vector3& fallback) const;
+    // Where this player is once at full speed in targetVel's direction, and when.
+    SpaceTime CoverSpaceTime(const engine::Vector3& targetVel) const;
+    // The opponent nearest to position (the first in list order on a tie); null without opponents.
+    engine::Transform* ClosestOpponent(const engine::Vector3& position) const;
+    // A teammate with a lower index stands less than a yard from position.
+    bool TeammateInSpot(const engine::Vector3& position) const;
+
+    // The attributes through stats; a player without stats neither accelerates nor brakes.
+    float maxSpeed() const;
+    float acceleration() const;
+    float deceleration() const;
+};
