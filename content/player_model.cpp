@@ -1,0 +1,188 @@
+#include "content/player_model.h"
+
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "content/meshes.h"
+#include "content/textures.h"
+#include "engine/render/renderer.h"
+
+namespace content {
+namespace {
+
+using engine::Vector3;
+
+std::string ColorKey(const engine::Color& c) {
+    return std::to_string(int(c.r * 255)) + "," + std::to_string(int(c.g * 255)) + "," + std::to_string(int(c.b * 255));
+}
+
+engine::MaterialPtr Solid(const char* what, const engine::Color& color) {
+    return SolidMaterial(std::string(what) + " " + ColorKey(color), color);
+}
+
+// A limb hangs from a pivot at its top, so rotating the pivot swings it.
+engine::Transform& AddLimb(engine::Transform& parent, const char* name, const Vector3& pivot, float length,
+                           float radius, const engine::MaterialPtr& upper, const engine::MaterialPtr& lower) {
+    engine::GameObject& joint = *engine::GameObject::Create(name, &parent);
+    joint.transform().SetLocalPosition(pivot);
+    AddMeshPart(&joint.transform(), std::string(name) + " Upper", CapsuleMesh(radius, length * 0.55f), upper,
+                {{0, -length * 0.25f, 0}});
+    AddMeshPart(&joint.transform(), std::string(name) + " Lower", CapsuleMesh(radius * 0.85f, length * 0.55f), lower,
+                {{0, -length * 0.72f, 0}});
+    return joint.transform();
+}
+
+}  // namespace
+
+engine::AnimatorControllerPtr PlayerAnimatorController() {
+    using Mode = engine::AnimatorConditionMode;
+    using Type = engine::AnimatorParameterType;
+    static const engine::AnimatorControllerPtr controller = [] {
+        auto graph = std::make_shared<engine::AnimatorController>();
+        graph->name = "Player";
+        for (const char* b :
+             {"inStance", "isBouncing", "isBackpedaling", "isCaughtBall", "isCelebrating", "isDefeated"}) {
+            graph->parameters.push_back({b, Type::Bool, 0});
+        }
+        for (const char* t : {"GotTackled", "IsTackling", "Push"}) graph->parameters.push_back({t, Type::Trigger, 0});
+        engine::AnimatorLayer layer;
+        layer.name = "Base";
+        layer.defaultState = "Idle";
+        layer.states = {{"Idle", 2.0f},
+                        {"Run", 0.7f},
+                        {"Backpedal", 0.8f},
+                        {"Stance", 1.0f},
+                        {"Carry", 0.7f},
+                        {"Celebrate", 1.0f},
+                        {"Defeated", 2.0f},
+                        {"Tackled", 1.2f, 1, false},
+                        {"Tackling", 0.8f, 1, false},
+                        {"Push", 0.5f, 1, false}};
+        auto any = [&](const char* to, std::vector<engine::AnimatorCondition> when) {
+            layer.transitions.push_back({"", to, std::move(when)});
+        };
+        any("Tackled", {{"GotTackled", Mode::If}});
+        any("Tackling", {{"IsTackling", Mode::If}});
+        any("Push", {{"Push", Mode::If}});
+        // Between the looping states, the flags decide; one-shots return to idle when they end.
+        for (const char* from : {"Idle", "Run", "Backpedal", "Stance", "Carry", "Tackled", "Tackling", "Push"}) {
+            const bool oneShot =
+                std::string(from) == "Tackled" || std::string(from) == "Tackling" || std::string(from) == "Push";
+            const float exit = oneShot ? 1.0f : -1.0f;
+            layer.transitions.push_back({from, "Celebrate", {{"isCelebrating", Mode::If}}, exit});
+            layer.transitions.push_back({from, "Defeated", {{"isDefeated", Mode::If}}, exit});
+            layer.transitions.push_back({from, "Stance", {{"inStance", Mode::If}}, exit});
+            layer.transitions.push_back({from, "Carry", {{"isCaughtBall", Mode::If}, {"isBouncing", Mode::If}}, exit});
+            layer.transitions.push_back({from, "Backpedal", {{"isBackpedaling", Mode::If}}, exit});
+            layer.transitions.push_back({from, "Run", {{"isBouncing", Mode::If}}, exit});
+            if (oneShot) layer.transitions.push_back({from, "Idle", {}, exit});
+        }
+        for (const char* from : {"Run", "Backpedal", "Carry"}) {
+            layer.transitions.push_back({from, "Idle", {{"isBouncing", Mode::IfNot}, {"isBackpedaling", Mode::IfNot}}});
+        }
+        layer.transitions.push_back({"Stance", "Idle", {{"inStance", Mode::IfNot}}});
+        layer.transitions.push_back({"Celebrate", "Idle", {{"isCelebrating", Mode::IfNot}}});
+        layer.transitions.push_back({"Defeated", "Idle", {{"isDefeated", Mode::IfNot}}});
+        // A state never transitions to itself: drop the loops the table above made.
+        std::erase_if(layer.transitions, [](const engine::AnimatorTransition& t) { return t.from == t.to; });
+        graph->layers.push_back(std::move(layer));
+        return graph;
+    }();
+    return controller;
+}
+
+engine::GameObject& BuildPlayerModel(engine::Transform& body, const PlayerLook& look) {
+    const float h = look.height, w = look.bulk;
+    engine::GameObject& model = *engine::GameObject::Create("Model", &body);
+    // The body's origin is at its centre; the model stands on the ground below it.
+    model.transform().SetLocalPosition({0, -h / 2, 0});
+    engine::Transform& root = model.transform();
+
+    const auto jersey = Solid("Jersey", look.jersey);
+    const auto pants = Solid("Pants", look.pants);
+    const auto skin = Solid("Skin", look.skin);
+    const auto helmet = Solid("Helmet", look.helmet);
+    const auto trim = Solid("Trim", look.trim);
+    const auto mask = Solid("Face mask", {0.15f, 0.15f, 0.15f, 1});
+
+    engine::GameObject& torso = *engine::GameObject::Create("Torso", &root);
+    torso.transform().SetLocalPosition({0, h * 0.5f, 0});
+    engine::Transform& t = torso.transform();
+    AddMeshPart(&t, "Jersey", BoxMesh({0.55f * w, 0.5f * h * 0.62f, 0.3f * w}), jersey, {{0, h * 0.08f, 0}});
+    AddMeshPart(&t, "Shoulder Pads", BoxMesh({0.78f * w, 0.14f, 0.42f * w}), jersey, {{0, h * 0.25f, 0}});
+    // Numbers: a thin patch on the chest and the back, painted in the trim colour on the jersey.
+    auto numberMaterial = std::make_shared<engine::Material>("Number " + std::to_string(look.number) + " " +
+                                                             ColorKey(look.jersey) + " " + ColorKey(look.trim));
+    numberMaterial->SetMainTexture(NumberTexture(look.number, look.trim, look.jersey));
+    for (const float side : {1.0f, -1.0f}) {
+        AddMeshPart(&t, side > 0 ? "Front Number" : "Back Number", BoxMesh({0.32f * w, 0.32f, 0.01f}), numberMaterial,
+                    {{0, h * 0.1f, side * (0.155f * w + 0.005f)}, {0, side > 0 ? 0.0f : 180.0f, 0}});
+    }
+    engine::GameObject& head = AddMeshPart(&t, "Helmet", SphereMesh(0.17f), helmet, {{0, h * 0.36f, 0}});
+    AddMeshPart(&head.transform(), "Helmet Stripe", BoxMesh({0.04f, 0.02f, 0.34f}), trim, {{0, 0.165f, 0}});
+    for (int bar = 0; bar < 3; ++bar) {
+        AddMeshPart(&head.transform(), "Face Mask", BoxMesh({0.26f, 0.018f, 0.018f}), mask,
+                    {{0, -0.02f - 0.05f * float(bar), 0.17f}});
+    }
+    AddMeshPart(&t, "Waist", BoxMesh({0.5f * w, 0.12f, 0.28f * w}), pants, {{0, -h * 0.1f, 0}});
+
+    const float armLength = h * 0.33f, legLength = h * 0.45f;
+    AddLimb(t, "Left Arm", {-0.38f * w, h * 0.22f, 0}, armLength, 0.07f * w, jersey, skin);
+    AddLimb(t, "Right Arm", {0.38f * w, h * 0.22f, 0}, armLength, 0.07f * w, jersey, skin);
+    AddLimb(root, "Left Leg", {-0.13f * w, h * 0.45f, 0}, legLength, 0.1f * w, pants, trim);
+    AddLimb(root, "Right Leg", {0.13f * w, h * 0.45f, 0}, legLength, 0.1f * w, pants, trim);
+
+    model.AddComponent<engine::Animator>().SetController(PlayerAnimatorController());
+    model.AddComponent<PlayerPose>();
+    return model;
+}
+
+void PlayerPose::Start() {
+    animator_ = GetComponent<engine::Animator>();
+    auto find = [&](engine::Transform& under, const char* name) -> engine::Ref<engine::Transform> {
+        return under.Find(name);
+    };
+    torso_ = find(transform(), "Torso");
+    leftLeg_ = find(transform(), "Left Leg");
+    rightLeg_ = find(transform(), "Right Leg");
+    if (torso_) {
+        leftArm_ = find(*torso_, "Left Arm");
+        rightArm_ = find(*torso_, "Right Arm");
+        torsoHeight_ = torso_->localPosition().y;
+    }
+}
+
+PlayerPose::Angles PlayerPose::For(const std::string& state, float normalizedTime) {
+    const float phase = std::sin(normalizedTime * 2 * std::numbers::pi_v<float>);
+    if (state == "Run" || state == "Carry") {
+        const float arm = state == "Carry" ? 0.0f : -45 * phase;
+        return {arm, state == "Carry" ? 70.0f : 45 * phase, 50 * phase, -50 * phase, 0};
+    }
+    if (state == "Backpedal") return {-20 * phase, 20 * phase, -30 * phase, 30 * phase, 0.1f};
+    if (state == "Stance") return {60, 60, 40, -10, 0.3f};
+    if (state == "Celebrate") return {170 + 10 * phase, 170 - 10 * phase, 0, 0, 0};
+    if (state == "Defeated") return {-10, -10, 0, 0, 0.15f};
+    if (state == "Tackling") return {110, 110, 30, -30, 0.2f};
+    if (state == "Push") return {90, 90, 20, -20, 0.1f};
+    if (state == "Tackled") return {150, 150, 0, 0, 0};
+    return {5 * phase, -5 * phase, 0, 0, 0};
+}
+
+void PlayerPose::LateUpdate() {
+    if (!animator_) return;
+    const Angles a = For(animator_->currentStateName(), animator_->normalizedTime());
+    auto swing = [](const engine::Ref<engine::Transform>& joint, float degrees) {
+        if (joint) joint->SetLocalRotation(engine::math::Euler(-degrees, 0, 0));
+    };
+    swing(leftArm_, a.leftArm);
+    swing(rightArm_, a.rightArm);
+    swing(leftLeg_, a.leftLeg);
+    swing(rightLeg_, a.rightLeg);
+    if (torso_) {
+        torso_->SetLocalPosition({0, torsoHeight_ * (1 - a.crouch), 0});
+        torso_->SetLocalRotation(engine::math::Euler(a.crouch * 60, 0, 0));
+    }
+}
+
+}  // namespace content

@@ -1,0 +1,153 @@
+#include "content/stadium.h"
+
+#include "content/meshes.h"
+#include "content/textures.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
+#include "engine/render/renderer.h"
+#include "engine/render/sprite.h"
+#include "engine/render/text_label.h"
+#include "game/presentation/jumbotron.h"
+#include "game/presentation/score_panel.h"
+
+namespace content {
+namespace {
+
+using engine::Color;
+using engine::Vector3;
+
+constexpr float kHalfWidth = 26.663f;
+
+engine::GameObject& AddSolidBox(engine::Transform* parent, const std::string& name, const Vector3& size,
+                                const Vector3& position, const Color& color, const char* tag) {
+    engine::GameObject& box = AddMeshPart(parent, name, BoxMesh(size), SolidMaterial(name, color), {position});
+    box.AddComponent<engine::BoxCollider>().SetSize(size);
+    box.tag = tag;
+    box.layer = layers::Stadium;
+    return box;
+}
+
+void BuildGoalPost(engine::Transform* root, float z, float facing) {
+    const auto yellow = SolidMaterial("Goal Post", {0.95f, 0.85f, 0.1f, 1});
+    engine::GameObject& post = *engine::GameObject::Create("Goal Post", root);
+    post.transform().SetPosition({0, 0, z});
+    engine::Transform* p = &post.transform();
+    const float crossbar = 3.333f, halfSpan = 3.083f, upright = 10.0f;
+    AddMeshPart(p, "Base", CylinderMesh(0.12f, crossbar), yellow, {{0, crossbar / 2, facing * 1.5f}});
+    AddMeshPart(p, "Neck", BoxMesh({0.2f, 0.2f, 1.5f}), yellow, {{0, crossbar, facing * 0.75f}});
+    AddMeshPart(p, "Crossbar", CylinderMesh(0.08f, 2 * halfSpan), yellow, {{0, crossbar, 0}, {0, 0, 90}});
+    for (const float side : {-1.0f, 1.0f}) {
+        AddMeshPart(p, "Upright", CylinderMesh(0.06f, upright), yellow, {{side * halfSpan, crossbar + upright / 2, 0}});
+    }
+}
+
+// Tiered stands along one side: `count` rows of seats rising away from the field.
+void BuildStands(engine::Transform* root, const std::string& name, const Vector3& start, const Vector3& along,
+                 const Vector3& away, float length, int rows, const Color& color) {
+    const Vector3 step = away * 1.2f + Vector3{0, 1.0f, 0};
+    for (int row = 0; row < rows; ++row) {
+        const Vector3 centre = start + step * float(row) + Vector3{0, 0.5f, 0};
+        const Vector3 size = glm::abs(along) * length + glm::abs(away) * 1.2f + Vector3{0, 1.0f + float(row), 0};
+        const Vector3 position = centre - Vector3{0, float(row) * 0.5f, 0};
+        const Color shade{color.r * (0.8f + 0.2f * float(row % 2)), color.g * (0.8f + 0.2f * float(row % 2)),
+                          color.b * (0.8f + 0.2f * float(row % 2)), 1};
+        AddSolidBox(root, name + " Row " + std::to_string(row), size, position, shade, "Stadium");
+    }
+}
+
+engine::TextLabel& AddLabel(engine::Transform* parent, const std::string& name, const Vector3& position, float size) {
+    engine::GameObject& object = *engine::GameObject::Create(name, parent);
+    object.transform().SetLocalPosition(position);
+    auto& label = object.AddComponent<engine::TextLabel>();
+    label.fontSize = size;
+    return label;
+}
+
+void BuildScoreBoard(engine::Transform* root, const StadiumLook& look) {
+    const Color frame{0.12f, 0.12f, 0.14f, 1};
+    engine::GameObject& screen = *engine::GameObject::Create("JumboTron", root);
+    screen.transform().SetPosition({0, 14, 125});
+    screen.transform().SetRotation(engine::math::Euler(0, 180, 0));
+    engine::Transform* s = &screen.transform();
+    AddMeshPart(s, "Frame", BoxMesh({24, 12, 0.6f}), SolidMaterial("Screen Frame", frame), {{0, 0, 0.35f}});
+    AddMeshPart(s, "Pillar", BoxMesh({1.5f, 14, 1.5f}), SolidMaterial("Screen Frame", frame), {{0, -13, 0.35f}});
+    auto& jumbo = screen.AddComponent<JumboTron>();
+
+    engine::GameObject& live = AddMeshPart(s, "Live Screen", BoxMesh({22, 7, 0.05f}),
+                                           SolidMaterial("Live Screen", {0.05f, 0.05f, 0.08f, 1}), {{0, 1.5f, 0}});
+    jumbo.jumboCamScreen = &live;
+    engine::GameObject& breakEffect = AddMeshPart(s, "Break Effect", BoxMesh({23, 11, 0.02f}),
+                                                  SolidMaterial("Break Effect", {1, 0.4f, 0.1f, 1}), {{0, 0, -0.05f}});
+    breakEffect.SetActive(false);
+    jumbo.breakEffect = &breakEffect;
+
+    engine::GameObject& panelObject = *engine::GameObject::Create("ScorePanel", s);
+    panelObject.transform().SetLocalPosition({0, -4, -0.1f});
+    engine::Transform* p = &panelObject.transform();
+    auto& panel = panelObject.AddComponent<ScorePanel>();
+    panel.scoreboard = true;
+    panel.lerpClockTime = true;
+    engine::GameObject& backO =
+        AddMeshPart(p, "Background O", BoxMesh({6, 2, 0.02f}), SolidMaterial("Panel O", look.homeColor), {{-8, 0, 0}});
+    engine::GameObject& backD = AddMeshPart(p, "Background D", BoxMesh({6, 2, 0.02f}),
+                                            SolidMaterial("Panel D", {0.6f, 0.1f, 0.1f, 1}), {{8, 0, 0}});
+    panel.backgroundO = &backO.AddComponent<engine::Image>();
+    panel.backgroundD = &backD.AddComponent<engine::Image>();
+    panel.nameO = &AddLabel(p, "Name O", {-8, 0.5f, -0.05f}, 40);
+    panel.nameD = &AddLabel(p, "Name D", {8, 0.5f, -0.05f}, 40);
+    panel.scoreO = &AddLabel(p, "Score O", {-8, -0.6f, -0.05f}, 60);
+    panel.scoreD = &AddLabel(p, "Score D", {8, -0.6f, -0.05f}, 60);
+    panel.clock = &AddLabel(p, "Clock", {0, 0.4f, -0.05f}, 70);
+    panel.playClock = &AddLabel(p, "Play Clock", {0, -0.9f, -0.05f}, 40);
+    panel.downAndDist = &AddLabel(p, "Down And Distance", {0, 9.5f, -0.05f}, 50);
+    panel.total = &AddLabel(p, "Total", {-4, -1.6f, -0.05f}, 30);
+    panel.record = &AddLabel(p, "Record", {4, -1.6f, -0.05f}, 30);
+    panel.round = &AddLabel(p, "Round", {0, 1.6f, -0.05f}, 30);
+}
+
+}  // namespace
+
+void SetFieldLayerCollisions() {
+    engine::Physics::IgnoreLayerCollision(layers::Ground, layers::Ball);
+    engine::Physics::IgnoreLayerCollision(layers::Trigger, layers::Ground);
+    engine::Physics::IgnoreLayerCollision(layers::Trigger, layers::Stadium);
+}
+
+void BuildStadium(const StadiumLook& look) {
+    SetFieldLayerCollisions();
+    engine::GameObject& stadium = *engine::GameObject::Create("Stadium");
+    engine::Transform* root = &stadium.transform();
+
+    engine::GameObject& ground = *engine::GameObject::Create("Ground", root);
+    ground.transform().SetPosition({0, -0.5f, 50});
+    ground.layer = layers::Ground;
+    ground.AddComponent<engine::BoxCollider>().SetSize({120, 1, 200});
+    AddMeshPart(&ground.transform(), "Surround", PlaneMesh(100, 190),
+                SolidMaterial("Surround", {0.18f, 0.42f, 0.16f, 1}), {{0, 0.49f, 0}});
+
+    auto fieldMaterial = std::make_shared<engine::Material>("Field " + look.homeName);
+    fieldMaterial->SetMainTexture(FieldTexture(look.homeName, look.homeColor, look.homeColor2));
+    AddMeshPart(root, "Field", PlaneMesh(2 * kHalfWidth, 120), fieldMaterial, {{0, 0.01f, 50}});
+
+    BuildGoalPost(root, -10, -1);
+    BuildGoalPost(root, 110, 1);
+
+    Color standColor{0.35f, 0.35f, 0.4f, 1};
+    if (look.kind == StadiumKind::Home) standColor = look.homeColor;
+    if (look.kind == StadiumKind::BonusStadium1) standColor = {0.2f, 0.5f, 0.6f, 1};
+    if (look.kind == StadiumKind::BonusStadium2) standColor = {0.5f, 0.25f, 0.55f, 1};
+    if (look.kind == StadiumKind::ChampBowl) standColor = {0.75f, 0.6f, 0.15f, 1};
+    const int rows = look.kind == StadiumKind::ChampBowl ? 14 : 10;
+    const Color wall{0.25f, 0.25f, 0.28f, 1};
+    for (const float side : {-1.0f, 1.0f}) {
+        AddSolidBox(root, "Wall", {0.4f, 1.2f, 140}, {side * 33, 0.6f, 50}, wall, "Stadium");
+        BuildStands(root, side < 0 ? "West Stand" : "East Stand", {side * 34.5f, 0, 50}, {0, 0, 1}, {side, 0, 0}, 130,
+                    rows, standColor);
+    }
+    AddSolidBox(root, "Wall", {66, 1.2f, 0.4f}, {0, 0.6f, -20}, wall, "Stadium");
+    AddSolidBox(root, "Wall", {66, 1.2f, 0.4f}, {0, 0.6f, 120}, wall, "Stadium");
+    BuildStands(root, "South Stand", {0, 0, -21.5f}, {1, 0, 0}, {0, 0, -1}, 66, rows / 2, standColor);
+    BuildScoreBoard(root, look);
+}
+
+}  // namespace content

@@ -1,0 +1,38 @@
+#pragma once
+// The world a field scene stands in: ground, the marked field, goal posts, stands and walls, the big
+// screen with its clocks and the score panels. Gameplay objects are added by the field builder.
+#include <string>
+
+#include "engine/math/math.h"
+
+namespace content {
+
+enum class StadiumKind : int { Home, BonusStadium1, BonusStadium2, ChampBowl };
+
+// Layers of the field scenes. The ground holds players up but lets the ball through (a ball has
+// landed once its centre is below the ground); lined-up players do not shove each other.
+namespace layers {
+inline constexpr int Default = 0;
+inline constexpr int Ground = 8;
+inline constexpr int Player = 9;
+inline constexpr int Ball = 10;
+inline constexpr int Stadium = 11;
+inline constexpr int Hand = 12;
+inline constexpr int Trigger = 13;
+}  // namespace layers
+
+// Sets the collision matrix the field scenes rely on.
+void SetFieldLayerCollisions();
+
+struct StadiumLook {
+    StadiumKind kind = StadiumKind::Home;
+    std::string homeName = "HOME";
+    engine::Color homeColor{0.1f, 0.2f, 0.6f, 1};
+    engine::Color homeColor2{1, 1, 1, 1};
+};
+
+// Builds the static world under a root object named "Stadium". Returns nothing: the parts are
+// found by name ("Ground", "Field", "JumboTron", "ScorePanel") and tag ("Stadium").
+void BuildStadium(const StadiumLook& look);
+
+}  // namespace content

@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <string>
+
+#include "content/meshes.h"
+#include "content/player_model.h"
+#include "content/stadium.h"
+#include "content/textures.h"
+#include "engine/core/engine.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/render/renderer.h"
+#include "tests/support/scene_fixture.h"
+
+namespace {
+
+using engine::Vector3;
+
+// Every face of a solid points out: the normals recomputed from the triangles' winding agree with
+// the ones the builder wrote, and no index is out of range.
+void ExpectOutwardFaces(const engine::Mesh& built, const std::string& name) {
+    engine::Mesh recomputed = built;
+    recomputed.RecalculateNormals();
+    ASSERT_EQ(recomputed.normals.size(), built.normals.size()) << name;
+    int disagreeing = 0;
+    for (std::size_t i = 0; i < built.normals.size(); ++i) {
+        // A pole vertex that only closes degenerate triangles has no face to agree with.
+        if (engine::math::Magnitude(recomputed.normals[i]) < 0.5f) continue;
+        if (glm::dot(recomputed.normals[i], built.normals[i]) < 0.5f) ++disagreeing;
+    }
+    EXPECT_EQ(disagreeing, 0) << name;
+    for (const auto index : built.triangles()) ASSERT_LT(index, built.vertices.size()) << name;
+    EXPECT_EQ(built.uv.size(), built.vertices.size()) << name;
+}
+
+}  // namespace
+
+TEST(MeshBuilders, SolidsFaceOutAndAreSharedBySize) {
+    content::ClearMeshCache();
+    const struct {
+        const char* name;
+        engine::MeshPtr mesh;
+    } solids[] = {{"box", content::BoxMesh({1, 2, 3})},          {"cylinder", content::CylinderMesh(0.5f, 2)},
+                  {"sphere", content::SphereMesh(0.5f)},         {"capsule", content::CapsuleMesh(0.3f, 2)},
+                  {"plane", content::PlaneMesh(10, 20, {2, 4})}, {"torus", content::TorusMesh(1, 0.1f)}};
+    for (const auto& solid : solids) ExpectOutwardFaces(*solid.mesh, solid.name);
+    EXPECT_EQ(content::BoxMesh({1, 2, 3}), solids[0].mesh) << "one mesh per shape and size";
+    EXPECT_NE(content::BoxMesh({1, 2, 4}), solids[0].mesh);
+
+    // Sizes are what they say.
+    Vector3 lo{1e9f}, hi{-1e9f};
+    for (const auto& v : solids[3].mesh->vertices) {
+        lo = glm::min(lo, v);
+        hi = glm::max(hi, v);
+    }
+    EXPECT_NEAR(hi.y - lo.y, 2, 1e-4f) << "capsule height includes the caps";
+    EXPECT_NEAR(hi.x - lo.x, 0.6f, 1e-4f);
+}
+
+TEST(FieldTexture, MarksTheFieldWhereTheYardsAre) {
+    const engine::Color home{0.1f, 0.2f, 0.7f, 1};
+    const auto texture = content::FieldTexture("SKINS", home, {1, 1, 1, 1}, 6);
+    ASSERT_EQ(texture->height(), 120 * 6);
+    auto at = [&](float x, float z) {
+        return texture->GetPixel(int(std::lround((x + 26.663f) * 6)), int(std::lround((110 - z) * 6)));
+    };
+    auto isWhite = [](const engine::Color& c) { return c.r > 0.95f && c.g > 0.95f && c.b > 0.95f; };
+    auto isGreen = [](const engine::Color& c) { return c.g > c.r + 0.15f && c.g > c.b + 0.15f; };
+    EXPECT_TRUE(isWhite(at(-20, 50))) << "the 50-yard line";
+    EXPECT_TRUE(isWhite(at(10, 35))) << "a line every 5 yards";
+    EXPECT_TRUE(isGreen(at(10, 37.5f))) << "grass between lines";
+    EXPECT_TRUE(isWhite(at(3.08f, 21))) << "a hash mark";
+    EXPECT_TRUE(isGreen(at(10, 21))) << "no hash mark mid-field";
+    const engine::Color endZone = at(24, 108);
+    EXPECT_NEAR(endZone.b, home.b, 0.01f) << "end zones in the home colour";
+    EXPECT_NE(at(-25, 37.5f), at(-25, 42.5f)) << "mowed stripes alternate";
+}
+
+TEST(FieldTexture, NumbersAndNamesArePainted) {
+    engine::Texture texture("t", 64, 16);
+    texture.Fill({0, 0, 0, 1});
+    const int width = content::PaintText(texture, 1, 1, "AB 10", 1, {1, 1, 1, 1});
+    EXPECT_EQ(width, content::TextWidth("AB 10", 1));
+    int lit = 0;
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 64; ++x) lit += texture.GetPixel(x, y).r > 0.5f;
+    }
+    EXPECT_GT(lit, 40);
+    EXPECT_LT(lit, 5 * 35);
+    // The space paints nothing: its columns stay dark.
+    for (int y = 0; y < 16; ++y) EXPECT_LT(texture.GetPixel(1 + 2 * 6 + 2, y).r, 0.5f);
+}
+
+using WorldBuildingTest = testing_support::SceneTest;
+
+TEST_F(WorldBuildingTest, TheStadiumHoldsPlayersUpAndLetsTheBallThrough) {
+    RegisterScene("TestStadium", [] {
+        content::BuildStadium({});
+        for (const char* name : {"player", "ball"}) {
+            engine::GameObject& body = *engine::GameObject::Create(name);
+            body.transform().SetPosition({0, 2, 30});
+            body.layer = std::string(name) == "ball" ? content::layers::Ball : content::layers::Player;
+            body.AddComponent<engine::Rigidbody>();
+            body.AddComponent<engine::SphereCollider>().SetRadius(0.5f);
+        }
+    });
+    ASSERT_NO_FATAL_FAILURE(LoadScene("TestStadium"));
+    Step(72 * 2);
+    EXPECT_NEAR(engine::Find("player")->transform().position().y, 0.5f, 0.05f);
+    EXPECT_LT(engine::Find("ball")->transform().position().y, -1.0f);
+    EXPECT_FALSE(engine::FindObjectsWithTag("Stadium").empty());
+    EXPECT_NE(engine::Find("JumboTron"), nullptr);
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
+TEST_F(WorldBuildingTest, APlayerModelPosesItsLimbsByTheAnimatorState) {
+    RegisterScene("TestPlayer", [] {
+        engine::GameObject& body = *engine::GameObject::Create("player");
+        body.transform().SetPosition({0, 1, 0});
+        content::BuildPlayerModel(body.transform(), {.number = 87});
+    });
+    ASSERT_NO_FATAL_FAILURE(LoadScene("TestPlayer"));
+    engine::GameObject* model = engine::Find("Model");
+    ASSERT_NE(model, nullptr);
+    auto* animator = model->GetComponent<engine::Animator>();
+    ASSERT_NE(animator, nullptr);
+    std::set<std::string> parts;
+    for (auto* renderer : model->GetComponentsInChildren<engine::MeshRenderer>()) parts.insert(renderer->name());
+    for (const char* part : {"Helmet", "Face Mask", "Shoulder Pads", "Jersey", "Front Number", "Back Number",
+                             "Left Arm Upper", "Right Leg Lower"}) {
+        EXPECT_TRUE(parts.count(part)) << part;
+    }
+
+    engine::Transform* leg = model->transform().Find("Left Leg");
+    ASSERT_NE(leg, nullptr);
+    Step(10);
+    EXPECT_EQ(animator->currentStateName(), "Idle");
+    animator->SetBool("isBouncing", true);
+    float widest = 0;
+    for (int i = 0; i < 72; ++i) {
+        Step();
+        widest = std::max(widest, engine::math::Angle(leg->localRotation(), engine::math::kIdentity));
+    }
+    EXPECT_EQ(animator->currentStateName(), "Run");
+    EXPECT_GT(widest, 30) << "running swings the legs";
+    animator->SetBool("isBouncing", false);
+    animator->SetBool("inStance", true);
+    Step(3);
+    EXPECT_EQ(animator->currentStateName(), "Stance");
+    animator->SetTrigger("GotTackled");
+    Step(2);
+    EXPECT_EQ(animator->currentStateName(), "Tackled");
+    EXPECT_TRUE(Errors().empty());
+}
