@@ -1,5 +1,7 @@
 #include "engine/physics/physics.h"
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include <array>
 #include <string>
 
@@ -30,6 +32,26 @@ std::optional<RaycastHit> Physics::Raycast(const Vector3& origin, const Vector3&
     PhysicsWorld* world = PhysicsWorld::Current();
     if (world == nullptr) return std::nullopt;
     return world->impl().Raycast(origin, direction, maxDistance, layerMask);
+}
+
+Matrix4x4 Physics::RenderMatrix(const Transform& transform) {
+    const Matrix4x4 own = transform.localToWorldMatrix();
+    for (const Transform* t = &transform; t != nullptr; t = t->parent()) {
+        const Rigidbody* body = t->gameObject().GetComponent<Rigidbody>();
+        if (body == nullptr || !body->isActiveAndEnabled()) continue;
+        if (body->interpolation == RigidbodyInterpolation::None) return own;
+        const Vector3 simulated = t->position();
+        const Vector3 drawn = body->renderPosition();
+        const Quaternion simulatedRot = t->rotation();
+        const Quaternion drawnRot = body->renderRotation();
+        if (drawn == simulated && drawnRot == simulatedRot) return own;
+        // Carry the whole subtree by the body's offset between its drawn and simulated poses.
+        const Matrix4x4 toDrawn = glm::translate(Matrix4x4(1.0f), drawn) *
+                                  glm::mat4_cast(drawnRot * glm::inverse(simulatedRot)) *
+                                  glm::translate(Matrix4x4(1.0f), -simulated);
+        return toDrawn * own;
+    }
+    return own;
 }
 
 void Physics::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {

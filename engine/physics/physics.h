@@ -55,6 +55,10 @@ constexpr bool HasAny(RigidbodyConstraints set, RigidbodyConstraints flags) {
     return (set & flags) != RigidbodyConstraints::None;
 }
 
+// Whether a body is drawn at its latest step's pose or between its last two steps' poses, so it
+// moves smoothly when frames and steps do not line up. The simulated pose is the same either way.
+enum class RigidbodyInterpolation : int32_t { None, Interpolate };
+
 // How the values of the two materials of a contact are combined. When the two ask for different
 // modes the later one in this list wins.
 enum class PhysicMaterialCombine : int32_t { Average, Minimum, Multiply, Maximum };
@@ -115,6 +119,10 @@ struct Physics {
     static std::optional<RaycastHit> Raycast(const Vector3& origin, const Vector3& direction,
                                              float maxDistance = std::numeric_limits<float>::infinity(),
                                              uint32_t layerMask = kAllLayers);
+
+    // The matrix to draw the transform with this frame: its own, moved along with the nearest
+    // interpolating body on it or above it (see Rigidbody::renderPosition).
+    static Matrix4x4 RenderMatrix(const Transform& transform);
 
     // The 32×32 collision matrix. Changes take effect at the next step; pairs that stop colliding
     // end with an Exit.

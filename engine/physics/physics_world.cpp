@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "engine/core/log.h"
+#include "engine/core/time.h"
 #include "engine/physics/world_impl.h"
 
 namespace engine {
@@ -685,6 +686,11 @@ void WorldImpl::PushPoses() {
             }
         }
         r.preStepVelocity = ToVec(r.rb->getLinearVelocity());
+        const bool placed = (r.movePos || r.moveRot) && !r.component->isKinematic_;
+        r.fromPos = placed ? r.movePos.value_or(p) : p;
+        r.fromRot = placed ? r.moveRot.value_or(q) : q;
+        r.toPos = r.fromPos;
+        r.toRot = r.fromRot;
     }
     for (auto& cp : colliders_) {
         ColliderRecord& c = *cp;
@@ -745,7 +751,19 @@ void WorldImpl::PullPoses() {
         // What the Transform hands back is what the next step compares against.
         r.lastPos = t.position();
         r.lastRot = t.rotation();
+        r.toPos = r.lastPos;
+        r.toRot = r.lastRot;
     }
+}
+
+void WorldImpl::RenderPose(const BodyRecord& r, Vector3& position, Quaternion& rotation) const {
+    const Transform& t = r.component->transform();
+    position = t.position();
+    rotation = t.rotation();
+    if (!r.obj.inWorld || position != r.toPos || rotation != r.toRot || !(lastStepDt_ > 0)) return;
+    const float alpha = std::clamp((Time::time - lastStepTime_) / lastStepDt_, 0.0f, 1.0f);
+    position = glm::mix(r.fromPos, r.toPos, alpha);
+    rotation = math::Slerp(r.fromRot, r.toRot, alpha);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -754,6 +772,8 @@ void WorldImpl::PullPoses() {
 void WorldImpl::Step(float dt) {
     if (!(dt > 0)) return;
     ++stepCount_;
+    lastStepTime_ = Time::fixedTime;
+    lastStepDt_ = dt;
     if (Physics::gravity != gravitySeen_) {
         gravitySeen_ = Physics::gravity;
         world_->setGravity(ToBt(gravitySeen_));

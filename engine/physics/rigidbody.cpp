@@ -194,6 +194,22 @@ void Rigidbody::SetRotation(const Quaternion& rotation) {
     world_->impl().TeleportBody(*record_, record_->lastPos, record_->lastRot);
 }
 
+Vector3 Rigidbody::renderPosition() const {
+    if (!record_ || interpolation == RigidbodyInterpolation::None) return transform().position();
+    Vector3 p;
+    Quaternion q;
+    world_->impl().RenderPose(*record_, p, q);
+    return p;
+}
+
+Quaternion Rigidbody::renderRotation() const {
+    if (!record_ || interpolation == RigidbodyInterpolation::None) return transform().rotation();
+    Vector3 p;
+    Quaternion q;
+    world_->impl().RenderPose(*record_, p, q);
+    return q;
+}
+
 bool Rigidbody::IsSleeping() const { return record_ && record_->rb->getActivationState() == ISLAND_SLEEPING; }
 
 void Rigidbody::WakeUp() {

@@ -61,6 +61,14 @@ public:
     Quaternion rotation() const;
     void SetRotation(const Quaternion& rotation);
 
+    // Where to draw the body this frame. With Interpolate: between its poses before and after the
+    // last step, by how far frame time has run past that step, so a body is drawn up to one step
+    // behind but never judders when a frame runs no step or two. A pose set from outside the
+    // simulation since the last step is drawn as it is. With None: the Transform's pose.
+    Vector3 renderPosition() const;
+    Quaternion renderRotation() const;
+    RigidbodyInterpolation interpolation = RigidbodyInterpolation::None;
+
     bool IsSleeping() const;
     void WakeUp();
     void Sleep();

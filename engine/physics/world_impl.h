@@ -85,6 +85,11 @@ struct BodyRecord {
     std::optional<Vector3> movePos;
     std::optional<Quaternion> moveRot;
     Vector3 preStepVelocity{0.0f};
+    // The object's pose as the last step began and as it ended, for drawing in between.
+    Vector3 fromPos{0.0f};
+    Quaternion fromRot{1.0f, 0.0f, 0.0f, 0.0f};
+    Vector3 toPos{0.0f};
+    Quaternion toRot{1.0f, 0.0f, 0.0f, 0.0f};
 };
 
 struct JointRecord {
@@ -193,6 +198,8 @@ public:
                                       uint32_t layerMask);
     void Step(float dt);
     long long stepCount() const { return stepCount_; }
+    // The pose to draw an interpolating body at this frame.
+    void RenderPose(const BodyRecord& record, Vector3& position, Quaternion& rotation) const;
 
     // Used by the Bullet callbacks.
     bool ShouldCollide(const PhysObject& a, const PhysObject& b) const;
@@ -244,6 +251,8 @@ private:
     bool readdAll_ = false;
     Vector3 gravitySeen_{0.0f};
     long long stepCount_ = 0;
+    float lastStepTime_ = 0;  // scaled time the last step ran at, and its length
+    float lastStepDt_ = 0;
 
     std::map<PairKey, PairState> pairs_;
     std::deque<PairEvent> pending_;  // events of the dispatch under way
