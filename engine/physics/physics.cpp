@@ -20,6 +20,10 @@ std::array<uint32_t, kLayerCount> gIgnored{};
 bool ValidLayers(int a, int b) { return a >= 0 && a < kLayerCount && b >= 0 && b < kLayerCount; }
 }  // namespace
 
+namespace physics_detail {
+uint32_t LayersMeeting(int layer) { return ~gIgnored[static_cast<size_t>(layer)]; }
+}  // namespace physics_detail
+
 Rigidbody* RaycastHit::rigidbody() const { return collider ? collider->attachedRigidbody() : nullptr; }
 
 Transform* RaycastHit::transform() const {

@@ -57,6 +57,15 @@ PhysObject* ObjectOf(const btCollisionObject* object) {
 
 int ValidLayer(int layer) { return (layer >= 0 && layer < kLayerCount) ? layer : 0; }
 
+bool IsSingleLayer(uint32_t layers) { return (layers & (layers - 1)) == 0; }
+
+// The layers of a body's solid colliders; a body without any counts as on its object's layer.
+uint32_t SolidLayers(const BodyRecord& r) {
+    uint32_t layers = 0;
+    for (const ColliderRecord* c : r.solids) layers |= 1u << c->layer;
+    return layers != 0 ? layers : 1u << ValidLayer(r.component->gameObject().layer);
+}
+
 float Combine(float a, float b, PhysicMaterialCombine modeA, PhysicMaterialCombine modeB) {
     switch (std::max(modeA, modeB)) {
         case PhysicMaterialCombine::Minimum: return std::min(a, b);
@@ -190,8 +199,9 @@ BodyRecord* WorldImpl::AddBody(Rigidbody& body) {
     r->lastPos = t.position();
     r->lastRot = t.rotation();
     r->rb->setCenterOfMassTransform(ToBt(r->lastPos, r->lastRot));
-    r->obj.layer = ValidLayer(body.gameObject().layer);
+    r->obj.layers = 1u << ValidLayer(body.gameObject().layer);
     bodies_.push_back(std::move(record));
+    writeOrderDirty_ = true;
     // Joints that lost this body when it was disabled hold it again.
     for (auto& j : joints_) {
         if (j->constraint) continue;
@@ -218,6 +228,7 @@ void WorldImpl::RemoveBody(BodyRecord* record) {
     }
     record->component->record_ = nullptr;
     std::erase_if(bodies_, [record](const auto& b) { return b.get() == record; });
+    std::erase(writeOrder_, record);
     ownersDirty_ = true;
     structureDirty_ = true;
 }
@@ -230,6 +241,7 @@ ColliderRecord* WorldImpl::AddCollider(Collider& collider) {
     r->own.serial = r->serial;
     r->own.collider = r;
     r->parentSeen = collider.transform().parent();
+    r->layer = ValidLayer(collider.gameObject().layer);
     colliders_.push_back(std::move(record));
     ownersDirty_ = true;
     structureDirty_ = true;
@@ -451,7 +463,7 @@ void WorldImpl::SetUpOwnObject(ColliderRecord& r) {
     r.own.object = r.ownObject.get();
     r.own.body = r.owner;
     r.own.isTrigger = r.component->isTrigger();
-    r.own.layer = ValidLayer(r.component->gameObject().layer);
+    r.own.layers = 1u << r.layer;
     r.ownObject->setCollisionShape(r.shape.get());
     int flags = r.own.isTrigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0;
     if (r.owner) {
@@ -526,7 +538,7 @@ void WorldImpl::ApplyBodyMode(BodyRecord& r, bool readd) {
     rb.setAngularVelocity(rb.getAngularVelocity() * rb.getAngularFactor());
     ApplyGravity(r);
     rb.updateInertiaTensor();
-    r.obj.layer = ValidLayer(c.gameObject().layer);
+    r.obj.layers = SolidLayers(r);
     if (readd && (wasIn || !r.shapeDirty)) AddToWorld(r.obj);
 }
 
@@ -550,13 +562,18 @@ void WorldImpl::Rebuild() {
             c->shapeDirty = true;
             structureDirty_ = true;
         }
-        if (c->own.inWorld && c->own.layer != ValidLayer(c->component->gameObject().layer)) {
+        // A collider's own layer counts, also inside a body: the pairs it is in are filtered again.
+        const int layer = ValidLayer(c->component->gameObject().layer);
+        if (layer != c->layer) {
+            c->layer = layer;
             RemoveFromWorld(c->own);
+            if (c->owner && !c->component->isTrigger()) RemoveFromWorld(c->owner->obj);
             structureDirty_ = true;
         }
     }
     for (auto& b : bodies_) {
-        if (b->obj.inWorld && b->obj.layer != ValidLayer(b->component->gameObject().layer)) {
+        if (b->component->transform().parent() != b->parentSeen) writeOrderDirty_ = true;
+        if (b->solids.empty() && b->obj.inWorld && b->obj.layers != SolidLayers(*b)) {
             RemoveFromWorld(b->obj);
             structureDirty_ = true;
         }
@@ -586,7 +603,7 @@ void WorldImpl::Rebuild() {
         if (b->shapeDirty) {
             BuildBodyShape(*b);
         } else if (!b->obj.inWorld) {
-            b->obj.layer = ValidLayer(b->component->gameObject().layer);
+            b->obj.layers = SolidLayers(*b);
             AddToWorld(b->obj);
         }
     }
@@ -736,8 +753,24 @@ void WorldImpl::WakeBodiesIn(const btVector3& lo, const btVector3& hi) {
     broadphase_->aabbTest(lo - slack, hi + slack, waker);
 }
 
+void WorldImpl::SortWriteOrder() {
+    writeOrder_.clear();
+    for (auto& b : bodies_) {
+        b->parentSeen = b->component->transform().parent();
+        b->depth = 0;
+        for (const Transform* t = b->parentSeen; t != nullptr; t = t->parent()) ++b->depth;
+        writeOrder_.push_back(b.get());
+    }
+    std::stable_sort(writeOrder_.begin(), writeOrder_.end(),
+                     [](const BodyRecord* a, const BodyRecord* b) { return a->depth < b->depth; });
+    writeOrderDirty_ = false;
+}
+
+// Parents first: writing a parent's pose moves its children's Transforms, so a child written
+// before it would be carried off its own simulated pose.
 void WorldImpl::PullPoses() {
-    for (auto& bp : bodies_) {
+    if (writeOrderDirty_) SortWriteOrder();
+    for (BodyRecord* bp : writeOrder_) {
         BodyRecord& r = *bp;
         const bool moved = r.movePos || r.moveRot;
         r.movePos.reset();
@@ -795,7 +828,7 @@ bool WorldImpl::ShouldCollide(const PhysObject& a, const PhysObject& b) const {
     if (a.body == nullptr && b.body == nullptr) return false;
     if (a.body && !a.body->component->detectCollisions_) return false;
     if (b.body && !b.body->component->detectCollisions_) return false;
-    if (Physics::GetIgnoreLayerCollision(a.layer, b.layer)) return false;
+    if (!LayersMeet(a.layers, b.layers)) return false;
     if (!a.isTrigger && !b.isTrigger) {
         // Solid pairs need something that moves under the simulation.
         const bool dynamicA = a.body && !a.body->component->isKinematic_;
@@ -803,6 +836,11 @@ bool WorldImpl::ShouldCollide(const PhysObject& a, const PhysObject& b) const {
         if (!dynamicA && !dynamicB) return false;
     }
     return true;
+}
+
+bool WorldImpl::CollidersMeet(const Collider* a, const Collider* b) {
+    if (a == nullptr || b == nullptr || a->record_ == nullptr || b->record_ == nullptr) return true;
+    return (LayersMeeting(a->record_->layer) >> b->record_->layer) & 1u;
 }
 
 Collider* WorldImpl::ColliderAt(const PhysObject& object, int childIndex) const {
@@ -823,10 +861,16 @@ void WorldImpl::CombineMaterials() {
         if (!a || !b) continue;
         const btRigidBody* ra = btRigidBody::upcast(m->getBody0());
         const btRigidBody* rb = btRigidBody::upcast(m->getBody1());
-        for (int p = 0; p < m->getNumContacts(); ++p) {
+        const bool mixed = !IsSingleLayer(a->layers) || !IsSingleLayer(b->layers);
+        for (int p = m->getNumContacts() - 1; p >= 0; --p) {
             btManifoldPoint& pt = m->getContactPoint(p);
             const Collider* ca = ColliderAt(*a, pt.m_index0);
             const Collider* cb = ColliderAt(*b, pt.m_index1);
+            if (mixed && !CollidersMeet(ca, cb)) {
+                // The objects meet on some layers, these two colliders do not: they pass.
+                m->removeContactPoint(p);
+                continue;
+            }
             const PhysicMaterial& ma = ca ? ca->material() : kDefault;
             const PhysicMaterial& mb = cb ? cb->material() : kDefault;
             btVector3 rel(0, 0, 0);

@@ -30,6 +30,16 @@ inline btQuaternion ToBt(const Quaternion& q) { return {q.x, q.y, q.z, q.w}; }
 inline Quaternion ToQuat(const btQuaternion& q) { return Quaternion(q.w(), q.x(), q.y(), q.z()); }
 inline btTransform ToBt(const Vector3& p, const Quaternion& q) { return btTransform(ToBt(q), ToBt(p)); }
 
+// The layers that collide with the given one, one bit each.
+uint32_t LayersMeeting(int layer);
+// Whether any layer of one set collides with any layer of the other.
+inline bool LayersMeet(uint32_t a, uint32_t b) {
+    for (int i = 0; a != 0; ++i, a >>= 1) {
+        if ((a & 1u) && (b & LayersMeeting(i))) return true;
+    }
+    return false;
+}
+
 // Touching within this distance counts as a contact, as in mainstream engines' contact offset.
 inline constexpr float kContactOffset = 0.01f;
 
@@ -43,7 +53,7 @@ struct PhysObject {
     BodyRecord* body = nullptr;           // the body this object is or moves with
     ColliderRecord* collider = nullptr;   // set for a collider's own object
     btCollisionObject* object = nullptr;  // owned by the record holding this PhysObject
-    int layer = 0;
+    uint32_t layers = 1;                  // the layers of its colliders, one bit each
     bool inWorld = false;
     bool isTrigger = false;
 };
@@ -51,6 +61,7 @@ struct PhysObject {
 struct ColliderRecord {
     Collider* component = nullptr;
     uint64_t serial = 0;
+    int layer = 0;  // its object's layer as last seen
     BodyRecord* owner = nullptr;
     Transform* parentSeen = nullptr;
     std::unique_ptr<btCollisionShape> shape;
@@ -85,6 +96,8 @@ struct BodyRecord {
     std::optional<Vector3> movePos;
     std::optional<Quaternion> moveRot;
     Vector3 preStepVelocity{0.0f};
+    Transform* parentSeen = nullptr;
+    int depth = 0;  // in the object tree: poses are written back parents first
     // The object's pose as the last step began and as it ended, for drawing in between.
     Vector3 fromPos{0.0f};
     Quaternion fromRot{1.0f, 0.0f, 0.0f, 0.0f};
@@ -203,6 +216,8 @@ public:
 
     // Used by the Bullet callbacks.
     bool ShouldCollide(const PhysObject& a, const PhysObject& b) const;
+    // Per collider, inside objects whose colliders lie on several layers.
+    static bool CollidersMeet(const Collider* a, const Collider* b);
     Collider* ColliderAt(const PhysObject& object, int childIndex) const;
     void CombineMaterials();
 
@@ -220,6 +235,7 @@ private:
     void ApplyGravity(BodyRecord& record);
     void PushPoses();
     void PullPoses();
+    void SortWriteOrder();
     void WakeBodiesAround(const btCollisionShape& shape, const btTransform& pose);
     void WakeBodiesIn(const btVector3& lo, const btVector3& hi);
     void CollectTouches(std::map<PairKey, PairEvent>& touches);
@@ -242,6 +258,8 @@ private:
     std::unique_ptr<btOverlapFilterCallback> filter_;
 
     std::vector<std::unique_ptr<BodyRecord>> bodies_;
+    std::vector<BodyRecord*> writeOrder_;  // parents before their children
+    bool writeOrderDirty_ = true;
     std::vector<std::unique_ptr<ColliderRecord>> colliders_;
     std::vector<std::unique_ptr<JointRecord>> joints_;
     uint64_t nextSerial_ = 1;

@@ -202,6 +202,30 @@ TEST_F(PhysicsTest, TransformTeleportMovesTheBodyAndBodyPoseMovesTheTransform) {
                 1e-3f);
 }
 
+// A body carried by another moving body (a ball in a hand on a running player) moves by its own
+// velocity relative to the world, whichever of the two was made first.
+TEST_F(PhysicsTest, BodyUnderAMovingBodyKeepsItsOwnMotionWhicheverWasMadeFirst) {
+    Physics::gravity = Vector3(0);
+    for (const bool childFirst : {false, true}) {
+        SCOPED_TRACE(childFirst ? "child made first" : "parent made first");
+        GameObject* child = nullptr;
+        GameObject* parent = nullptr;
+        if (childFirst) child = Sphere("Child", {0, 1, 0}, 0.1f);
+        parent = Sphere("Parent", {0, 0, 0}, 0.3f);
+        if (!childFirst) child = Sphere("Child", {0, 1, 0}, 0.1f);
+        child->transform().SetParent(&parent->transform(), true);
+        Body(parent).SetVelocity({0, 0, 6});
+        Body(child).SetVelocity({2, 0, 0});
+        Step(72);
+        EXPECT_NEAR(parent->transform().position().z, 6, 1e-3f);
+        const Vector3 c = child->transform().position();
+        EXPECT_NEAR(c.x, 2, 1e-3f);
+        EXPECT_NEAR(c.y, 1, 1e-3f);
+        EXPECT_NEAR(c.z, 0, 1e-3f);
+        engine::DestroyImmediate(parent);
+    }
+}
+
 TEST_F(PhysicsTest, NoStepWhileTimeScaleIsZero) {
     GameObject* ball = Sphere("Ball", {0, 10, 0}, 0.12f);
     Step();

@@ -88,6 +88,71 @@ TEST_F(PhysicsTest, IgnoredLayersNeverCollideUntilTheLayerChanges) {
     EXPECT_EQ(Count("Wall", "CollisionEnter"), 1);
 }
 
+// Contacts go by each collider's own layer, as rays do, not by the layer of the body it is on.
+TEST_F(PhysicsTest, AColliderOnItsOwnLayerCollidesByThatLayerLikeRaysSeeIt) {
+    Physics::gravity = Vector3(0);
+    Physics::IgnoreLayerCollision(8, 9);
+    struct Case {
+        const char* name;
+        int bodyLayer;
+        int shellLayer;
+        bool passes;
+    };
+    const Case cases[] = {
+        {"shell on an ignored layer, body on a colliding one", 0, 8, true},
+        {"shell on a colliding layer, body on an ignored one", 8, 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameObject* wall = Box("Wall", {0, 1, 5}, {4, 4, 0.05f});
+        wall->layer = 9;
+        GameObject* ball = GameObject::Create("Ball");
+        ball->transform().SetPosition({0, 1, 0});
+        ball->layer = c.bodyLayer;
+        auto& rb = ball->AddComponent<engine::Rigidbody>();
+        GameObject* shell = GameObject::Create("Shell", &ball->transform());
+        shell->layer = c.shellLayer;
+        shell->AddComponent<engine::SphereCollider>().SetRadius(0.2f);
+        Record(ball);
+        rb.SetVelocity({0, 0, 5});
+        Step(72 * 2);
+        EXPECT_EQ(ball->transform().position().z > 5, c.passes);
+        EXPECT_EQ(Count("Ball", "CollisionEnter"), c.passes ? 0 : 1);
+        // A ray masked to the shell's layer sees the shell.
+        EXPECT_TRUE(Physics::Raycast({0, 1, -5}, {0, 0, 1}, 20, 1u << c.shellLayer).has_value());
+        heard.clear();
+        engine::DestroyImmediate(ball);
+        engine::DestroyImmediate(wall);
+    }
+}
+
+// A body's colliders on several layers: a thrown ball passes the hand on a layer it ignores and
+// stops at the chest behind it.
+TEST_F(PhysicsTest, BallPassesAHandOnAnIgnoredLayerAndStopsAtTheChestOfTheSameBody) {
+    Physics::gravity = Vector3(0);
+    Physics::IgnoreLayerCollision(8, 9);
+    GameObject* player = Capsule("Player", {5, 0, 0});
+    Body(player).SetIsKinematic(true);
+    GameObject* hand = GameObject::Create("Hand", &player->transform());
+    hand->transform().SetLocalPosition({-0.8f, 1.2f, 0});
+    hand->layer = 8;
+    hand->AddComponent<engine::SphereCollider>().SetRadius(0.15f);
+    GameObject* ball = Sphere("Ball", {0, 1.2f, 0}, 0.12f, 0.4f);
+    ball->layer = 9;
+    Recorder& onBall = Record(ball);
+    Body(ball).SetVelocity({4, 0, 0});
+    float reached = 0;
+    for (int i = 0; i < 72 * 2; ++i) {
+        Step();
+        reached = std::max(reached, ball->transform().position().x);
+    }
+    EXPECT_NEAR(reached, 5 - 0.35f - 0.12f, 0.03f);  // at the chest, well behind the hand
+    ASSERT_FALSE(onBall.collisions.empty());
+    for (const engine::Collision& c : onBall.collisions) {
+        for (const engine::ContactPoint& p : c.contacts) EXPECT_EQ(p.otherCollider->gameObject().name, "Player");
+    }
+}
+
 TEST_F(PhysicsTest, IgnoringLayersMidContactEndsThePair) {
     Ground();
     GameObject* crate = Capsule("Crate", {0, 0, 0});
