@@ -1,5 +1,7 @@
 #include "content/scenes.h"
 
+#include "content/field_scene.h"
+
 #include "game/platform/achievement_manager.h"
 #include "game/platform/platform_manager.h"
 
@@ -24,6 +26,7 @@ void BuildTitle() {
 
 void RegisterScenes(engine::SceneManager& scenes) {
     scenes.Register("Title", BuildTitle);
+    RegisterFieldScenes(scenes);
     scenes.startScene = "Title";
 }
 

@@ -1,0 +1,168 @@
+#include "content/field_scene.h"
+
+#include <cctype>
+
+#include "content/meshes.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/render/camera.h"
+#include "engine/render/renderer.h"
+#include "game/core/field_markers.h"
+#include "game/core/player_stats.h"
+#include "game/core/resetable.h"
+#include "game/play/football.h"
+#include "game/play/qb.h"
+
+namespace content {
+namespace {
+
+using engine::Color;
+using engine::Vector3;
+
+std::string Upper(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The ball: a brown prolate solid with white laces, on the ball layer so it falls through the
+// ground, caught by its capsule.
+void BuildBall() {
+    engine::GameObject& ball = *engine::GameObject::Create("Football");
+    ball.tag = "Football";
+    ball.layer = layers::Ball;
+    ball.transform().SetPosition({0, 1, 20});
+    auto& rb = ball.AddComponent<engine::Rigidbody>();
+    rb.SetMass(0.45f);
+    auto& capsule = ball.AddComponent<engine::CapsuleCollider>();
+    capsule.SetAxis(engine::CapsuleAxis::Z);
+    capsule.SetRadius(0.095f);
+    capsule.SetHeight(0.31f);
+    capsule.SetMaterial({0.5f, 0.5f, 0.3f});
+    engine::GameObject& model =
+        AddMeshPart(&ball.transform(), "Ball Model", SphereMesh(0.5f),
+                    SolidMaterial("Leather", {0.45f, 0.24f, 0.1f, 1}), {{0, 0, 0}, {0, 0, 0}, {0.19f, 0.19f, 0.31f}});
+    AddMeshPart(&model.transform(), "Laces", BoxMesh({0.05f, 0.02f, 0.35f}), SolidMaterial("Laces", {1, 1, 1, 1}),
+                {{0, 0.5f, 0}});
+    auto& football = ball.AddComponent<Football>();
+    football.isBonusBall = false;
+    football.model = &model;
+    ball.AddComponent<Resetable>();
+}
+
+// The player's rig: the tracking space, the headset inside it, and the body the thumbsticks drive.
+void BuildRig() {
+    engine::GameObject& rig = *engine::GameObject::Create("QB");
+    rig.transform().SetPosition({0, 0, 17});
+    auto& qb = rig.AddComponent<QB>();
+    engine::GameObject& cameraRig = *engine::GameObject::Create("CameraRig", &rig.transform());
+    qb.cameraRig = &cameraRig.transform();
+    engine::GameObject& head = *engine::GameObject::Create("Head", &cameraRig.transform());
+    head.tag = "Head";
+    head.transform().SetLocalPosition({0, 1.85f, 0});
+    engine::GameObject& eye = *engine::GameObject::Create("Eye", &head.transform());
+    eye.tag = "MainCamera";
+    auto& camera = eye.AddComponent<engine::Camera>();
+    camera.fieldOfView = 70;
+    camera.backgroundColor = {0.45f, 0.62f, 0.85f, 1};
+
+    engine::GameObject& body = *engine::GameObject::Create("QB_MoveTarget");
+    body.layer = layers::Player;
+    body.transform().SetPosition({0, 0, 17});
+    auto& rb = body.AddComponent<engine::Rigidbody>();
+    rb.SetMass(90);
+    rb.SetConstraints(engine::RigidbodyConstraints::FreezeRotation | engine::RigidbodyConstraints::FreezePositionY);
+    rb.SetUseGravity(false);
+    auto& capsule = body.AddComponent<engine::CapsuleCollider>();
+    capsule.SetRadius(0.35f);
+    capsule.SetHeight(1.9f);
+    capsule.SetCenter({0, 0.95f, 0});
+    capsule.SetMaterial({0, 0, 0, engine::PhysicMaterialCombine::Minimum, engine::PhysicMaterialCombine::Minimum});
+    auto& stats = body.AddComponent<PlayerStats>();
+    stats.offense = true;
+    stats.speed = 2;
+    auto& mover = body.AddComponent<QB_MoveTarget>();
+    mover.stats = &stats;
+    mover.qbScript = &qb;
+    qb.moveTarget = &body.transform();
+}
+
+// The line of scrimmage, the line to gain, the chain and the down box.
+void BuildMarkers() {
+    engine::GameObject& scrimmage = AddMeshPart(nullptr, "Scrimmage Line", BoxMesh({53.3f, 0.02f, 0.15f}),
+                                                SolidMaterial("Scrimmage", {0.1f, 0.3f, 0.9f, 1}), {{0, 0.02f, 20}});
+    scrimmage.AddComponent<ScrimmageLine>();
+
+    engine::GameObject& chain = *engine::GameObject::Create("Yard Sticks");
+    chain.AddComponent<YardSticksMarker>();
+    const auto yellow = SolidMaterial("First Down Line", {1, 0.85f, 0.1f, 1});
+    engine::GameObject& line =
+        AddMeshPart(&chain.transform(), "First Down Line", BoxMesh({53.3f, 0.02f, 0.15f}), yellow, {{0, 0.02f, 0}});
+    auto& color = line.AddComponent<Set1stDownLineColor>();
+    color.regularMaterial = yellow;
+    color.fourthDownMaterial = SolidMaterial("Fourth Down Line", {0.9f, 0.15f, 0.1f, 1});
+    const auto orange = SolidMaterial("Chain Stick", {1, 0.45f, 0.05f, 1});
+    AddMeshPart(&chain.transform(), "Chain Stick", CylinderMesh(0.05f, 2.5f), orange, {{-28, 1.25f, 0}});
+
+    engine::GameObject& downBox = *engine::GameObject::Create("Down Marker");
+    downBox.transform().SetPosition({-28.5f, 0, 20});
+    auto& marker = downBox.AddComponent<CurrentDownMarker>();
+    for (int down = 1; down <= 4; ++down) {
+        engine::GameObject& stick = AddMeshPart(&downBox.transform(), "Down " + std::to_string(down),
+                                                BoxMesh({0.3f, 0.3f, 0.05f}), orange, {{0, 2.4f, 0}});
+        marker.sticks.push_back(&stick);
+    }
+    engine::GameObject& spot = *engine::GameObject::Create("Ball Spot");
+    spot.AddComponent<FieldPositionMarker>();
+}
+
+StadiumLook LookOf(const FieldSceneParams& params) {
+    const auto& teams = Conference().teams;
+    const Team& home = teams.at(static_cast<std::size_t>(params.homeTeam) % teams.size());
+    StadiumLook look{params.stadium, Upper(home.name), home.color, home.color2};
+    if (params.stadium != StadiumKind::Home) {
+        look.homeName = params.stadium == StadiumKind::ChampBowl ? "CHAMP BOWL" : "BONUS";
+        look.homeColor =
+            params.stadium == StadiumKind::ChampBowl ? Color{0.7f, 0.55f, 0.1f, 1} : Color{0.15f, 0.15f, 0.2f, 1};
+        look.homeColor2 = {1, 1, 1, 1};
+    }
+    return look;
+}
+
+}  // namespace
+
+std::string FieldSceneName(const FieldSceneParams& params) {
+    std::string base;
+    switch (params.stadium) {
+        case StadiumKind::Home:
+            base = "Field" + Conference().teams.at(static_cast<std::size_t>(params.homeTeam)).name;
+            break;
+        case StadiumKind::BonusStadium1: base = "FieldBonusStadium1"; break;
+        case StadiumKind::BonusStadium2: base = "FieldBonusStadium2"; break;
+        case StadiumKind::ChampBowl: base = "FieldChampBowl"; break;
+    }
+    return base + std::string(LeagueSceneWord(params.league));
+}
+
+void BuildFieldScene(const FieldSceneParams& params) {
+    BuildStadium(LookOf(params));
+    BuildMarkers();
+    BuildBall();
+    BuildRig();
+}
+
+void RegisterFieldScenes(engine::SceneManager& scenes) {
+    for (int league = 0; league <= static_cast<int>(LeagueType::American); ++league) {
+        const auto type = static_cast<LeagueType>(league);
+        for (int team = 0; team < ConferenceRecord::TEAM_COUNT; ++team) {
+            const FieldSceneParams params{StadiumKind::Home, team, type};
+            scenes.Register(FieldSceneName(params), [params] { BuildFieldScene(params); });
+        }
+        for (const StadiumKind kind :
+             {StadiumKind::BonusStadium1, StadiumKind::BonusStadium2, StadiumKind::ChampBowl}) {
+            const FieldSceneParams params{kind, 0, type};
+            scenes.Register(FieldSceneName(params), [params] { BuildFieldScene(params); });
+        }
+    }
+}
+
+}  // namespace content

@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "content/field_scene.h"
+#include "engine/core/engine.h"
+#include "engine/render/camera.h"
+#include "game/core/field_position.h"
+#include "game/core/game_manager.h"
+#include "game/modes/conference.h"
+#include "game/play/football.h"
+#include "game/play/qb.h"
+#include "tests/support/scene_fixture.h"
+
+using FieldSceneTest = testing_support::SceneTest;
+
+TEST_F(FieldSceneTest, EveryLeagueFieldIsRegisteredUnderItsName) {
+    for (int league = 0; league <= static_cast<int>(LeagueType::American); ++league) {
+        for (int round = 0; round < ConferenceRecord::ROUND_COUNT; ++round) {
+            Conference().round = round;
+            const std::string name =
+                Conference().fieldName() + std::string(LeagueSceneWord(static_cast<LeagueType>(league)));
+            EXPECT_TRUE(engine().scenes().Has(name)) << name;
+        }
+    }
+    EXPECT_TRUE(engine().scenes().Has("FieldChampBowlPros"));
+    EXPECT_FALSE(engine().scenes().Has("FieldNowhere"));
+}
+
+TEST_F(FieldSceneTest, EachStadiumBuildsAndSettlesWithoutAnError) {
+    for (const content::StadiumKind kind : {content::StadiumKind::Home, content::StadiumKind::BonusStadium1,
+                                            content::StadiumKind::BonusStadium2, content::StadiumKind::ChampBowl}) {
+        const std::string name = content::FieldSceneName({kind, 3, LeagueType::Bruiser});
+        GameManager().NewGame();
+        ASSERT_NO_FATAL_FAILURE(LoadScene(name));
+        Step(72 * 2);
+        EXPECT_TRUE(Errors().empty()) << name << ": " << (Errors().empty() ? "" : Errors().front());
+        engine::GameObject* ball = engine::FindWithTag("Football");
+        ASSERT_NE(ball, nullptr) << name;
+        ASSERT_NE(ball->GetComponent<Football>(), nullptr);
+        EXPECT_FALSE(ball->GetComponent<Football>()->isBonusBall);
+        ASSERT_NE(engine::FindWithTag("Head"), nullptr);
+        EXPECT_NE(engine::Camera::main(), nullptr);
+        engine::GameObject* rig = engine::Find("QB");
+        ASSERT_NE(rig, nullptr);
+        EXPECT_NEAR(rig->transform().position().z, FieldPosition().z - 3, 1e-3f) << "the player waits behind the ball";
+        EXPECT_FALSE(engine::FindObjectsWithTag("Stadium").empty());
+    }
+}
