@@ -2,13 +2,14 @@
 
 #include "game/core/field_position.h"
 #include "game/core/game_manager.h"
+#include "game/core/records.h"
 
 EventsRecord& Events() {
     static EventsRecord record;
+    static const bool joined = JoinResetList([] { record = {}; });
+    (void)joined;
     return record;
 }
-
-void ResetEventsForTesting() { Events() = EventsRecord{}; }
 
 std::array<FootballEvent*, EventsRecord::EVENT_COUNT> EventsRecord::All() {
     return {&OnPlayStart, &OnPlayStop,   &OnTouchdown, &OnSafety,     &OnInterception,

@@ -52,4 +52,3 @@ struct EventsRecord {
 };
 
 EventsRecord& Events();
-void ResetEventsForTesting();

@@ -3,20 +3,20 @@
 #include <algorithm>
 
 #include "game/core/game_manager.h"
+#include "game/core/records.h"
 
 FieldPositionRecord& FieldPosition() {
     static FieldPositionRecord record;
+    static const bool joined = JoinResetList([] { record = {}; });
+    (void)joined;
     return record;
 }
 
 YardSticksRecord& YardSticks() {
     static YardSticksRecord record;
+    static const bool joined = JoinResetList([] { record = {}; });
+    (void)joined;
     return record;
-}
-
-void ResetFieldPositionForTesting() {
-    FieldPosition() = FieldPositionRecord{};
-    YardSticks() = YardSticksRecord{};
 }
 
 void FieldPositionRecord::SetX(float value) { _x = std::clamp(value, -MAX_X, MAX_X); }

@@ -36,4 +36,3 @@ struct YardSticksRecord {
 
 FieldPositionRecord& FieldPosition();
 YardSticksRecord& YardSticks();
-void ResetFieldPositionForTesting();

@@ -9,19 +9,12 @@
 
 #include "engine/core/log.h"
 #include "engine/io/files.h"
+#include "game/core/core_hooks.h"
 #include "game/core/field_position.h"
+#include "game/core/records.h"
 #include "game/core/tutorial.h"
-#include "game/lockerroom/logo_slider.h"
-#include "game/modes/conference.h"
-#include "game/platform/achievement_manager.h"
-#include "game/platform/leaderboard.h"
-#include "game/plays/playbook.h"
-#include "game/presentation/pop_up_system.h"
 
 namespace {
-
-GameManagerRecord g_record;
-bool g_initialised = false;
 
 // Moves the file out of the way so that the next save cannot overwrite what it holds, and says so.
 void KeepSaveFileAside(const std::string& problem, const std::string& outcome) {
@@ -63,7 +56,7 @@ void Initialise(GameManagerRecord& gm) {
     gm.clockStopped = true;
     gm.seriesStats = SeriesStats{};
     gm.saveGame = LoadOrCreateSaveGame();
-    Playbook().index = gm.saveGame.selectedPlay;
+    if (CoreHooks().saveGameLoaded) CoreHooks().saveGameLoaded(gm.saveGame);
     // An unfinished tutorial starts again from its beginning at every launch.
     if (!Tutorial().complete()) Tutorial().SetStage(TutorialRecord::FIRST_STAGE);
 }
@@ -71,17 +64,19 @@ void Initialise(GameManagerRecord& gm) {
 }  // namespace
 
 GameManagerRecord& GameManager() {
-    if (!g_initialised) {
+    static GameManagerRecord record;
+    static bool initialised = false;
+    static const bool joined = JoinResetList([] {
+        record = {};
+        initialised = false;
+    });
+    (void)joined;
+    if (!initialised) {
         // Set first: the set-up itself reaches the record again (the tutorial reset saves through it).
-        g_initialised = true;
-        Initialise(g_record);
+        initialised = true;
+        Initialise(record);
     }
-    return g_record;
-}
-
-void ResetGameManagerForTesting() {
-    g_record = GameManagerRecord{};
-    g_initialised = false;
+    return record;
 }
 
 const char* PlayStateName(PlayState state) {
@@ -102,12 +97,13 @@ const char* PlayStateName(PlayState state) {
 
 void GameManagerRecord::SetScore(int value) {
     _score = value;
-    if (value < 60) return;
-    AchievementManager::Unlock("BigBonus");
+    const auto unlock = CoreHooks().unlockAchievement;
+    if (value < 60 || !unlock) return;
+    unlock("BigBonus", false);
     if (value < 80) return;
-    AchievementManager::Unlock("BiggerBonus");
+    unlock("BiggerBonus", false);
     if (value < 100) return;
-    AchievementManager::Unlock("BiggestBonus");
+    unlock("BiggestBonus", false);
 }
 
 engine::Color GameManagerRecord::primaryColor() const {
@@ -146,7 +142,7 @@ void GameManagerRecord::NewGame() {
     FieldPosition().ResetPosition(20);
     YardSticks().FirstDown();
     SetScore(0);
-    opponentScore = (Conference().round / 4) * 7 + 6;
+    opponentScore = (SeasonRound() / 4) * 7 + 6;
     timeLeft = 120;
     state = PlayState::Start;
     clockStopped = true;
@@ -188,29 +184,27 @@ void GameManagerRecord::UpdateWinStats() {
                                   &saveGame.highestRatingAfter3, &saveGame.highestRatingAfter4,
                                   &saveGame.highestRatingAfter5, &saveGame.highestRatingAfter6,
                                   &saveGame.highestRatingChamp};
-    const int round = Conference().round;
+    const int round = SeasonRound();
     if (round >= 0 && round <= 6 && rating > *bestByRound[round]) *bestByRound[round] = rating;
     saveGame.Save();
 }
 
 void GameManagerRecord::UpdateHighScore() {
     if (recordsNothing()) return;
-    // Offline the leaderboard knows no best score (0), so the saved one must be beaten as well;
-    // otherwise any run would replace a better career best.
-    const std::int32_t knownBest = static_cast<std::int32_t>(Leaderboard().currentUserHighScore);
-    if (totalScore > std::max(knownBest, saveGame.highScore)) {
+    // The saved best already takes in what the board knows (the board's answers raise it), so beating
+    // it is a new career best for both.
+    if (totalScore > saveGame.highScore) {
         saveGame.highScore = totalScore;
-        Leaderboard().UpdateScore(totalScore);
+        if (CoreHooks().postHighScore) CoreHooks().postHighScore(totalScore);
     }
     saveGame.Save();
 }
 
 void GameManagerRecord::UnlockTeam() {
-    const int round = Conference().round;
+    const int round = SeasonRound();
     const int unlocked = round > 3 ? 4 : round + 1;
     if (saveGame.teams >= unlocked) return;
-    const int icon = LogoSlider::teams.at(static_cast<std::size_t>(unlocked + 3));
-    PopUpSystem::QueueMessage(icon, "Unlocked!", " ");
+    if (CoreHooks().teamUnlocked) CoreHooks().teamUnlocked(unlocked);
     saveGame.teams = unlocked;
     saveGame.Save();
 }

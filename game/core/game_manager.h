@@ -72,4 +72,3 @@ private:
 
 // The match record; the first call sets it up: clocks, save game loaded or new, tutorial reset.
 GameManagerRecord& GameManager();
-void ResetGameManagerForTesting();

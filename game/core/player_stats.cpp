@@ -1,10 +1,21 @@
 #include "game/core/player_stats.h"
 
-#include "game/modes/conference.h"
+#include "game/core/core_hooks.h"
+#include "game/core/records.h"
+
+PlayerStatsHooksRecord& PlayerStatsHooks() {
+    static PlayerStatsHooksRecord record;
+    static const bool joined = JoinResetList([] { record = {}; });
+    (void)joined;
+    return record;
+}
 
 int PlayerStats::scale() const {
-    if (offense) return ballOnFire && ballOnFire() ? 2 : 0;
-    return Conference().round;
+    if (offense) {
+        const auto onFire = PlayerStatsHooks().ballOnFire;
+        return onFire && onFire() ? 2 : 0;
+    }
+    return SeasonRound();
 }
 
 float PlayerStats::pushForce() const { return static_cast<float>((strength + scale()) * 15 + 300); }

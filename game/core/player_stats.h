@@ -4,11 +4,15 @@
 // while the ball burns.
 #include "engine/core/component.h"
 
+struct PlayerStatsHooksRecord {
+    // The ball owns its burning flag and answers through this; unset reads as not burning.
+    bool (*ballOnFire)() = nullptr;
+};
+
+PlayerStatsHooksRecord& PlayerStatsHooks();
+
 class PlayerStats : public engine::Component {
 public:
-    // The ball owns its burning flag and answers through this; unset reads as not burning.
-    static inline bool (*ballOnFire)() = nullptr;
-
     bool offense = false;
     int strength = 0;
     int size = 0;

@@ -4,6 +4,14 @@
 #include "engine/physics/fixed_joint.h"
 #include "engine/physics/rigidbody.h"
 #include "game/core/field_position.h"
+#include "game/core/records.h"
+
+ResetableHooksRecord& ResetableHooks() {
+    static ResetableHooksRecord record;
+    static const bool joined = JoinResetList([] { record = {}; });
+    (void)joined;
+    return record;
+}
 
 void Resetable::Start() {
     engine::Transform& own = transform();
@@ -24,7 +32,7 @@ void Resetable::Start() {
 void Resetable::OnDestroy() { FieldPosition().OnReset.Remove(this, "OnReset"); }
 
 void Resetable::OnReset() {
-    if (releaseIfHeld) releaseIfHeld(gameObject());
+    if (const auto release = ResetableHooks().releaseIfHeld) release(gameObject());
     if (auto* joint = GetComponent<engine::FixedJoint>()) engine::Destroy(joint);
     engine::Transform& own = transform();
     own.SetParent(parent.get(), false);

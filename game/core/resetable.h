@@ -7,12 +7,16 @@
 #include "engine/math/math.h"
 #include "engine/physics/physics.h"
 
+struct ResetableHooksRecord {
+    // Lets go of the object when a hand holds it (hides the hand holds, drops the actor). The hands
+    // set this; until they do nothing can be holding a prop.
+    void (*releaseIfHeld)(engine::GameObject& object) = nullptr;
+};
+
+ResetableHooksRecord& ResetableHooks();
+
 class Resetable : public engine::Component {
 public:
-    // Lets go of the object when a hand holds it (hides the hand holds, drops the actor). The hands
-    // set this; until they exist nothing can be holding a prop.
-    static inline void (*releaseIfHeld)(engine::GameObject& object) = nullptr;
-
     // Captured when the component starts.
     engine::Ref<engine::Transform> parent;
     engine::Vector3 localPosition{0, 0, 0};

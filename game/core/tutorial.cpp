@@ -1,7 +1,7 @@
 #include "game/core/tutorial.h"
 
+#include "game/core/core_hooks.h"
 #include "game/core/game_manager.h"
-#include "game/platform/achievement_manager.h"
 
 TutorialRecord& Tutorial() {
     static TutorialRecord record;
@@ -18,7 +18,7 @@ void TutorialRecord::SetStage(int value) {
 
 void TutorialRecord::NextStage() {
     SetStage(stage() + 1);
-    if (complete()) AchievementManager::Unlock("MadeVarsity", true);
+    if (complete() && CoreHooks().unlockAchievement) CoreHooks().unlockAchievement("MadeVarsity", true);
 }
 
 void TutorialRecord::AdvanceFrom(int expectedStage) {

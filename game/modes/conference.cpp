@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "game/core/game_manager.h"
+#include "game/core/records.h"
 
 namespace {
 
@@ -156,10 +157,10 @@ ConferenceRecord::ConferenceRecord() : teams(BuildTeams()) {}
 
 ConferenceRecord& Conference() {
     static ConferenceRecord record;
+    static const bool joined = JoinResetList([] { record = {}; });
+    (void)joined;
     return record;
 }
-
-void ResetConferenceForTesting() { Conference().round = 0; }
 
 int ConferenceRecord::oppIndex() const {
     // Wrapping once is enough in a season; an exhibition round set past the season still lands on a team.

@@ -52,7 +52,7 @@ struct ConferenceRecord {
 
     // 0 to 6 while a season is played, 7 after the seventh win.
     int round = 0;
-    const std::array<Team, TEAM_COUNT> teams;
+    std::array<Team, TEAM_COUNT> teams;
 
     // The user meets the other teams in team-number order, starting after his own.
     int oppIndex() const;
@@ -67,4 +67,3 @@ struct ConferenceRecord {
 };
 
 ConferenceRecord& Conference();
-void ResetConferenceForTesting();

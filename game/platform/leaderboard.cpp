@@ -1,14 +1,15 @@
 #include "game/platform/leaderboard.h"
 
+#include <algorithm>
 #include <array>
+#include <limits>
 
 #include "game/core/game_manager.h"
+#include "game/core/records.h"
 #include "game/platform/platform_manager.h"
 #include "game/platform/platform_service.h"
 
 namespace {
-
-LeaderboardRecord g_record;
 
 void RefillList(std::vector<LeaderboardEntry>& list, const std::vector<LeaderboardEntry>& delivered) {
     list.clear();
@@ -25,29 +26,36 @@ void OnTopAnswer(const EntriesMessage& message) {
     RefillList(Leaderboard().globalLeaderboard, message.payload);
 }
 
-void OnLocalAnswer(const EntriesMessage& message) {
+// The saved best only ever rises: the board's best raises it, and a saved best the board has not
+// seen (earned offline, or on another profile or league) is posted to it.
+void MeetBoardBest(std::int64_t boardBest) {
     LeaderboardRecord& board = Leaderboard();
     SaveGame& save = GameManager().saveGame;
+    board.currentUserHighScore = boardBest;
+    save.highScore = std::max(save.highScore, SaturatedScore(boardBest));
+    if (save.highScore > boardBest) board.UpdateScore(save.highScore);
+}
+
+void OnLocalAnswer(const EntriesMessage& message) {
+    LeaderboardRecord& board = Leaderboard();
     if (message.isError) {
-        // The player has no entry on this board yet: nothing to show and no best score.
+        // The player has no entry on this board yet: nothing to show and no best score on it.
         if (message.code == engine::store::kErrorNoEntry) {
-            save.highScore = 0;
-            board.currentUserHighScore = 0;
             board.localLeaderboard.clear();
+            MeetBoardBest(0);
             return;
         }
         LogStoreError("Could not get local leaderboard. (", message);
         return;
     }
     board.localLeaderboard.clear();
+    std::optional<std::int64_t> mine;
     for (const LeaderboardEntry& entry : message.payload) {
         board.localLeaderboard.push_back(entry);
-        // The store's score wins, higher or lower; it reaches the file with the next save.
-        if (entry.user.id == PlatformManager::myID) {
-            save.highScore = static_cast<std::int32_t>(entry.score);
-            board.currentUserHighScore = entry.score;
-        }
+        if (entry.user.id == PlatformIdentity().myID) mine = entry.score;
     }
+    // A raised best reaches the file with the next save.
+    if (mine) MeetBoardBest(*mine);
 }
 
 void OnFriendsAnswer(const EntriesMessage& message) {
@@ -64,9 +72,17 @@ void OnFriendsAnswer(const EntriesMessage& message) {
 
 }  // namespace
 
-LeaderboardRecord& Leaderboard() { return g_record; }
+LeaderboardRecord& Leaderboard() {
+    static LeaderboardRecord record;
+    static const bool joined = JoinResetList([] { record = {}; });
+    (void)joined;
+    return record;
+}
 
-void ResetLeaderboardForTesting() { g_record = LeaderboardRecord{}; }
+std::int32_t SaturatedScore(std::int64_t score) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(score, std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max()));
+}
 
 const std::vector<LeaderboardEntry>& LeaderboardRecord::displayedLeaderboard() const {
     static const std::vector<LeaderboardEntry> none;

@@ -50,4 +50,6 @@ struct LeaderboardRecord {
 };
 
 LeaderboardRecord& Leaderboard();
-void ResetLeaderboardForTesting();
+
+// A board score in the save game's 32 bits: beyond them it stops at the limit instead of wrapping.
+std::int32_t SaturatedScore(std::int64_t score);

@@ -2,6 +2,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "game/core/records.h"
 #include "game/platform/leaderboard.h"
 #include "game/platform/platform_service.h"
 
@@ -10,18 +11,18 @@ namespace {
 void OnLoggedInUser(const engine::store::Message<engine::store::User>& message) {
     if (message.isError) {
         LogStoreError("Get Logged In User error. (", message);
-        PlatformManager::serviceUnusable = true;
+        PlatformIdentity().serviceUnusable = true;
         return;
     }
-    PlatformManager::myID = message.payload.id;
-    PlatformManager::myOculusID = message.payload.name;
+    PlatformIdentity().myID = message.payload.id;
+    PlatformIdentity().myOculusID = message.payload.name;
     Leaderboard().GetLeaderboardResults();
 }
 
 void OnCoreInitialized(const engine::store::Message<engine::store::NoPayload>& message) {
     if (message.isError) {
         LogStoreError("Core Initialize failed. (", message);
-        PlatformManager::serviceUnusable = true;
+        PlatformIdentity().serviceUnusable = true;
         return;
     }
     if (engine::store::Store* store = engine::store::Service()) store->GetLoggedInUser().OnComplete(OnLoggedInUser);
@@ -29,7 +30,15 @@ void OnCoreInitialized(const engine::store::Message<engine::store::NoPayload>& m
 
 }  // namespace
 
+PlatformIdentityRecord& PlatformIdentity() {
+    static PlatformIdentityRecord record;
+    static const bool joined = JoinResetList([] { record = {}; });
+    (void)joined;
+    return record;
+}
+
 void PlatformManager::Awake() {
+    engine::Ref<PlatformManager>& instance = PlatformIdentity().instance;
     if (instance && instance.get() != this) {
         engine::Destroy(&gameObject());
         return;
@@ -42,11 +51,4 @@ void PlatformManager::Awake() {
         return;
     }
     store->Initialize().OnComplete(OnCoreInitialized);
-}
-
-void ResetPlatformManagerForTesting() {
-    PlatformManager::instance.reset();
-    PlatformManager::myID = 0;
-    PlatformManager::myOculusID.clear();
-    PlatformManager::serviceUnusable = false;
 }

@@ -8,14 +8,17 @@
 
 class PlatformManager : public engine::Component {
 public:
-    static inline engine::Ref<PlatformManager> instance;
-    // The signed-in user's id on the store; 0 until sign-in has answered.
-    static inline std::uint64_t myID = 0;
-    static inline std::string myOculusID;
-    // Set when initialisation or sign-in failed: the service is left alone for the rest of the run.
-    static inline bool serviceUnusable = false;
-
     void Awake() override;
 };
 
-void ResetPlatformManagerForTesting();
+// Who is signed in, and the one live bootstrap.
+struct PlatformIdentityRecord {
+    engine::Ref<PlatformManager> instance;
+    // The signed-in user's id on the store; 0 until sign-in has answered.
+    std::uint64_t myID = 0;
+    std::string myOculusID;
+    // Set when initialisation or sign-in failed: the service is left alone for the rest of the run.
+    bool serviceUnusable = false;
+};
+
+PlatformIdentityRecord& PlatformIdentity();

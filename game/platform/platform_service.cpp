@@ -6,7 +6,7 @@
 #include "game/platform/platform_manager.h"
 
 engine::store::Store* ReadyStore() {
-    if (PlatformManager::serviceUnusable) return nullptr;
+    if (PlatformIdentity().serviceUnusable) return nullptr;
     engine::store::Store* store = engine::store::Service();
     return store && store->IsInitialized() ? store : nullptr;
 }

@@ -9,11 +9,10 @@
 #include "engine/core/log.h"
 #include "engine/io/files.h"
 #include "game/core/game_manager.h"
+#include "game/core/records.h"
 #include "game/core/tutorial.h"
 
 namespace {
-
-PlaybookRecord g_playbook;
 
 // The tutorial stage that teaches changing the play.
 constexpr int TUTORIAL_CHANGE_PLAY_STAGE = 1;
@@ -46,9 +45,12 @@ bool ChangeAllowed() {
 
 }  // namespace
 
-PlaybookRecord& Playbook() { return g_playbook; }
-
-void ResetPlaybookForTesting() { g_playbook = PlaybookRecord{}; }
+PlaybookRecord& Playbook() {
+    static PlaybookRecord record;
+    static const bool joined = JoinResetList([] { record = {}; });
+    (void)joined;
+    return record;
+}
 
 void PlaybookRecord::Load() {
     if (loaded_) return;

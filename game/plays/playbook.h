@@ -66,4 +66,3 @@ private:
 
 // The playbook record; first use loads nothing until the plays are needed.
 PlaybookRecord& Playbook();
-void ResetPlaybookForTesting();

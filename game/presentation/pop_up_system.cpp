@@ -2,9 +2,18 @@
 
 #include <utility>
 
+#include "game/core/records.h"
+
 PopUp::PopUp(int icon, std::string title, std::string description)
     : icon(icon), title(std::move(title)), description(std::move(description)) {}
 
-void PopUpSystem::QueueMessage(int icon, std::string title, std::string description) {
+PopUpSystemRecord& PopUpSystem() {
+    static PopUpSystemRecord record;
+    static const bool joined = JoinResetList([] { record = {}; });
+    (void)joined;
+    return record;
+}
+
+void PopUpSystemRecord::QueueMessage(int icon, std::string title, std::string description) {
     messageQueue.emplace_back(icon, std::move(title), std::move(description));
 }

@@ -12,8 +12,10 @@ struct PopUp {
     std::string description;
 };
 
-struct PopUpSystem {
-    static inline std::deque<PopUp> messageQueue;
+struct PopUpSystemRecord {
+    std::deque<PopUp> messageQueue;
 
-    static void QueueMessage(int icon, std::string title, std::string description);
+    void QueueMessage(int icon, std::string title, std::string description);
 };
+
+PopUpSystemRecord& PopUpSystem();

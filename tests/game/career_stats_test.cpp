@@ -7,10 +7,14 @@
 #include "game/lockerroom/logo_slider.h"
 #include "game/modes/conference.h"
 #include "game/platform/leaderboard.h"
+#include "game/platform/platform_manager.h"
 #include "game/presentation/pop_up_system.h"
 #include "tests/game/game_fixture.h"
 
+using engine::store::LeaderboardStart;
 using engine::store::Operation;
+using engine::store::Reply;
+using engine::store::SentRequest;
 
 TEST(PasserRatingTest, KnownValuesCapsAndNoAttempts) {
     EXPECT_NEAR(PasserRating(10, 10, 200, 5, 0), 158.333f, 0.001f) << "every term at its cap";
@@ -114,13 +118,13 @@ TEST_F(CareerStatsTest, WinStatsKeepTheBestSeriesRatingOfTheRound) {
     EXPECT_EQ(gm.saveGame.totalWins, 9);
 }
 
-TEST_F(CareerStatsTest, HighScoreBeatsTheLeaderboardsKnownBestAndIsPosted) {
+TEST_F(CareerStatsTest, HighScoreBeatsTheSavedBestAndIsPosted) {
     GameManagerRecord& gm = GameManager();
     Leaderboard().currentLB = "ZEBBruiserLeaderBoard";
-    Leaderboard().currentUserHighScore = 500;
+    gm.saveGame.highScore = 500;
     gm.totalScore = 500;
     gm.UpdateHighScore();
-    EXPECT_EQ(gm.saveGame.highScore, 0);
+    EXPECT_EQ(gm.saveGame.highScore, 500);
     EXPECT_TRUE(store.SentOf(Operation::WriteEntry).empty());
 
     gm.totalScore = 501;
@@ -134,6 +138,25 @@ TEST_F(CareerStatsTest, HighScoreBeatsTheLeaderboardsKnownBestAndIsPosted) {
     gm.totalScore = 900;
     gm.UpdateHighScore();
     EXPECT_EQ(gm.saveGame.highScore, 501);
+}
+
+// The board once answered with a lower best than the saved one: a run between the two must not
+// replace the saved best.
+TEST_F(CareerStatsTest, AWeakerRunNeverWritesOverTheBetterSavedScore) {
+    PlatformIdentity().myID = 77;
+    GameManagerRecord& gm = GameManager();
+    gm.saveGame.highScore = 1500;
+    store.entries.responder = [](const SentRequest& r) {
+        return Reply(r.start == LeaderboardStart::CenteredOnViewer ? std::vector<LeaderboardEntry>{{3, {77, "me"}, 400}}
+                                                                   : std::vector<LeaderboardEntry>{});
+    };
+    Leaderboard().GetLeaderboardResults();
+    Pump();
+    store.ClearSent();
+    gm.totalScore = 800;
+    gm.UpdateHighScore();
+    EXPECT_EQ(SaveGame::Load()->highScore, 1500);
+    EXPECT_TRUE(store.SentOf(Operation::WriteEntry).empty()) << "the board has 1500 already";
 }
 
 TEST_F(CareerStatsTest, OfflineAWorseRunKeepsTheSavedHighScore) {
@@ -167,13 +190,13 @@ TEST_F(CareerStatsTest, UnlockTeamByRound) {
         gm.UnlockTeam();
         EXPECT_EQ(gm.saveGame.teams, c.teamsAfter);
         if (c.icon < 0) {
-            EXPECT_TRUE(PopUpSystem::messageQueue.empty());
+            EXPECT_TRUE(PopUpSystem().messageQueue.empty());
             continue;
         }
-        ASSERT_EQ(PopUpSystem::messageQueue.size(), 1u);
-        EXPECT_EQ(PopUpSystem::messageQueue.front().icon, c.icon);
-        EXPECT_EQ(PopUpSystem::messageQueue.front().title, "Unlocked!");
-        EXPECT_EQ(PopUpSystem::messageQueue.front().description, " ");
+        ASSERT_EQ(PopUpSystem().messageQueue.size(), 1u);
+        EXPECT_EQ(PopUpSystem().messageQueue.front().icon, c.icon);
+        EXPECT_EQ(PopUpSystem().messageQueue.front().title, "Unlocked!");
+        EXPECT_EQ(PopUpSystem().messageQueue.front().description, " ");
         EXPECT_EQ(SaveGame::Load()->teams, c.teamsAfter);
     }
     EXPECT_EQ(Conference().teams[LogoSlider::teams[4]].name, "Princesses");
@@ -201,8 +224,8 @@ TEST_F(PlayerStatsTest, DefendersGrowWithTheRoundAndTheOffenseWhileTheBallBurns)
     EXPECT_EQ(stats.scale(), 0);
     EXPECT_FLOAT_EQ(stats.maxSpeed(), 7.15f);
     static bool burning = true;
-    PlayerStats::ballOnFire = [] { return burning; };
+    PlayerStatsHooks().ballOnFire = [] { return burning; };
     EXPECT_EQ(stats.scale(), 2);
     EXPECT_FLOAT_EQ(stats.pushForce(), 375);
-    PlayerStats::ballOnFire = nullptr;
+    PlayerStatsHooks().ballOnFire = nullptr;
 }

@@ -53,8 +53,8 @@ protected:
 TEST_F(PlatformLocalStoreTest, ACareerRunPostsItsScoreAndUnlocksAreKeptOnTheStore) {
     Start("ann");
     ASSERT_TRUE(Leaderboard().IsInitialized());
-    ASSERT_NE(PlatformManager::myID, 0u);
-    EXPECT_EQ(PlatformManager::myOculusID, "ann");
+    ASSERT_NE(PlatformIdentity().myID, 0u);
+    EXPECT_EQ(PlatformIdentity().myOculusID, "ann");
 
     GameManagerRecord& gm = GameManager();
     gm.totalScore = 640;

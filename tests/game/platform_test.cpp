@@ -30,7 +30,7 @@ class PlatformTest : public GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
-        PlatformManager::myID = kMe;
+        PlatformIdentity().myID = kMe;
     }
     // Answers the three views as a test chooses, by which view was asked for.
     void AnswerViews(ScriptedReply<std::vector<LeaderboardEntry>> top,
@@ -49,7 +49,7 @@ class PlatformStartTest : public PlatformTest {
 protected:
     void SetUp() override {
         PlatformTest::SetUp();
-        PlatformManager::myID = 0;
+        PlatformIdentity().myID = 0;
         store.SetInitialized(false);
         engine().AddSystem(pump);
     }
@@ -70,8 +70,8 @@ TEST_F(PlatformStartTest, SignsInAndFetchesTheThreeViewsOfTheLeaguesBoard) {
     Bootstrap();
     Step(3);
     EXPECT_TRUE(store.IsInitialized());
-    EXPECT_EQ(PlatformManager::myID, kMe);
-    EXPECT_EQ(PlatformManager::myOculusID, "quarterback");
+    EXPECT_EQ(PlatformIdentity().myID, kMe);
+    EXPECT_EQ(PlatformIdentity().myOculusID, "quarterback");
     const std::vector<SentRequest> fetches = store.SentOf(Operation::GetEntries);
     ASSERT_EQ(fetches.size(), 3u);
     const std::pair<LeaderboardFilter, LeaderboardStart> order[] = {
@@ -109,7 +109,7 @@ TEST_F(PlatformStartTest, AFailedStartIsLoggedOnceAndTheGamePlaysOffline) {
         engine::GameObject* object = Bootstrap();
         Step(3);
         EXPECT_EQ(Errors(), std::vector<std::string>{c.line});
-        EXPECT_EQ(PlatformManager::myID, 0u);
+        EXPECT_EQ(PlatformIdentity().myID, 0u);
         EXPECT_TRUE(Boards().empty());
         EXPECT_FALSE(Leaderboard().IsInitialized());
         engine::DestroyImmediate(object);
@@ -152,7 +152,7 @@ TEST_F(PlatformStartTest, ALaterBootstrapRemovesItselfAndTheFirstSurvivesSceneCh
     engine::GameObject* second = Bootstrap();
     Step(2);
     EXPECT_TRUE(first->persistent());
-    EXPECT_EQ(PlatformManager::instance.get(), first->GetComponent<PlatformManager>());
+    EXPECT_EQ(PlatformIdentity().instance.get(), first->GetComponent<PlatformManager>());
     EXPECT_EQ(store.SentOf(Operation::Initialize).size(), 1u);
     EXPECT_EQ(engine::Find("platform"), first);
     (void)second;
@@ -206,8 +206,7 @@ TEST_F(PlatformTest, AFetchUnderWayIgnoresFurtherAsksAndALeagueChange) {
     EXPECT_EQ(Boards().back(), "ZEBProLeaderBoard");
 }
 
-TEST_F(PlatformTest, AnswersRefillTheViewsAndTheStoreDecidesTheBestScore) {
-    GameManager().saveGame.highScore = 900;
+TEST_F(PlatformTest, AnswersRefillTheViews) {
     AnswerViews(Reply(Entries({Entry(1, 5, 2000), Entry(2, 6, 1500)})),
                 Reply(Entries({Entry(40, 8, 420), Entry(41, kMe, 410), Entry(42, 9, 400)})),
                 Reply(Entries({Entry(1, 6, 1500)})));
@@ -219,20 +218,64 @@ TEST_F(PlatformTest, AnswersRefillTheViewsAndTheStoreDecidesTheBestScore) {
     ASSERT_EQ(board.localLeaderboard.size(), 3u);
     EXPECT_EQ(board.localLeaderboard[1].user.id, kMe);
     EXPECT_EQ(board.friendLeaderboard.size(), 1u);
-    EXPECT_EQ(GameManager().saveGame.highScore, 410) << "a lower store score lowers the saved one";
-    EXPECT_EQ(board.currentUserHighScore, 410);
     EXPECT_TRUE(board.IsInitialized());
 
-    // A player without an entry: best score 0, empty view, nothing logged.
+    // A player without an entry: empty view, nothing logged.
     AnswerViews(Reply(Entries({Entry(1, 5, 2000)})), ErrorReply<std::vector<LeaderboardEntry>>(kErrorNoEntry, "none"),
                 Reply(Entries({})));
     Leaderboard().GetLeaderboardResults();
     Pump();
-    EXPECT_EQ(GameManager().saveGame.highScore, 0);
-    EXPECT_EQ(board.currentUserHighScore, 0);
     EXPECT_TRUE(board.localLeaderboard.empty());
     EXPECT_TRUE(board.friendLeaderboard.empty());
     EXPECT_TRUE(Errors().empty());
+}
+
+// The saved best is the larger of the saved one and the board's; a saved best the board never saw
+// (earned offline, on another profile or league) is posted to it, and nothing lowers it.
+TEST_F(PlatformTest, TheSavedHighScoreOnlyRisesThroughTheBoardsAnswer) {
+    using Answer = ScriptedReply<std::vector<LeaderboardEntry>>;
+    const std::int64_t beyond32Bits = std::int64_t{1} << 40;
+    struct Case {
+        const char* what;
+        int saved;
+        Answer local;
+        int savedAfter;
+        std::int64_t boardBest;
+        std::optional<std::int64_t> posted;
+    };
+    const Case cases[] = {
+        {"no entry on the board", 1500, ErrorReply<std::vector<LeaderboardEntry>>(kErrorNoEntry, "none"), 1500, 1500,
+         1500},
+        {"no entry and no saved best", 0, ErrorReply<std::vector<LeaderboardEntry>>(kErrorNoEntry, "none"), 0, 0,
+         std::nullopt},
+        {"a lower board score", 900, Reply(Entries({Entry(40, 8, 420), Entry(41, kMe, 410)})), 900, 900, 900},
+        {"a higher board score", 300, Reply(Entries({Entry(41, kMe, 410)})), 410, 410, std::nullopt},
+        {"the same score", 410, Reply(Entries({Entry(41, kMe, 410)})), 410, 410, std::nullopt},
+        {"a score beyond 32 bits", 5, Reply(Entries({Entry(1, kMe, beyond32Bits)})), 2147483647, beyond32Bits,
+         std::nullopt},
+        {"a failed answer", 700, ErrorReply<std::vector<LeaderboardEntry>>(503, "down"), 700, 0, std::nullopt},
+        {"the player not in the answer", 700, Reply(Entries({Entry(1, 8, 9000)})), 700, 0, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetGlobalsForTesting();
+        PlatformIdentity().myID = kMe;
+        store.ClearSent();
+        GameManager().saveGame.highScore = c.saved;
+        AnswerViews(Reply(Entries({})), c.local, Reply(Entries({})));
+        Leaderboard().GetLeaderboardResults();
+        Pump();
+        EXPECT_EQ(GameManager().saveGame.highScore, c.savedAfter);
+        EXPECT_EQ(Leaderboard().currentUserHighScore, c.boardBest);
+        const std::vector<SentRequest> writes = store.SentOf(Operation::WriteEntry);
+        if (!c.posted) {
+            EXPECT_TRUE(writes.empty());
+            continue;
+        }
+        ASSERT_EQ(writes.size(), 1u);
+        EXPECT_EQ(writes[0].name, "ZEBBruiserLeaderBoard");
+        EXPECT_EQ(writes[0].score, *c.posted);
+    }
 }
 
 TEST_F(PlatformTest, FailedViewsAreLoggedAndKeepWhatTheyShowed) {

@@ -177,7 +177,7 @@ TEST_F(PlaybookTest, AWrittenPlaybookReadsBackTheSame) {
     ASSERT_TRUE(Playbook().Save());
     const Plays saved = Playbook().plays();
 
-    ResetPlaybookForTesting();
+    Playbook() = PlaybookRecord{};
     Playbook().Load();
     EXPECT_EQ(Playbook().plays(), saved);
     EXPECT_NE(Playbook().plays(), Defaults());
@@ -187,7 +187,7 @@ TEST_F(PlaybookTest, ThePlaysFileReplacesOnlyAsManyPlaysAsTheDefaultHas) {
     const Plays defaults = Defaults();
     for (const int inFile : {10, 3, 8, 0}) {
         SCOPED_TRACE(std::to_string(inFile) + " plays in the file");
-        ResetPlaybookForTesting();
+        Playbook() = PlaybookRecord{};
         WritePlaysFile(MarkedPlays(inFile).ToXml());
         Playbook().Load();
         const Plays& plays = Playbook().plays();
@@ -222,7 +222,7 @@ TEST_F(PlaybookTest, AnUnusablePlaysFileKeepsTheDefaultsAndIsKeptAside) {
     };
     for (const char* text : cases) {
         SCOPED_TRACE(text);
-        ResetPlaybookForTesting();
+        Playbook() = PlaybookRecord{};
         log.clear();
         fs::remove_all(dataDir());
         fs::create_directories(dataDir());
@@ -258,7 +258,7 @@ TEST_F(PlaybookTest, AMissingShippedResourceIsAStartUpErrorNamingIt) {
     engine::io::SetResourceFolder(resources.path());
     for (const char* missing : {"defaultPlays", "fieldGoalFormation"}) {
         SCOPED_TRACE(missing);
-        ResetPlaybookForTesting();
+        Playbook() = PlaybookRecord{};
         log.clear();
         fs::remove_all(resources.path() / "defaultPlays.xml");
         // The other resource is present, so the error is about this one.

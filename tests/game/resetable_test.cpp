@@ -13,7 +13,7 @@ using engine::Vector3;
 class ResetableTest : public GameTest {
 protected:
     void TearDown() override {
-        Resetable::releaseIfHeld = nullptr;
+        ResetableHooks().releaseIfHeld = nullptr;
         GameTest::TearDown();
     }
 };
@@ -52,7 +52,7 @@ TEST_F(ResetableTest, AResetPutsThePropBackAsItStartedAndAtRest) {
     static Vector3 heldAt;
     static int released = 0;
     released = 0;
-    Resetable::releaseIfHeld = [](engine::GameObject& object) {
+    ResetableHooks().releaseIfHeld = [](engine::GameObject& object) {
         ++released;
         heldAt = object.transform().localPosition();
     };

@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/engine.h"
+#include "game/core/core_hooks.h"
+#include "game/core/game_manager.h"
+#include "game/core/player_stats.h"
+#include "game/core/resetable.h"
+#include "game/modes/conference.h"
+#include "game/platform/leaderboard.h"
+#include "game/platform/platform_manager.h"
+#include "game/plays/playbook.h"
+#include "game/presentation/pop_up_system.h"
+#include "tests/game/game_fixture.h"
+
+using RecordsTest = GameTest;
+
+// Every record, hooks included, goes back to its first-touch state; the core's hooks go back to
+// their wiring, so a case that swapped one cannot leave the next without it.
+TEST_F(RecordsTest, AResetReturnsEveryRecordAndHookToItsFirstTouchState) {
+    GameManager().totalScore = 44;
+    Conference().round = 5;
+    Conference().teams[0].name = "Renamed";
+    Leaderboard().currentUserHighScore = 900;
+    PlatformIdentity().myID = 12;
+    PlatformIdentity().serviceUnusable = true;
+    Playbook().index = 6;
+    PopUpSystem().QueueMessage(1, "Unlocked!", " ");
+    PlayerStatsHooks().ballOnFire = [] { return true; };
+    ResetableHooks().releaseIfHeld = [](engine::GameObject&) {};
+    CoreHooks().teamUnlocked = nullptr;
+    CoreHooks().seasonRound = [] { return 3; };
+
+    ResetGlobalsForTesting();
+
+    EXPECT_EQ(GameManager().totalScore, 0);
+    EXPECT_EQ(Conference().round, 0);
+    EXPECT_EQ(Conference().teams[0].name, "Rockets");
+    EXPECT_EQ(Leaderboard().currentUserHighScore, 0);
+    EXPECT_EQ(PlatformIdentity().myID, 0u);
+    EXPECT_FALSE(PlatformIdentity().serviceUnusable);
+    EXPECT_EQ(Playbook().index, 0);
+    EXPECT_TRUE(PopUpSystem().messageQueue.empty());
+    EXPECT_EQ(PlayerStatsHooks().ballOnFire, nullptr);
+    EXPECT_EQ(ResetableHooks().releaseIfHeld, nullptr);
+    ASSERT_NE(CoreHooks().teamUnlocked, nullptr);
+    Conference().round = 2;
+    EXPECT_EQ(SeasonRound(), 2) << "the round reads the league again";
+}
+
+// The match core reaches the league, the pop-ups and the playbook only through its hooks.
+TEST_F(RecordsTest, TheCoreTellsTheSubsystemsAboveItThroughItsWiring) {
+    WriteSave("<?xml version=\"1.0\"?><SaveGame><selectedPlay>5</selectedPlay><teams>0</teams></SaveGame>");
+    EXPECT_EQ(GameManager().saveGame.selectedPlay, 5);
+    EXPECT_EQ(Playbook().index, 5);
+    Conference().round = 1;
+    GameManager().UnlockTeam();
+    ASSERT_EQ(PopUpSystem().messageQueue.size(), 1u);
+    EXPECT_EQ(GameManager().saveGame.teams, 2);
+}
