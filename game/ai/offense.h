@@ -95,5 +95,4 @@ public:
 
 private:
     engine::Routine DelayedReceiverSwap();
-    void MatchBlockers();
 };

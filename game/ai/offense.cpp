@@ -1,0 +1,173 @@
+#include "game/ai/offense.h"
+
+#include <algorithm>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/physics/rigidbody.h"
+#include "game/ai/player_ai.h"
+#include "game/core/game_manager.h"
+#include "game/play/football.h"
+#include "game/plays/playbook.h"
+
+namespace {
+
+engine::Vector3 BodyVelocity(const engine::Transform& body) {
+    const auto* rb = body.gameObject().GetComponent<engine::Rigidbody>();
+    return rb ? rb->velocity() : engine::Vector3(0.0f);
+}
+
+bool IsRoute(int index) { return Playbook().GetAssignment(index).type == AssignmentType::Route; }
+
+}  // namespace
+
+Mover Offense::MoverOf(const engine::Transform& player) {
+    Mover mover;
+    mover.position = player.position();
+    mover.velocity = BodyVelocity(player);
+    if (const auto* ai = player.gameObject().GetComponent<PlayerAI>()) {
+        mover.acceleration = ai->acceleration();
+        mover.deceleration = ai->deceleration();
+        mover.maxSpeed = ai->maxSpeed();
+    }
+    return mover;
+}
+
+float Offense::TimeToPoint(const engine::Transform& player, const engine::Vector3& point) {
+    return TimeToPoint(MoverOf(player), point);
+}
+
+SpaceTime Offense::EstimateIntercept(const engine::Transform& player, const SpaceTime& sp0, const SpaceTime& sp1) {
+    return EstimateIntercept(MoverOf(player), sp0, sp1);
+}
+
+void Offense::Start() {
+    OffenseRecord& offense = OffenseGlobals();
+    if (!offense._instance) offense._instance = this;
+    if (engine::GameObject* ball = engine::FindWithTag("Football")) offense.football = &ball->transform();
+    if (engine::GameObject* hitBox = engine::FindWithTag("QB")) offense.qb = &hitBox->transform();
+    for (engine::GameObject* object : engine::FindObjectsWithTag("Player")) {
+        const auto* ai = object->GetComponent<PlayerAI>();
+        if (!ai) continue;
+        const int limit = ai->isOffense ? OffenseRecord::OFFENSE_PLAYERS : OffenseRecord::DEFENSE_PLAYERS;
+        if (ai->index < 0 || ai->index >= limit) {
+            engine::Log::Error("Offense: player '" + object->name + "' has index " + std::to_string(ai->index) +
+                               " outside 0.." + std::to_string(limit - 1) + "; left out");
+            continue;
+        }
+        const auto slot = static_cast<size_t>(ai->index);
+        if (ai->isOffense) {
+            offense.assignments[slot] = BlockAssignment{&object->transform(), nullptr};
+        } else {
+            offense.defenders[slot] = &object->transform();
+        }
+    }
+}
+
+void Offense::DetermineTarget() {
+    OffenseRecord& offense = OffenseGlobals();
+    offense.catcher = nullptr;
+    GetCatchableZone();
+    for (int i = 0; i < OffenseRecord::OFFENSE_PLAYERS; ++i) {
+        const engine::Ref<engine::Transform>& player = offense.assignments[static_cast<size_t>(i)].player;
+        if (!player || !IsRoute(i)) continue;
+        const SpaceTime estimate = EstimateIntercept(*player, offense.catchableZone[0], offense.catchableZone[1]);
+        // Strictly smaller: the first receiver keeps a tie.
+        if (!offense.catcher || estimate.time < offense.catchST.time) {
+            offense.catcher = player;
+            offense.catchST = estimate;
+        }
+    }
+    if (offense.catcher && GameManager().saveGame.playCatch && !FootballStatics().transferringPossession &&
+        offense.catchableZone[1].time >= MIN_BALL_IN_AIR_FOR_SWAP && offense._instance) {
+        offense._instance->StartRoutine(offense._instance->DelayedReceiverSwap());
+    }
+}
+
+engine::Routine Offense::DelayedReceiverSwap() {
+    co_await engine::WaitForSeconds{DELAY_FOR__RECEIVER_SWAP};
+    // The pass may have ended meanwhile.
+    const OffenseRecord& offense = OffenseGlobals();
+    if (!offense.catcher || !GameManager().saveGame.playCatch || GameManager().state != PlayState::Thrown) co_return;
+    // Moving the player into the catcher's body belongs to the catching transitions; until they
+    // exist the swap only shows where to catch.
+    if (catchAreaDisplay) {
+        catchAreaDisplay->transform().SetPosition(offense.catchableZone[0].point);
+        catchAreaDisplay->SetActive(true);
+    }
+}
+
+void Offense::Update() {
+    OffenseRecord& offense = OffenseGlobals();
+    engine::Vector3 protectedPoint = offense.qb ? offense.qb->position() : engine::Vector3(0.0f);
+    engine::Vector3 protectedVelocity(0.0f);
+
+    if (GameManager().state == PlayState::Thrown && offense.catcher) {
+        GetCatchableZone();
+        offense.catchST = EstimateIntercept(*offense.catcher, offense.catchableZone[0], offense.catchableZone[1]);
+        protectedPoint = offense.catchST.point;
+    } else if (catchAreaDisplay) {
+        catchAreaDisplay->SetActive(false);
+    }
+
+    // The blocker pool.
+    std::vector<BlockAssignment*> pool;
+    const engine::Transform* ballParent = offense.football ? offense.football->parent() : nullptr;
+    for (int i = 0; i < OffenseRecord::OFFENSE_PLAYERS; ++i) {
+        BlockAssignment& assignment = offense.assignments[static_cast<size_t>(i)];
+        assignment.responsibility = nullptr;
+        if (!assignment.player) continue;
+        // Route runners do not block before the throw.
+        if (GameManager().state == PlayState::Snapped && Playbook().GetAssignment(i).type != AssignmentType::Block) {
+            continue;
+        }
+        if (ballParent && ballParent == assignment.player.get()) {
+            // He carries the ball: he is the one protected.
+            protectedPoint = assignment.player->position();
+            protectedVelocity = BodyVelocity(*assignment.player);
+        } else if (assignment.player != offense.catcher) {
+            pool.push_back(&assignment);
+        }
+    }
+
+    // The most immediate threats first.
+    struct Threat {
+        engine::Transform* defender;
+        float time;
+    };
+    std::vector<Threat> threats;
+    for (const engine::Ref<engine::Transform>& defender : offense.defenders) {
+        if (defender)
+            threats.push_back({defender.get(), InterceptTime(defender.get(), protectedPoint, protectedVelocity)});
+    }
+    std::stable_sort(threats.begin(), threats.end(), [](const Threat& a, const Threat& b) { return a.time < b.time; });
+
+    for (const Threat& threat : threats) {
+        if (pool.empty()) break;
+        const engine::Vector3 at = threat.defender->position();
+        auto nearest = pool.begin();
+        float best = std::numeric_limits<float>::infinity();
+        for (auto it = pool.begin(); it != pool.end(); ++it) {
+            const float d = engine::math::SqrMagnitude((*it)->player->position() - at);
+            if (d < best) {
+                best = d;
+                nearest = it;
+            }
+        }
+        (*nearest)->responsibility = threat.defender;
+        pool.erase(nearest);
+    }
+}
+
+bool Offense::CatchAreaActive() {
+    const engine::Ref<Offense>& instance = OffenseGlobals()._instance;
+    return instance && instance->catchAreaDisplay && instance->catchAreaDisplay->activeSelf();
+}
+
+engine::Vector3 Offense::CatchAreaPosition() {
+    if (!CatchAreaActive()) return engine::Vector3(0.0f);
+    return OffenseGlobals()._instance->catchAreaDisplay->transform().position();
+}
