@@ -4,6 +4,7 @@
 // face (lookTarget); ApplyMovement then turns the body, keeps the target on the field and changes
 // the body's velocity within the player's speed attributes.
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "game/ai/space_time.h"
 
 namespace engine {
+class Animator;
 class AudioClip;
 class AudioSource;
 class Collider;
@@ -20,6 +22,7 @@ class Rigidbody;
 }  // namespace engine
 
 class PlayerAnimationController;
+struct Assignment;
 class PlayerStats;
 
 struct PlayerAIGlobals {
@@ -41,7 +44,7 @@ public:
     int index = 0;
     bool isOffense = true;
     engine::Ref<PlayerStats> stats;
-    std::vector<const engine::AudioClip*> blockSounds;
+    std::vector<std::shared_ptr<const engine::AudioClip>> blockSounds;
     engine::Ref<engine::AudioSource> tackleAudioSource;
     // The visual model; its colliders are the body's colliders.
     engine::Ref<engine::Transform> model;
@@ -130,4 +133,18 @@ public:
     float maxSpeed() const;
     float acceleration() const;
     float deceleration() const;
+    // The body's position and velocity (zero without a body).
+    engine::Vector3 position() const;
+    engine::Vector3 velocity() const;
+
+private:
+    void GetUp();
+    void SetColliderMaterial(const engine::PhysicMaterial& material);
+    engine::Vector3 LiningUpSpot(const Assignment& assignment) const;
+    void LineUp(const engine::Vector3& pos);
+    void OffenseAfterSnap(const engine::Vector3& pos);
+    void RunRoute(const engine::Vector3& pos, const Assignment& assignment);
+
+    // The model's animator, driven directly when there is no animation controller.
+    engine::Ref<engine::Animator> animator_;
 };

@@ -31,7 +31,7 @@ public:
     bool HasRoute() const { return hasRoute_; }
     void SetHasRoute(bool hasRoute) { hasRoute_ = hasRoute; }
 
-    void Awake() override;
+    void Start() override;
     void Update() override;
 
     void Celebrate(bool b);

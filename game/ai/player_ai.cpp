@@ -1,0 +1,439 @@
+#include "game/ai/player_ai.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "engine/anim/animator.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
+#include "game/ai/player_animation_controller.h"
+#include "game/core/field_position.h"
+#include "game/core/game_manager.h"
+#include "game/core/player_stats.h"
+#include "game/core/records.h"
+#include "game/play/football.h"
+#include "game/plays/playbook.h"
+
+using engine::Transform;
+using engine::Vector3;
+namespace math = engine::math;
+
+namespace {
+
+constexpr float INF = std::numeric_limits<float>::infinity();
+constexpr float SIDELINE = 26.663f;
+// Targets are kept this far inside the sidelines before the throw.
+constexpr float FIELD_LIMIT_X = 26;
+constexpr float BACK_LIMIT_Z = -10;
+constexpr float FAR_LIMIT_Z = 110;
+constexpr float END_ZONE_RUN_Z = 105;
+
+bool HasNaN(const Vector3& v) { return std::isnan(v.x) || std::isnan(v.y) || std::isnan(v.z); }
+
+std::string Text(const Vector3& v) { return fmt::format("({:.2f}, {:.2f}, {:.2f})", v.x, v.y, v.z); }
+
+Vector3 VelocityOf(const Transform& body) {
+    const auto* rb = body.gameObject().GetComponent<engine::Rigidbody>();
+    return rb ? rb->velocity() : math::kZero;
+}
+
+float MaxSpeedOf(const Transform& body) {
+    const auto* ai = body.gameObject().GetComponent<PlayerAI>();
+    return ai ? ai->maxSpeed() : 0.0f;
+}
+
+bool IsPreSnapOrLive(PlayState state) { return state == PlayState::Start || state == PlayState::Snapped; }
+
+// Moves target along the line from body towards it until its coordinate axis is at limit.
+Vector3 CrossAt(const Vector3& body, const Vector3& target, int axis, float limit) {
+    const Vector3 d = math::Normalized(target - body);
+    if (d[axis] == 0) return target;
+    return body + d * ((limit - body[axis]) / d[axis]);
+}
+
+// Keeps the target's coordinate on axis at or inside limit: a body already past the limit aims at
+// the limit itself, any other is stopped where his line to the target crosses it.
+void Limit(const Vector3& body, Vector3& target, int axis, float limit, bool above) {
+    const bool beyond = above ? target[axis] > limit : target[axis] < limit;
+    if (!beyond) return;
+    const bool bodyBeyond = above ? body[axis] > limit : body[axis] < limit;
+    if (bodyBeyond) {
+        target[axis] = limit;
+    } else {
+        target = CrossAt(body, target, axis, limit);
+    }
+}
+
+bool PlayerSlotOf(engine::GameObject& body, bool& isOffense, int& index) {
+    const PlayerAI* ai = body.GetComponentInParent<PlayerAI>();
+    if (!ai) return false;
+    isOffense = ai->isOffense;
+    index = ai->index;
+    return true;
+}
+
+}  // namespace
+
+int PlayerAIGlobals::MovingCount() const {
+    return static_cast<int>(std::count(inMotion.begin(), inMotion.end(), true));
+}
+
+PlayerAIGlobals& PlayerAIStatics() {
+    static PlayerAIGlobals record;
+    static const bool joined = JoinResetList([] { record = {}; });
+    (void)joined;
+    return record;
+}
+
+float PlayerAI::maxSpeed() const { return stats ? stats->maxSpeed() : 0.0f; }
+float PlayerAI::acceleration() const { return stats ? stats->acceleration() : 0.0f; }
+float PlayerAI::deceleration() const { return stats ? stats->deceleration() : 0.0f; }
+
+void PlayerAI::Awake() {
+    rb = GetComponent<engine::Rigidbody>();
+    pac = GetComponent<PlayerAnimationController>();
+    FootballLinkage().playerSlot = &PlayerSlotOf;
+}
+
+void PlayerAI::Start() {
+    // Scene builders set the fields after adding the component, so what depends on them is taken
+    // here rather than when the component is created.
+    if (!rb) rb = GetComponent<engine::Rigidbody>();
+    if (!pac) pac = GetComponent<PlayerAnimationController>();
+    if (rb && stats) rb->SetMass(stats->mass());
+    animator_ = GetComponentInChildren<engine::Animator>();
+
+    colliders.clear();
+    if (model) {
+        for (engine::Collider* c : model->gameObject().GetComponentsInChildren<engine::Collider>(true)) {
+            colliders.emplace_back(c);
+        }
+    }
+
+    if (engine::GameObject* ball = engine::FindWithTag("Football")) {
+        football = &ball->transform();
+        footballRb = ball->GetComponent<engine::Rigidbody>();
+    }
+    if (engine::GameObject* hitBox = engine::FindWithTag("QB")) {
+        qb = &hitBox->transform();
+        // qbRb is the hit box's movement body; it is wired by the hit box when it exists.
+    }
+
+    opponents.clear();
+    teammates.clear();
+    for (engine::GameObject* object : engine::FindObjectsWithTag("Player")) {
+        const PlayerAI* other = object->GetComponent<PlayerAI>();
+        if (!other) continue;
+        if (other->isOffense == isOffense) {
+            teammates.emplace_back(&object->transform());
+        } else {
+            opponents.emplace_back(&object->transform());
+        }
+    }
+}
+
+Vector3 PlayerAI::position() const { return transform().position(); }
+
+Vector3 PlayerAI::velocity() const { return rb ? rb->velocity() : math::kZero; }
+
+void PlayerAI::ApplyMovement() {
+    const float dt = engine::Time::fixedDeltaTime;
+    const PlayState state = GameManager().state;
+    Transform& body = transform();
+
+    if (!tackled) {
+        Vector3 pos = body.position();
+        const Vector3 look(lookTarget.x, pos.y, lookTarget.z);
+        if (!HasNaN(look) && math::SqrMagnitude(look - pos) > 0.01f) {
+            const engine::Quaternion facing = math::LookRotation(look - pos);
+            const engine::Quaternion turned = math::Lerp(body.rotation(), facing, lookSpeed * dt);
+            if (rb) {
+                rb->SetRotation(turned);
+            } else {
+                body.SetRotation(turned);
+            }
+        }
+
+        float zMax = FAR_LIMIT_Z;
+        if (!isOffense && IsPreSnapOrLive(state)) {
+            zMax = FAR_LIMIT_Z + maxSpeed() * (FAR_LIMIT_Z - FieldPosition().z) / -20.0f;
+        }
+        if (IsPreSnapOrLive(state)) {
+            Limit(pos, moveTarget, 0, -FIELD_LIMIT_X, false);
+            Limit(pos, moveTarget, 0, FIELD_LIMIT_X, true);
+            Limit(pos, moveTarget, 2, BACK_LIMIT_Z, false);
+            Limit(pos, moveTarget, 2, zMax, true);
+        }
+
+        if (moveTargetIndicator) moveTargetIndicator->SetPosition(Vector3(moveTarget.x, 1.5f, moveTarget.z));
+
+        Move();
+
+        const bool running = math::SqrMagnitude(velocity()) > 0.1f;
+        if (pac) {
+            pac->Running(running);
+        } else if (animator_) {
+            animator_->SetBool("isBouncing", running);
+        }
+        if (isOffense && index >= 0 && index < PlayerAIGlobals::OFFENSE_PLAYERS) {
+            PlayerAIStatics().inMotion[static_cast<size_t>(index)] = running;
+        }
+    }
+
+    const Vector3 pos = body.position();
+    if (pos.y > 0) {
+        const Vector3 grounded = math::Lerp(pos, Vector3(pos.x, 0, pos.z), 20 * dt);
+        if (rb) {
+            rb->SetPosition(grounded);
+        } else {
+            body.SetPosition(grounded);
+        }
+    }
+}
+
+void PlayerAI::Move() {
+    if (!rb) return;
+    const float dt = engine::Time::fixedDeltaTime;
+    const Vector3 pos = position();
+    const Vector3 v = rb->velocity();
+    const Vector3 toTarget = moveTarget - pos;
+    const Vector3 d = math::Normalized(toTarget);
+    const float dist = math::Magnitude(toTarget);
+    const float s = glm::dot(v, d);
+    const float speed = math::Magnitude(v);
+    const float decel = deceleration();
+
+    Vector3 brake = -math::Normalized(v);
+    float push = 0;
+    if (s >= -0.001f && ETA() > speed / decel) {
+        brake = math::Normalized(s * d - v);
+        push = std::min(acceleration() * dt, maxSpeed() - s);
+    }
+    const float b = std::min(glm::dot(v, -brake), decel * dt);
+
+    if (dist < 0.1f && speed * speed < 0.1f && math::SqrMagnitude(moveTargetVelocity) < 0.1f) {
+        rb->SetVelocity(math::kZero);
+        rb->SetPosition(moveTarget);
+        return;
+    }
+
+    Vector3 change = brake * b;
+    if (dist >= 0.1f && push > 0) change += d * push;
+    if (std::isnan(change.z)) {
+        engine::Log::Error(fmt::format("{} | {} | {} | {}", b, Text(brake), push, Text(d)));
+        return;
+    }
+    rb->AddForce(change, engine::ForceMode::VelocityChange);
+}
+
+float PlayerAI::ETA() const {
+    const float dt = engine::Time::fixedDeltaTime;
+    const Vector3 pos = position();
+    const float d0 = math::Distance(pos, moveTarget);
+    const float d1 = math::Magnitude(pos + velocity() * dt - moveTarget - moveTargetVelocity * dt);
+    if (d0 > d1) return d0 / ((d0 - d1) / dt);
+    return INF;
+}
+
+float PlayerAI::TimeTillCollision(const Transform& target) const {
+    const float dt = engine::Time::fixedDeltaTime;
+    const Vector3 pos = position();
+    const Vector3 targetPos = target.position();
+    const Vector3 reach = targetPos + math::Normalized(pos - targetPos);
+    const float d0 = math::Distance(reach, pos);
+    const float d1 = math::Distance(reach + VelocityOf(target) * dt, pos + velocity() * dt);
+    if (d0 - d1 > 0) return d0 / (d0 - d1);
+    return -1;
+}
+
+Vector3 PlayerAI::Angle(const Transform& tackler) const {
+    const Vector3 s = position();
+    const float vs = maxSpeed();
+    const float vt = MaxSpeedOf(tackler);
+    const Vector3 tacklerPos = tackler.position();
+    const Vector3 p = tacklerPos + math::Normalized(s - tacklerPos);
+    const float a = vs * vs - vt * vt;
+
+    if (s.z >= p.z && a >= 0) return Vector3(s.x, 0, END_ZONE_RUN_Z);
+
+    // The sideline away from the tackler, and the point on it both reach at the same time.
+    const float x = p.x > s.x ? -SIDELINE : SIDELINE;
+    const float dxs = x - s.x;
+    const float dxp = x - p.x;
+    if (a == 0) {
+        const float z = (dxs * dxs + s.z * s.z - p.z * p.z - dxp * dxp) / (2 * (s.z - p.z));
+        return Vector3(x, 0, z);
+    }
+    const float b = 2 * (vt * vt * s.z - vs * vs * p.z);
+    const float c = vs * vs * (p.z * p.z + dxp * dxp) - vt * vt * (dxs * dxs + s.z * s.z);
+    const float disc = b * b - 4 * a * c;
+    if (disc >= 0) {
+        const float root = std::sqrt(disc);
+        const float z1 = (root - b) / (2 * a);
+        const float z2 = (-b - root) / (2 * a);
+        float z = END_ZONE_RUN_Z;
+        bool found = false;
+        for (const float candidate : {z1, z2}) {
+            if (candidate > s.z && (!found || candidate < z)) {
+                z = candidate;
+                found = true;
+            }
+        }
+        return Vector3(x, 0, z);
+    }
+
+    const Vector3 d = p - s;
+    if (s.z >= p.z) return s + Vector3(-math::Normalized(d).x, 0, 1);
+    // They would meet head on: run for the sideline point the sidestep leads to.
+    const Vector3 meet = s + d * (vs / (vs + vt));
+    const Vector3 n = math::Normalized(glm::cross(d, math::kUp));
+    const Vector3 right = meet + n * ((SIDELINE - meet.x) / n.x);
+    const Vector3 left = meet + n * ((-SIDELINE - meet.x) / n.x);
+    return right.z >= left.z ? right : left;
+}
+
+Vector3 PlayerAI::BestAngle() {
+    const Vector3 pos = position();
+    Vector3 sum(0.0f);
+    for (const engine::Ref<Transform>& opponent : opponents) {
+        if (!opponent) continue;
+        const float t = TimeTillCollision(*opponent);
+        if (t > 0) sum += math::Normalized(Angle(*opponent) - pos) / t;
+    }
+    Vector3 target = pos + sum;
+
+    // Behind the line the carrier keeps to his route; only the player's team has routes.
+    if (isOffense && IsInTacklBox()) {
+        const Assignment& assignment = Playbook().GetAssignment(index);
+        const int count = static_cast<int>(assignment.route.size());
+        while (routeIndex < count) {
+            const Vector3 w = assignment.RouteWaypoint(routeIndex) + routeStart;
+            if (std::abs(w.x) < FIELD_LIMIT_X && math::SqrMagnitude(w - pos) > 1) {
+                target = w;
+                break;
+            }
+            ++routeIndex;
+        }
+    }
+
+    if (target == pos) return pos + math::kForward;
+    return target;
+}
+
+bool PlayerAI::IsInFrontOf(const Transform& target) const {
+    return glm::dot(position() - target.position(), target.forward()) > 0;
+}
+
+bool PlayerAI::IsInTacklBox() const {
+    const Vector3 pos = position();
+    return pos.z < FieldPosition().z && std::abs(pos.x - FieldPosition().x()) < 6;
+}
+
+void PlayerAI::FixedUpdate() {
+    const float dt = engine::Time::fixedDeltaTime;
+    if (immunity > 0) immunity -= dt;
+    const PlayState state = GameManager().state;
+
+    // A player who is down gets up only once a catch has been made.
+    if (tackled && state == PlayState::Caught) {
+        getUpTimer += dt;
+        if (getUpTimer < getUpTime) return;
+        GetUp();
+        return;
+    }
+
+    const Vector3 pos = position();
+    moveTarget = lookTarget = pos;
+    switch (state) {
+        case PlayState::Start: LineUp(pos); break;
+        case PlayState::Snapped:
+            gameObject().layer = 0;
+            if (isOffense) {
+                OffenseAfterSnap(pos);
+            }
+            break;
+        case PlayState::Thrown: break;
+        default:
+            // The carrier, his blockers and the pursuit take the later states over.
+            return;
+    }
+    ApplyMovement();
+}
+
+void PlayerAI::GetUp() {
+    immunity = 1;
+    tackled = false;
+    SetColliderMaterial(noFric);
+    if (rb) {
+        rb->SetConstraints(engine::RigidbodyConstraints::FreezePositionY |
+                           engine::RigidbodyConstraints::FreezeRotation);
+    }
+}
+
+void PlayerAI::SetColliderMaterial(const engine::PhysicMaterial& material) {
+    for (const engine::Ref<engine::Collider>& collider : colliders) {
+        if (collider) collider->SetMaterial(material);
+    }
+}
+
+Vector3 PlayerAI::LiningUpSpot(const Assignment& assignment) const {
+    return Vector3(assignment.start.x() + FieldPosition().x(), 0, assignment.start.y + FieldPosition().z);
+}
+
+void PlayerAI::LineUp(const Vector3& pos) {
+    prevZ = 0;
+    timeSinceProgress = 0;
+    tackled = false;
+    SetColliderMaterial(noFric);
+    moveTargetVelocity = math::kZero;
+    handoff = false;
+
+    if (isOffense) {
+        const Assignment& assignment = Playbook().GetAssignment(index);
+        routeIndex = 0;
+        routeStart = Vector3(pos.x, 0, pos.z);
+        lookTarget = pos + math::kForward;
+        moveTarget = LiningUpSpot(assignment);
+        if (pac) pac->SetHasRoute(assignment.type == AssignmentType::Route);
+        return;
+    }
+    // The defense's spots come from its coordinator; without one the defender stays put.
+    lookTarget = pos - math::kForward;
+}
+
+void PlayerAI::OffenseAfterSnap(const Vector3& pos) {
+    const Assignment& assignment = Playbook().GetAssignment(index);
+    if (assignment.type == AssignmentType::Block) {
+        return;
+    }
+    if (handoff) {
+        moveTargetVelocity = math::kZero;
+        moveTarget = football ? football->position() : pos;
+        lookTarget = pos + transform().forward();
+        return;
+    }
+    RunRoute(pos, assignment);
+}
+
+void PlayerAI::RunRoute(const Vector3& pos, const Assignment& assignment) {
+    moveTargetVelocity = velocity();
+    moveTarget = Vector3(pos.x, 0, pos.z + 1);
+    if (assignment.route.empty()) {
+        moveTarget = lookTarget = LiningUpSpot(assignment);
+        return;
+    }
+    const int count = static_cast<int>(assignment.route.size());
+    for (; routeIndex < count; ++routeIndex) {
+        const Vector3 w = assignment.RouteWaypoint(routeIndex) + routeStart;
+        moveTarget = w;
+        if (w.x > -FIELD_LIMIT_X && w.x < FIELD_LIMIT_X && math::SqrMagnitude(w - pos) > 1) break;
+    }
+    // Past the last waypoint he keeps running straight down the field.
+    lookTarget = moveTarget;
+}

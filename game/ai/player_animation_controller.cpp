@@ -1,0 +1,73 @@
+#include "game/ai/player_animation_controller.h"
+
+#include "engine/anim/animator.h"
+#include "engine/core/random.h"
+#include "engine/physics/rigidbody.h"
+#include "game/core/game_manager.h"
+#include "game/core/records.h"
+
+PlayerAnimationGlobals& PlayerAnimationStatics() {
+    static PlayerAnimationGlobals record;
+    static const bool joined = JoinResetList([] { record = {}; });
+    (void)joined;
+    return record;
+}
+
+void PlayerAnimationController::Start() {
+    // Taken here, not when created: the scene sets the fields and adds the model afterwards.
+    anim = GetComponentInChildren<engine::Animator>();
+    // Each player starts his run cycle at a different point, so the team does not move in step.
+    if (anim) anim->Play(randomFrameAnimationName, 0, engine::Random::Range(0.0f, 1.0f));
+    hasRoute_ = true;
+    rb = GetComponent<engine::Rigidbody>();
+    PlayerAnimationStatics().wonGame = false;
+    Celebrate(false);
+    Defeated(false);
+    Catch(false);
+}
+
+void PlayerAnimationController::Update() {
+    switch (GameManager().state) {
+        case PlayState::Start:
+            if (takesStanceBeforeSnap) TakeStance(true);
+            Catch(false);
+            break;
+        case PlayState::GameOver:
+            if (PlayerAnimationStatics().wonGame) {
+                Celebrate(true);
+            } else {
+                Defeated(true);
+            }
+            break;
+        default: TakeStance(false); break;
+    }
+}
+
+void PlayerAnimationController::SetBool(const char* name, bool value) {
+    if (anim) anim->SetBool(name, value);
+}
+
+void PlayerAnimationController::Celebrate(bool b) { SetBool("isCelebrating", b); }
+void PlayerAnimationController::Defeated(bool b) { SetBool("isDefeated", b); }
+void PlayerAnimationController::Catch(bool b) { SetBool("isCaughtBall", b); }
+void PlayerAnimationController::TakeStance(bool b) { SetBool("inStance", b); }
+
+void PlayerAnimationController::Running(bool isRunning) {
+    if (!isRunning) {
+        SetBool("isBackpedaling", false);
+        SetBool("isBouncing", false);
+        return;
+    }
+    const bool backwards = rb && glm::dot(rb->velocity(), transform().forward()) < 0;
+    SetBool(backwards ? "isBackpedaling" : "isBouncing", true);
+}
+
+void PlayerAnimationController::GotTackled() {
+    if (anim) anim->SetTrigger("GotTackled");
+}
+void PlayerAnimationController::Tackling() {
+    if (anim) anim->SetTrigger("IsTackling");
+}
+void PlayerAnimationController::Pushing() {
+    if (anim) anim->SetTrigger("Push");
+}

@@ -1,0 +1,93 @@
+#include "tests/game/ai_fixture.h"
+
+#include "engine/core/time.h"
+#include "engine/physics/collider.h"
+
+using engine::GameObject;
+using engine::Vector3;
+
+void SteeringDriver::Start() {
+    // The player has started (he was created first); from now on only the driver steers him.
+    if (ai) ai->SetEnabled(false);
+}
+
+void SteeringDriver::FixedUpdate() {
+    if (!ai || !steering) return;
+    ai->moveTarget = moveTarget;
+    ai->moveTargetVelocity = moveTargetVelocity;
+    ai->lookTarget = lookTarget;
+    ai->ApplyMovement();
+    ++steps;
+}
+
+void AiTest::SetUp() {
+    SceneTest::SetUp();
+    RegisterScene("AiField", [] {});
+    ASSERT_NO_FATAL_FAILURE(LoadScene("AiField"));
+}
+
+PlayerAI& AiTest::AddPlayer(const PlayerSpec& spec) {
+    GameObject* body = GameObject::Create(spec.isOffense ? "Offense" + std::to_string(spec.index)
+                                                         : "Defense" + std::to_string(spec.index));
+    body->tag = "Player";
+    body->transform().SetPosition(spec.position);
+    auto& rb = body->AddComponent<engine::Rigidbody>();
+    if (spec.frozenUpright) {
+        rb.SetConstraints(engine::RigidbodyConstraints::FreezePositionY | engine::RigidbodyConstraints::FreezeRotation);
+    } else {
+        rb.SetUseGravity(false);
+        rb.SetConstraints(engine::RigidbodyConstraints::FreezeRotation);
+    }
+    GameObject* model = GameObject::Create("Model", &body->transform());
+    auto& capsule = model->AddComponent<engine::CapsuleCollider>();
+    capsule.SetRadius(0.4f);
+    capsule.SetHeight(1.9f);
+    capsule.SetCenter(Vector3(0, 0.95f, 0));
+    model->AddComponent<engine::Animator>();
+
+    auto& stats = body->AddComponent<PlayerStats>();
+    stats.offense = spec.isOffense;
+    stats.speedBoost = spec.speed;
+    if (spec.withController) body->AddComponent<PlayerAnimationController>();
+    auto& ai = body->AddComponent<PlayerAI>();
+    ai.index = spec.index;
+    ai.isOffense = spec.isOffense;
+    ai.stats = &stats;
+    ai.model = &model->transform();
+    return ai;
+}
+
+SteeringDriver& AiTest::Drive(PlayerAI& ai, const Vector3& target) {
+    auto& driver = ai.gameObject().AddComponent<SteeringDriver>();
+    driver.ai = &ai;
+    driver.moveTarget = target;
+    driver.lookTarget = ai.transform().position() + engine::math::kForward;
+    return driver;
+}
+
+GameObject& AiTest::AddBall(const Vector3& position) {
+    GameObject* ball = GameObject::Create("Football");
+    ball->tag = "Football";
+    ball->transform().SetPosition(position);
+    auto& rb = ball->AddComponent<engine::Rigidbody>();
+    rb.SetUseGravity(false);
+    rb.SetDetectCollisions(false);
+    return *ball;
+}
+
+GameObject& AiTest::AddQuarterback(const Vector3& position) {
+    GameObject* qb = GameObject::Create("QB");
+    qb->tag = "QB";
+    qb->transform().SetPosition(position);
+    return *qb;
+}
+
+void AiTest::RunSteps(int n) {
+    const float before = engine::Time::fixedTime;
+    const float until = before + (static_cast<float>(n) - 0.5f) * engine::Time::fixedDeltaTime;
+    while (engine::Time::fixedTime < until) Step();
+}
+
+engine::Animator* AiTest::AnimatorOf(PlayerAI& ai) {
+    return ai.model ? ai.model->gameObject().GetComponent<engine::Animator>() : nullptr;
+}
