@@ -55,6 +55,15 @@ constexpr bool HasAny(RigidbodyConstraints set, RigidbodyConstraints flags) {
     return (set & flags) != RigidbodyConstraints::None;
 }
 
+// How a dynamic body's motion in a step is checked for what it meets on the way. Swept detection
+// stops a fast body at the first solid in its path (it then touches it as in an ordinary contact)
+// and reports every trigger it crossed within the step, however thin.
+enum class CollisionDetectionMode : int32_t {
+    Discrete,           // only where the body is at the end of each step: a fast body may pass thin things
+    Continuous,         // swept against static colliders, kinematic bodies and triggers
+    ContinuousDynamic,  // swept against dynamic bodies too
+};
+
 // Whether a body is drawn at its latest step's pose or between its last two steps' poses, so it
 // moves smoothly when frames and steps do not line up. The simulated pose is the same either way.
 enum class RigidbodyInterpolation : int32_t { None, Interpolate };

@@ -366,6 +366,36 @@ void WorldImpl::ResolveOwners() {
     ownersDirty_ = false;
 }
 
+namespace {
+
+std::unique_ptr<btConvexShape> CoreOf(const btCollisionShape& shape) {
+    constexpr float kCore = 0.9f;
+    switch (shape.getShapeType()) {
+        case SPHERE_SHAPE_PROXYTYPE:
+            return std::make_unique<btSphereShape>(kCore * static_cast<const btSphereShape&>(shape).getRadius());
+        case CAPSULE_SHAPE_PROXYTYPE: {
+            const auto& c = static_cast<const btCapsuleShape&>(shape);
+            const float radius = kCore * c.getRadius();
+            const float straight = 2 * c.getHalfHeight();
+            switch (c.getUpAxis()) {
+                case 0: return std::make_unique<btCapsuleShapeX>(radius, straight);
+                case 2: return std::make_unique<btCapsuleShapeZ>(radius, straight);
+                default: return std::make_unique<btCapsuleShape>(radius, straight);
+            }
+        }
+        case BOX_SHAPE_PROXYTYPE: {
+            const btVector3 h = static_cast<const btBoxShape&>(shape).getHalfExtentsWithMargin();
+            const float inset = (1 - kCore) * std::min({h.x(), h.y(), h.z()});
+            auto box = std::make_unique<btBoxShape>(h - btVector3(inset, inset, inset));
+            box->setMargin(0);
+            return box;
+        }
+        default: return nullptr;
+    }
+}
+
+}  // namespace
+
 void WorldImpl::BuildColliderShape(ColliderRecord& r) {
     Transform& t = r.component->transform();
     const Vector3 s = LossyScale(t);
@@ -402,6 +432,7 @@ void WorldImpl::BuildColliderShape(ColliderRecord& r) {
         }
     }
     r.shape = std::move(shape);
+    r.core = CoreOf(*r.shape);
     r.shapeDirty = false;
 }
 
@@ -522,9 +553,15 @@ void WorldImpl::ApplyBodyMode(BodyRecord& r, bool readd) {
         rb.setMassProps(c.mass_, inertia);
         if (rb.getActivationState() == DISABLE_DEACTIVATION) rb.forceActivationState(ACTIVE_TAG);
         rb.activate(true);
-        const float inner = r.directShape ? InnerRadius(*rb.getCollisionShape()) : 0.0f;
-        rb.setCcdMotionThreshold(inner * 0.5f);
-        rb.setCcdSweptSphereRadius(inner * 0.9f);
+        // Bullet's own sweep is off: it sweeps one sphere at the centre, which misses what a
+        // body of several colliders meets and never sees triggers (SweepFastBodies instead).
+        rb.setCcdMotionThreshold(0);
+        float inner = 0;
+        for (const ColliderRecord* solid : r.solids) {
+            const float own = solid->shape ? InnerRadius(*solid->shape) : 0.0f;
+            inner = inner == 0 ? own : std::min(inner, own);
+        }
+        r.sweepThreshold = inner * 0.5f;
     }
     rb.setCollisionFlags(flags);
     const auto k = c.constraints_;
@@ -708,6 +745,7 @@ void WorldImpl::PushPoses() {
         r.fromRot = placed ? r.moveRot.value_or(q) : q;
         r.toPos = r.fromPos;
         r.toRot = r.fromRot;
+        r.stepStart = r.rb->getWorldTransform();
     }
     for (auto& cp : colliders_) {
         ColliderRecord& c = *cp;
@@ -800,6 +838,118 @@ void WorldImpl::RenderPose(const BodyRecord& r, Vector3& position, Quaternion& r
 }
 
 // ---------------------------------------------------------------------------------------------
+// Sweeping fast bodies
+
+namespace {
+
+// What stops a swept body: the nearest solid it runs into.
+class SolidSweep final : public btCollisionWorld::ClosestConvexResultCallback {
+public:
+    SolidSweep(const WorldImpl& world, const BodyRecord& body, const Collider* self, const btVector3& from,
+               const btVector3& to)
+        : ClosestConvexResultCallback(from, to), world_(world), body_(body), self_(self) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const PhysObject* o = ObjectOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
+        return o != nullptr && !o->isTrigger && world_.SweepMeets(body_, *o);
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+        const PhysObject* o = ObjectOf(r.m_hitCollisionObject);
+        const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
+        if (o == nullptr || !WorldImpl::CollidersMeet(self_, world_.ColliderAt(*o, child))) return m_closestHitFraction;
+        const btVector3 normal = normalInWorldSpace
+                                     ? r.m_hitNormalLocal
+                                     : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        // Moving along or away from a surface is no impact (a ball rolling fast over the ground).
+        if (normal.dot(m_convexToWorld - m_convexFromWorld) >= -kContactOffset) return m_closestHitFraction;
+        return ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
+    }
+
+private:
+    const WorldImpl& world_;
+    const BodyRecord& body_;
+    const Collider* self_;
+};
+
+// Every trigger a swept body passes through.
+class TriggerSweep final : public btCollisionWorld::ConvexResultCallback {
+public:
+    TriggerSweep(WorldImpl& world, BodyRecord& body, Collider* self) : world_(world), body_(body), self_(self) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const PhysObject* o = ObjectOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
+        return o != nullptr && o->isTrigger && o->collider != nullptr && world_.SweepMeets(body_, *o);
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool) override {
+        PhysObject* o = ObjectOf(r.m_hitCollisionObject);
+        Collider* trigger = o->collider->component;
+        if (WorldImpl::CollidersMeet(self_, trigger)) {
+            world_.crossings().push_back({o, &body_.obj, trigger, self_, ToVec(r.m_hitPointLocal)});
+        }
+        return m_closestHitFraction;  // stays 1: every trigger on the way counts
+    }
+
+private:
+    WorldImpl& world_;
+    BodyRecord& body_;
+    Collider* self_;
+};
+
+}  // namespace
+
+bool WorldImpl::SweepMeets(const BodyRecord& body, const PhysObject& other) const {
+    if (other.body == &body || !ShouldCollide(body.obj, other)) return false;
+    if (other.isTrigger || other.body == nullptr || other.body->component->isKinematic()) return true;
+    return body.component->collisionDetectionMode() == CollisionDetectionMode::ContinuousDynamic;
+}
+
+void WorldImpl::SweepFastBodies() {
+    for (auto& b : bodies_) {
+        const BodyRecord& r = *b;
+        if (!r.obj.inWorld || r.solids.empty() || r.component->isKinematic_ || !r.component->detectCollisions_ ||
+            r.component->collisionDetectionMode() == CollisionDetectionMode::Discrete || !r.rb->isActive())
+            continue;
+        SweepBody(*b);
+    }
+}
+
+// Each collider of the body is swept along the body's motion in the step (its turn in the step is
+// left out); the body stops where the first of them meets a solid, keeping its velocity, so the
+// contact there is an ordinary one in the next step.
+void WorldImpl::SweepBody(BodyRecord& r) {
+    const btTransform start = r.stepStart;
+    btTransform end = r.rb->getWorldTransform();
+    btVector3 motion = end.getOrigin() - start.getOrigin();
+    if (motion.length2() <= r.sweepThreshold * r.sweepThreshold) return;
+    auto colliderStart = [&](const ColliderRecord& c) { return r.directShape ? start : start * c.localToBody; };
+    float fraction = 1;
+    for (ColliderRecord* c : r.solids) {
+        if (c->core == nullptr) continue;
+        const btTransform from = colliderStart(*c);
+        btTransform to = from;
+        to.setOrigin(from.getOrigin() + motion);
+        SolidSweep sweep(*this, r, c->component, from.getOrigin(), to.getOrigin());
+        world_->convexSweepTest(c->core.get(), from, to, sweep);
+        if (sweep.hasHit()) fraction = std::min(fraction, static_cast<float>(sweep.m_closestHitFraction));
+    }
+    if (fraction < 1) {
+        motion *= fraction;
+        end.setOrigin(start.getOrigin() + motion);
+        r.rb->setWorldTransform(end);
+        r.rb->setInterpolationWorldTransform(end);
+    }
+    for (ColliderRecord* c : r.solids) {
+        const btTransform from = colliderStart(*c);
+        btTransform to = from;
+        to.setOrigin(from.getOrigin() + motion);
+        TriggerSweep sweep(*this, r, c->component);
+        world_->convexSweepTest(static_cast<const btConvexShape*>(c->shape.get()), from, to, sweep);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
 // Stepping
 
 void WorldImpl::Step(float dt) {
@@ -819,6 +969,7 @@ void WorldImpl::Step(float dt) {
     Rebuild();
     PushPoses();
     world_->stepSimulation(dt, 0, dt);
+    SweepFastBodies();
     PullPoses();
     Dispatch();
 }
@@ -1016,6 +1167,26 @@ void WorldImpl::CollectTouches(std::map<PairKey, PairEvent>& touches) {
             event->points.push_back(point);
         }
     }
+    for (const Crossing& x : crossings_) {
+        if (x.triggerCollider->record_ == nullptr || x.bodyCollider->record_ == nullptr) continue;
+        const bool flip = x.body->serial < x.trigger->serial;
+        PhysObject* first = flip ? x.body : x.trigger;
+        PhysObject* second = flip ? x.trigger : x.body;
+        PairEvent& event = touches[{first->serial, second->serial}];
+        if (event.points.empty()) {
+            event.first = first;
+            event.second = second;
+            event.trigger = true;
+            event.firstCollider = flip ? x.bodyCollider : x.triggerCollider;
+            event.secondCollider = flip ? x.triggerCollider : x.bodyCollider;
+        }
+        PairPoint point;
+        point.firstCollider = event.firstCollider;
+        point.secondCollider = event.secondCollider;
+        point.onFirst = point.onSecond = x.point;
+        event.points.push_back(point);
+    }
+    crossings_.clear();
     std::erase_if(touches, [](const auto& kv) { return kv.second.points.empty(); });
 }
 

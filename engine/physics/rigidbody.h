@@ -39,6 +39,10 @@ public:
     // Without collision detection the body touches nothing and reports nothing (triggers included).
     bool detectCollisions() const { return detectCollisions_; }
     void SetDetectCollisions(bool detect);
+    // Sweeping applies to a body moving more than half the thickness of its thinnest collider in a
+    // step; a kinematic body is never swept.
+    CollisionDetectionMode collisionDetectionMode() const { return collisionDetectionMode_; }
+    void SetCollisionDetectionMode(CollisionDetectionMode mode) { collisionDetectionMode_ = mode; }
     RigidbodyConstraints constraints() const { return constraints_; }
     void SetConstraints(RigidbodyConstraints constraints);
 
@@ -89,6 +93,7 @@ private:
     bool useGravity_ = true;
     bool detectCollisions_ = true;
     RigidbodyConstraints constraints_ = RigidbodyConstraints::None;
+    CollisionDetectionMode collisionDetectionMode_ = CollisionDetectionMode::ContinuousDynamic;
     // Kept while the body is not in a world, applied when it joins one.
     Vector3 pendingVelocity_{0.0f};
     Vector3 pendingAngularVelocity_{0.0f};

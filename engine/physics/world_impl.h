@@ -65,6 +65,9 @@ struct ColliderRecord {
     BodyRecord* owner = nullptr;
     Transform* parentSeen = nullptr;
     std::unique_ptr<btCollisionShape> shape;
+    // The shape shrunk by a tenth of its thickness: swept so that what it already touches does not
+    // stop it, and so that where it stops it overlaps enough for the next step's contact.
+    std::unique_ptr<btConvexShape> core;
     bool shapeDirty = true;
     Vector3 scaleSeen{1.0f};  // the object's scale the shape was built for
     btTransform localToBody = btTransform::getIdentity();
@@ -96,6 +99,8 @@ struct BodyRecord {
     std::optional<Vector3> movePos;
     std::optional<Quaternion> moveRot;
     Vector3 preStepVelocity{0.0f};
+    btTransform stepStart = btTransform::getIdentity();  // Bullet's pose as the step began
+    float sweepThreshold = 0;                            // motion in a step above which it is swept
     Transform* parentSeen = nullptr;
     int depth = 0;  // in the object tree: poses are written back parents first
     // The object's pose as the last step began and as it ended, for drawing in between.
@@ -180,6 +185,15 @@ struct PairEvent : PairSides {
 
 using PairKey = std::pair<uint64_t, uint64_t>;
 
+// A trigger a swept body passed through within a step.
+struct Crossing {
+    PhysObject* trigger = nullptr;
+    PhysObject* body = nullptr;
+    Collider* triggerCollider = nullptr;
+    Collider* bodyCollider = nullptr;
+    Vector3 point{0.0f};
+};
+
 class WorldImpl {
 public:
     WorldImpl();
@@ -218,6 +232,9 @@ public:
     bool ShouldCollide(const PhysObject& a, const PhysObject& b) const;
     // Per collider, inside objects whose colliders lie on several layers.
     static bool CollidersMeet(const Collider* a, const Collider* b);
+    // Whether a body sweeping in its mode is stopped by (or, for a trigger, crosses) the object.
+    bool SweepMeets(const BodyRecord& body, const PhysObject& other) const;
+    std::vector<Crossing>& crossings() { return crossings_; }
     Collider* ColliderAt(const PhysObject& object, int childIndex) const;
     void CombineMaterials();
 
@@ -236,6 +253,8 @@ private:
     void PushPoses();
     void PullPoses();
     void SortWriteOrder();
+    void SweepFastBodies();
+    void SweepBody(BodyRecord& record);
     void WakeBodiesAround(const btCollisionShape& shape, const btTransform& pose);
     void WakeBodiesIn(const btVector3& lo, const btVector3& hi);
     void CollectTouches(std::map<PairKey, PairEvent>& touches);
@@ -272,6 +291,7 @@ private:
     float lastStepTime_ = 0;  // scaled time the last step ran at, and its length
     float lastStepDt_ = 0;
 
+    std::vector<Crossing> crossings_;  // of the step under way
     std::map<PairKey, PairState> pairs_;
     std::deque<PairEvent> pending_;  // events of the dispatch under way
     bool dispatching_ = false;

@@ -208,5 +208,123 @@ TEST_F(PhysicsTest, FastBallNeverPassesThroughAPlayersCapsule) {
     }
 }
 
+// A ball of two spheres, as a pointed ball is built.
+GameObject* TwoSphereBall(const Vector3& pos) {
+    GameObject* ball = GameObject::Create("Ball");
+    ball->transform().SetPosition(pos);
+    ball->AddComponent<engine::Rigidbody>().SetMass(0.4f);
+    for (const float x : {-0.08f, 0.08f}) {
+        GameObject* half = GameObject::Create("Half", &ball->transform());
+        half->transform().SetLocalPosition({x, 0, 0});
+        half->AddComponent<engine::SphereCollider>().SetRadius(0.1f);
+    }
+    return ball;
+}
+
+constexpr float kThrowSpeed = 30;
+
+// A thin catch zone hears every fast ball that crosses it within a step, whatever the ball's shape
+// and wherever within a step the crossing falls.
+TEST_F(PhysicsTest, FastBallCrossingAThinTriggerIsHeardOnBothSidesEveryTime) {
+    Physics::gravity = Vector3(0);
+    for (const bool twoSpheres : {false, true}) {
+        for (int phase = 0; phase < 12; ++phase) {
+            SCOPED_TRACE(::testing::Message() << (twoSpheres ? "two spheres" : "one sphere") << ", phase " << phase);
+            GameObject* zone = Box("Zone", {0, 1, 5}, {2, 2, 0.05f});
+            zone->GetComponent<engine::BoxCollider>()->SetIsTrigger(true);
+            const Vector3 start(0, 1, -kThrowSpeed * kStep * static_cast<float>(phase) / 12.0f);
+            GameObject* ball = twoSpheres ? TwoSphereBall(start) : Sphere("Ball", start, 0.12f, 0.4f);
+            Record(zone);
+            Record(ball);
+            Body(ball).SetVelocity({0, 0, kThrowSpeed});
+            Step(36);
+            EXPECT_GT(ball->transform().position().z, 10);  // crossed, not stopped
+            // One Enter and one Exit each, with a Stay between where a step ends inside the zone.
+            const char* ballCollider = twoSpheres ? "Half" : "Ball";  // triggers name the collider
+            for (const auto& [who, other] : {std::pair{"Zone", ballCollider}, std::pair{"Ball", "Zone"}}) {
+                const std::vector<std::string> story = Story(who);
+                ASSERT_GE(story.size(), 2u) << who;
+                EXPECT_EQ(story.front(), std::string("TriggerEnter:") + other);
+                EXPECT_EQ(story.back(), std::string("TriggerExit:") + other);
+                EXPECT_EQ(Count(who, "TriggerEnter"), 1) << who;
+                EXPECT_EQ(Count(who, "TriggerExit"), 1) << who;
+            }
+            heard.clear();
+            engine::DestroyImmediate(ball);
+            engine::DestroyImmediate(zone);
+        }
+    }
+}
+
+// A body of several colliders is swept as a whole: each of them is stopped by a thin wall.
+TEST_F(PhysicsTest, FastBallOfTwoSpheresNeverPassesAThinWall) {
+    Physics::gravity = Vector3(0);
+    GameObject* wall = Box("Wall", {0, 1, 5}, {4, 4, 0.05f});
+    Record(wall);
+    int passed = 0;
+    for (int i = 0; i < 40; ++i) {
+        const float phase = static_cast<float>(i % 10) / 10.0f;
+        const float across = -0.5f + 0.25f * static_cast<float>(i / 10);
+        GameObject* ball = TwoSphereBall({across, 1, -kThrowSpeed * kStep * phase});
+        Body(ball).SetVelocity({0, 0, kThrowSpeed});
+        Step(36);
+        if (ball->transform().position().z > 5) ++passed;
+        engine::DestroyImmediate(ball);
+    }
+    EXPECT_EQ(passed, 0);
+    EXPECT_EQ(Count("Wall", "CollisionEnter"), 40);
+}
+
+// Each detection mode sweeps against what its name says and nothing more.
+TEST_F(PhysicsTest, SweptDetectionFollowsTheBodysMode) {
+    using Mode = engine::CollisionDetectionMode;
+    enum class Target { Static, Kinematic, Dynamic };
+    struct Case {
+        const char* name;
+        Mode mode;
+        Target target;
+        bool stops;
+    };
+    const Case cases[] = {
+        {"discrete, static wall", Mode::Discrete, Target::Static, false},
+        {"continuous, static wall", Mode::Continuous, Target::Static, true},
+        {"continuous, kinematic wall", Mode::Continuous, Target::Kinematic, true},
+        {"continuous, dynamic board", Mode::Continuous, Target::Dynamic, false},
+        {"continuous dynamic, dynamic board", Mode::ContinuousDynamic, Target::Dynamic, true},
+        {"continuous dynamic, static wall", Mode::ContinuousDynamic, Target::Static, true},
+    };
+    Physics::gravity = Vector3(0);
+    // Starts where the step ends fall 5 and 7 cm clear of either face: only a sweep sees the wall.
+    const Vector3 start(0, 1, 4.8f - 11 * kThrowSpeed * kStep);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameObject* wall = Box("Wall", {0, 1, 5}, {4, 4, 0.05f});
+        if (c.target != Target::Static) {
+            auto& rb = wall->AddComponent<engine::Rigidbody>();
+            rb.SetMass(1000);
+            rb.SetIsKinematic(c.target == Target::Kinematic);
+        }
+        GameObject* ball = Sphere("Ball", start, 0.12f, 0.4f);
+        Body(ball).SetCollisionDetectionMode(c.mode);
+        Body(ball).SetVelocity({0, 0, kThrowSpeed});
+        Step(36);
+        EXPECT_EQ(ball->transform().position().z < 5, c.stops);
+        engine::DestroyImmediate(ball);
+        engine::DestroyImmediate(wall);
+    }
+    // Without a sweep a thin trigger between two step ends is missed too.
+    GameObject* zone = Box("Zone", {0, 1, 5}, {2, 2, 0.05f});
+    zone->GetComponent<engine::BoxCollider>()->SetIsTrigger(true);
+    Record(zone);
+    for (const Mode mode : {Mode::Discrete, Mode::Continuous}) {
+        GameObject* ball = Sphere("Ball", start, 0.12f, 0.4f);
+        Body(ball).SetCollisionDetectionMode(mode);
+        Body(ball).SetVelocity({0, 0, kThrowSpeed});
+        Step(36);
+        EXPECT_EQ(Count("Zone", "TriggerEnter"), mode == Mode::Discrete ? 0 : 1);
+        engine::DestroyImmediate(ball);
+    }
+}
+
 }  // namespace
 }  // namespace physics_test
