@@ -19,6 +19,7 @@ void FootballTest::SetUp() {
     GameTest::SetUp();
     heard.clear();
     defense = {};
+    store.ClearSent();
     world = std::make_unique<engine::PhysicsWorld>(engine());
     engine::Time::timeScale = 1;
     answers = &defense;
