@@ -12,6 +12,7 @@
 #include "game/core/events.h"
 #include "game/core/field_position.h"
 #include "game/core/game_manager.h"
+#include "game/core/player_stats.h"
 #include "game/core/records.h"
 #include "game/modes/conference.h"
 #include "game/platform/achievement_manager.h"
@@ -82,6 +83,7 @@ void ActivateScene(const char* sceneName) {
 void Football::Awake() {
     // The object's Pickupable fills in `pickupable` when it initialises: the hands sit above the
     // ball and know it, not the other way round.
+    PlayerStatsHooks().ballOnFire = [] { return FootballStatics().onFire; };
 }
 
 void Football::Start() {

@@ -7,6 +7,7 @@
 
 #include "engine/xr/scripted_xr.h"
 #include "game/core/field_position.h"
+#include "game/core/player_stats.h"
 #include "game/modes/conference.h"
 #include "game/platform/achievement_manager.h"
 #include "game/plays/playbook.h"
@@ -217,6 +218,19 @@ TEST_F(PlayCycleTest, TheBallBurnsWhileTheStreakLasts) {
     EXPECT_TRUE(ball.model->activeSelf());
     EXPECT_FALSE(ball.fire->isPlaying());
     EXPECT_FALSE(ball.fireAudioSource->isPlaying());
+}
+
+TEST_F(PlayCycleTest, TheOffenseIsStrongerWhileTheBallBurns) {
+    GameObject* body = GameObject::Create("receiver");
+    PlayerStats& stats = body->AddComponent<PlayerStats>();
+    stats.offense = true;
+    Ball();
+    GameManager().CompletionStreak = 3;
+    Step();
+    EXPECT_EQ(stats.scale(), 2);
+    GameManager().CompletionStreak = 2;
+    Step();
+    EXPECT_EQ(stats.scale(), 0);
 }
 
 TEST_F(PlayCycleTest, HiddenModelsComeBackBeforeTheNextSnap) {
