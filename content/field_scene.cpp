@@ -3,15 +3,22 @@
 #include <cctype>
 
 #include "content/meshes.h"
+#include "content/player_model.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
+#include "game/ai/player_ai.h"
+#include "game/ai/player_animation_controller.h"
 #include "game/core/field_markers.h"
+#include "game/core/field_position.h"
+#include "game/core/game_manager.h"
 #include "game/core/player_stats.h"
 #include "game/core/resetable.h"
 #include "game/play/football.h"
 #include "game/play/qb.h"
+#include "game/plays/playbook.h"
+#include "game/presentation/team_colors.h"
 
 namespace content {
 namespace {
@@ -115,6 +122,96 @@ void BuildMarkers() {
     spot.AddComponent<FieldPositionMarker>();
 }
 
+// Strength, size and speed of a position, as a coach would pick them: linemen big and slow, tight
+// ends and linebackers in between, receivers and the secondary fast.
+struct Build {
+    int strength, size, speed;
+    float height, bulk;
+};
+
+Build OffenseBuild(int index) {
+    if (index == 0 || index == 6) return {3, 3, 2, 2.05f, 1.1f};  // tight ends
+    if (index < 7) return {6, 6, -2, 2.1f, 1.3f};                 // the line
+    return {0, 0, 6, 1.95f, 0.9f};                                // wide receivers
+}
+
+Build DefenseBuild(int index) {
+    if (index <= 3) return {6, 6, -1, 2.1f, 1.3f};  // linemen
+    if (index <= 5) return {3, 3, 2, 2.05f, 1.1f};  // linebackers
+    if (index <= 7) return {0, 0, 5, 1.95f, 0.9f};  // corners
+    return {1, 1, 4, 2.0f, 0.95f};                  // safeties
+}
+
+void BuildPlayer(bool offense, int index, const engine::Color& jersey, const engine::Color& trim,
+                 const Vector3& position) {
+    const Build build = offense ? OffenseBuild(index) : DefenseBuild(index);
+    const Player& rosterEntry = Conference().GetPlayer(offense, index);
+    engine::GameObject& body =
+        *engine::GameObject::Create(std::string(offense ? "Offense " : "Defense ") + std::to_string(index));
+    body.tag = "Player";
+    body.layer = offense ? layers::Player : layers::Opponent;
+    body.transform().SetPosition(position);
+    if (!offense) body.transform().SetRotation(engine::math::Euler(0, 180, 0));
+    auto& rb = body.AddComponent<engine::Rigidbody>();
+    rb.SetConstraints(engine::RigidbodyConstraints::FreezeRotationX | engine::RigidbodyConstraints::FreezeRotationZ);
+    auto& stats = body.AddComponent<PlayerStats>();
+    stats.offense = offense;
+    stats.strength = build.strength;
+    stats.size = build.size;
+    stats.speed = build.speed;
+
+    PlayerLook look;
+    look.jersey = jersey;
+    look.helmet = jersey;
+    look.trim = trim;
+    look.number = rosterEntry.number;
+    look.height = build.height;
+    look.bulk = build.bulk;
+    engine::GameObject& model = BuildPlayerModel(body.transform(), look);
+    model.layer = body.layer;
+    auto& capsule = model.AddComponent<engine::CapsuleCollider>();
+    capsule.SetRadius(0.3f * build.bulk);
+    capsule.SetHeight(build.height);
+    capsule.SetCenter({0, build.height / 2, 0});
+
+    // Reaches out for a handoff.
+    engine::GameObject& reach = *engine::GameObject::Create("Handoff Reach", &body.transform());
+    reach.layer = layers::Trigger;
+    auto& reachSphere = reach.AddComponent<engine::SphereCollider>();
+    reachSphere.SetIsTrigger(true);
+    reachSphere.SetRadius(1.2f);
+    reachSphere.SetCenter({0, 1, 0});
+
+    auto& pac = body.AddComponent<PlayerAnimationController>();
+    pac.takesStanceBeforeSnap = offense ? index < 7 : index <= 3;
+    auto& ai = body.AddComponent<PlayerAI>();
+    ai.index = index;
+    ai.isOffense = offense;
+    ai.stats = &stats;
+    ai.model = &model.transform();
+    body.AddComponent<Resetable>();
+}
+
+// Ten players of the player's team in their formation and eleven opponents facing them.
+void BuildTeams() {
+    const auto& gm = GameManager();
+    const Team& opponent = Conference().opponent();
+    const engine::Color home = gm.primaryColor(), homeTrim = gm.secondaryColor();
+    const bool clash = !ColorDiff(opponent.color, home);
+    const engine::Color away = clash ? opponent.color2 : opponent.color;
+    const engine::Color awayTrim = clash ? opponent.color : opponent.color2;
+    const Vector3 spot{FieldPosition().x(), 0, FieldPosition().z};
+    for (int i = 0; i < PlayerAIGlobals::OFFENSE_PLAYERS; ++i) {
+        const FieldPoint& start = Playbook().GetAssignment(i).start;
+        BuildPlayer(true, i, home, homeTrim, spot + Vector3{start.x(), 0, start.y});
+    }
+    for (int i = 0; i < Team::ROSTER_SIZE; ++i) {
+        const float across = (float(i % 6) - 2.5f) * 4.0f;
+        const float depth = i <= 3 ? 1.5f : i <= 5 ? 5 : 9 + float(i - 6);
+        BuildPlayer(false, i, away, awayTrim, spot + Vector3{across, 0, depth});
+    }
+}
+
 StadiumLook LookOf(const FieldSceneParams& params) {
     const auto& teams = Conference().teams;
     const Team& home = teams.at(static_cast<std::size_t>(params.homeTeam) % teams.size());
@@ -148,6 +245,7 @@ void BuildFieldScene(const FieldSceneParams& params) {
     BuildMarkers();
     BuildBall();
     BuildRig();
+    BuildTeams();
 }
 
 void RegisterFieldScenes(engine::SceneManager& scenes) {

@@ -95,8 +95,7 @@ engine::AnimatorControllerPtr PlayerAnimatorController() {
 engine::GameObject& BuildPlayerModel(engine::Transform& body, const PlayerLook& look) {
     const float h = look.height, w = look.bulk;
     engine::GameObject& model = *engine::GameObject::Create("Model", &body);
-    // The body's origin is at its centre; the model stands on the ground below it.
-    model.transform().SetLocalPosition({0, -h / 2, 0});
+    // The body's origin is at its feet, as the players are held to the ground there.
     engine::Transform& root = model.transform();
 
     const auto jersey = Solid("Jersey", look.jersey);

@@ -111,6 +111,9 @@ void SetFieldLayerCollisions() {
     engine::Physics::IgnoreLayerCollision(layers::Ground, layers::Ball);
     engine::Physics::IgnoreLayerCollision(layers::Trigger, layers::Ground);
     engine::Physics::IgnoreLayerCollision(layers::Trigger, layers::Stadium);
+    engine::Physics::IgnoreLayerCollision(layers::Trigger, layers::Trigger);
+    engine::Physics::IgnoreLayerCollision(layers::Player, layers::Player);
+    engine::Physics::IgnoreLayerCollision(layers::Opponent, layers::Opponent);
 }
 
 void BuildStadium(const StadiumLook& look) {

@@ -14,7 +14,8 @@ enum class StadiumKind : int { Home, BonusStadium1, BonusStadium2, ChampBowl };
 namespace layers {
 inline constexpr int Default = 0;
 inline constexpr int Ground = 8;
-inline constexpr int Player = 9;
+inline constexpr int Player = 9;  // the player's team
+inline constexpr int Opponent = 14;
 inline constexpr int Ball = 10;
 inline constexpr int Stadium = 11;
 inline constexpr int Hand = 12;

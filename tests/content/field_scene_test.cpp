@@ -6,11 +6,13 @@
 #include "content/field_scene.h"
 #include "engine/core/engine.h"
 #include "engine/render/camera.h"
+#include "game/ai/player_ai.h"
 #include "game/core/field_position.h"
 #include "game/core/game_manager.h"
 #include "game/modes/conference.h"
 #include "game/play/football.h"
 #include "game/play/qb.h"
+#include "game/plays/playbook.h"
 #include "tests/support/scene_fixture.h"
 
 using FieldSceneTest = testing_support::SceneTest;
@@ -47,4 +49,30 @@ TEST_F(FieldSceneTest, EachStadiumBuildsAndSettlesWithoutAnError) {
         EXPECT_NEAR(rig->transform().position().z, FieldPosition().z - 3, 1e-3f) << "the player waits behind the ball";
         EXPECT_FALSE(engine::FindObjectsWithTag("Stadium").empty());
     }
+}
+
+TEST_F(FieldSceneTest, BothTeamsLineUpForThePlay) {
+    GameManager().NewGame();
+    ASSERT_NO_FATAL_FAILURE(LoadScene(content::FieldSceneName({content::StadiumKind::Home, 2, LeagueType::Bot})));
+    Step(72 * 4);
+    int offense = 0, defense = 0;
+    for (engine::GameObject* object : engine::FindObjectsWithTag("Player")) {
+        const PlayerAI* ai = object->GetComponent<PlayerAI>();
+        ASSERT_NE(ai, nullptr);
+        const engine::Vector3 at = object->transform().position();
+        EXPECT_NEAR(at.y, 0, 0.05f) << object->name << " stands on the ground";
+        if (ai->isOffense) {
+            ++offense;
+            const FieldPoint& start = Playbook().GetAssignment(ai->index).start;
+            const engine::Vector3 spot{start.x() + FieldPosition().x(), 0, start.y + FieldPosition().z};
+            EXPECT_LT(engine::math::Distance(at, spot), 0.3f) << object->name << " on his spot";
+        } else {
+            ++defense;
+            EXPECT_GT(at.z, FieldPosition().z) << object->name << " lines up on his side of the ball";
+        }
+    }
+    EXPECT_EQ(offense, 10);
+    EXPECT_EQ(defense, 11);
+    EXPECT_LE(PlayerAIStatics().MovingCount(), 1) << "settled enough to snap";
+    EXPECT_TRUE(Errors().empty()) << (Errors().empty() ? "" : Errors().front());
 }
