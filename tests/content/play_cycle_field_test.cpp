@@ -1,0 +1,81 @@
+// Plays on a real league field: the ball falls through the turf or hits the stadium, the play ends
+// incomplete, and the next down is set up with the ball back on its spot.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "content/field_scene.h"
+#include "engine/core/engine.h"
+#include "engine/physics/rigidbody.h"
+#include "game/core/events.h"
+#include "game/core/field_position.h"
+#include "game/core/game_manager.h"
+#include "game/core/resetable.h"
+#include "game/play/football.h"
+#include "tests/support/scene_fixture.h"
+
+namespace {
+
+class PlayCycleFieldTest : public testing_support::SceneTest {
+protected:
+    void SetUp() override {
+        SceneTest::SetUp();
+        GameManager().NewGame();
+        ASSERT_NO_FATAL_FAILURE(
+            LoadScene(content::FieldSceneName({content::StadiumKind::Home, 3, LeagueType::Bruiser})));
+        Step(72);
+        engine::GameObject* object = engine::FindWithTag("Football");
+        ASSERT_NE(object, nullptr);
+        ball = object->GetComponent<Football>();
+        ASSERT_NE(ball, nullptr);
+        const Resetable* resetable = object->GetComponent<Resetable>();
+        ASSERT_NE(resetable, nullptr);
+        restingAt = resetable->localPosition;
+        const auto lists = Events().All();
+        for (std::size_t i = 0; i < lists.size(); ++i) {
+            const std::string name(EventsRecord::Names()[i]);
+            lists[i]->Add(this, name, [this, name] { heard.push_back(name); });
+        }
+    }
+
+    // A pass from above the ball's spot.
+    void Pass(const engine::Vector3& velocity) {
+        ball->GetComponent<engine::Rigidbody>()->SetPosition({0, 1.5f, 20});
+        GameManager().state = PlayState::Thrown;
+        GameManager().clockStopped = false;
+        ball->GetComponent<engine::Rigidbody>()->SetVelocity(velocity);
+    }
+
+    Football* ball = nullptr;
+    engine::Vector3 restingAt{0.0f};
+    std::vector<std::string> heard;
+};
+
+TEST_F(PlayCycleFieldTest, APassThatFallsToTheTurfIsIncompleteAndTheNextDownIsSetUp) {
+    Pass({0, 6, 12});
+    Step(36);
+    EXPECT_EQ(GameManager().state, PlayState::Thrown) << "still in the air half a second on";
+    ASSERT_TRUE(StepUntil([] { return GameManager().state == PlayState::End; }, 72 * 3));
+    EXPECT_GT(ball->transform().position().z, 30) << "it came down some 15 yards on";
+    EXPECT_EQ(heard, (std::vector<std::string>{"OnPlayStop", "OnIncomplete"}));
+    EXPECT_EQ(YardSticks().down, 2);
+    EXPECT_FLOAT_EQ(FieldPosition().z, 20);
+
+    ASSERT_TRUE(StepUntil([] { return GameManager().state == PlayState::Start; }, 72 * 3));
+    EXPECT_EQ(heard.back(), "OnPlayStart");
+    EXPECT_LT(engine::math::Distance(ball->transform().position(), restingAt), 0.05f)
+        << "the ball is back where the scene put it for the snap";
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
+TEST_F(PlayCycleFieldTest, APassIntoTheSidelineWallIsIncomplete) {
+    Pass({30, 5, 0});
+    ASSERT_TRUE(StepUntil([] { return GameManager().state == PlayState::End; }, 72 * 3));
+    EXPECT_GT(ball->transform().position().x, 30) << "it ended at the wall";
+    EXPECT_GT(ball->transform().position().y, 0);
+    EXPECT_EQ(heard, (std::vector<std::string>{"OnPlayStop", "OnIncomplete"}));
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
+}  // namespace
