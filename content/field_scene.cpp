@@ -8,6 +8,8 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
+#include "game/ai/defense.h"
+#include "game/ai/offense.h"
 #include "game/ai/player_ai.h"
 #include "game/ai/player_animation_controller.h"
 #include "game/core/field_markers.h"
@@ -212,6 +214,18 @@ void BuildTeams() {
     }
 }
 
+// The coordinators, and the ring that shows the human receiver where the pass comes down.
+void BuildCoordinators() {
+    engine::GameObject& offense = *engine::GameObject::Create("Offense");
+    auto& coordinator = offense.AddComponent<Offense>();
+    engine::GameObject& area =
+        AddMeshPart(nullptr, "Catch Area", TorusMesh(1.2f, 0.06f), SolidMaterial("Catch Area", {1, 0.9f, 0.2f, 1}),
+                    {{0, 0.05f, 0}, {90, 0, 0}});
+    area.SetActive(false);
+    coordinator.catchAreaDisplay = &area;
+    engine::GameObject::Create("Defense")->AddComponent<Defense>();
+}
+
 StadiumLook LookOf(const FieldSceneParams& params) {
     const auto& teams = Conference().teams;
     const Team& home = teams.at(static_cast<std::size_t>(params.homeTeam) % teams.size());
@@ -246,6 +260,7 @@ void BuildFieldScene(const FieldSceneParams& params) {
     BuildBall();
     BuildRig();
     BuildTeams();
+    BuildCoordinators();
 }
 
 void RegisterFieldScenes(engine::SceneManager& scenes) {
