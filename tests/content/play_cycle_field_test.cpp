@@ -8,11 +8,13 @@
 #include "content/field_scene.h"
 #include "engine/core/engine.h"
 #include "engine/physics/rigidbody.h"
+#include "game/ai/player_ai.h"
 #include "game/core/events.h"
 #include "game/core/field_position.h"
 #include "game/core/game_manager.h"
 #include "game/core/resetable.h"
 #include "game/play/football.h"
+#include "game/plays/playbook.h"
 #include "tests/support/scene_fixture.h"
 
 namespace {
@@ -76,6 +78,27 @@ TEST_F(PlayCycleFieldTest, APassIntoTheSidelineWallIsIncomplete) {
     EXPECT_GT(ball->transform().position().y, 0);
     EXPECT_EQ(heard, (std::vector<std::string>{"OnPlayStop", "OnIncomplete"}));
     EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
+TEST_F(PlayCycleFieldTest, AReceiverOnTheFieldCatchesAPassThrownAtHim) {
+    PlayerAI* receiver = nullptr;
+    for (engine::GameObject* body : engine::FindObjectsWithTag("Player")) {
+        PlayerAI* player = body->GetComponent<PlayerAI>();
+        if (player && player->isOffense && Playbook().GetAssignment(player->index).type == AssignmentType::Route) {
+            receiver = player;
+            break;
+        }
+    }
+    ASSERT_NE(receiver, nullptr) << "the play has a receiver on a route";
+    const engine::Vector3 at = receiver->transform().position();
+    ball->GetComponent<engine::Rigidbody>()->SetPosition(at + engine::Vector3{0, 1.2f, -2.5f});
+    GameManager().state = PlayState::Thrown;
+    ball->GetComponent<engine::Rigidbody>()->SetVelocity({0, 1, 15});
+    ASSERT_TRUE(StepUntil([] { return GameManager().state != PlayState::Thrown; }, 72));
+    EXPECT_EQ(GameManager().state, PlayState::Caught);
+    EXPECT_TRUE(ball->transform().IsChildOf(receiver->transform())) << "he carries it";
+    EXPECT_EQ(heard, (std::vector<std::string>{"OnCatch"}));
+    EXPECT_EQ(GameManager().CompletionStreak, 1);
 }
 
 }  // namespace
