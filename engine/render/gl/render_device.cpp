@@ -1,0 +1,849 @@
+#include "engine/render/gl/render_device.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <stdexcept>
+#include <unordered_map>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/render/camera.h"
+#include "engine/render/gl/font.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/quality_settings.h"
+#include "engine/render/renderer.h"
+#include "engine/render/sprite.h"
+#include "engine/render/text_label.h"
+#include "engine/xr/xr_device.h"
+
+namespace engine::gl {
+namespace {
+
+const char* const kVertexShader = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat3 uNormalMatrix;
+uniform vec4 uUvTransform;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    gl_Position = uViewProj * (uModel * vec4(aPos, 1.0));
+    vNormal = uNormalMatrix * aNormal;
+    vUv = aUv * uUvTransform.xy + uUvTransform.zw;
+    vColor = aColor;
+}
+)";
+
+const char* const kFragmentShader = R"(#version 330 core
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+uniform vec4 uColor;
+uniform vec3 uEmission;
+uniform int uMode;  // 0 lit, 1 unlit, 2 text: the texture's red channel is coverage
+uniform vec3 uToSun;
+uniform vec3 uSunColor;
+uniform vec3 uAmbient;
+out vec4 fragColor;
+void main() {
+    vec4 texel = texture(uTexture, vUv);
+    vec4 base = uMode == 2 ? vec4(uColor.rgb * vColor.rgb, uColor.a * vColor.a * texel.r) : uColor * vColor * texel;
+    if (uMode == 0) {
+        vec3 n = normalize(vNormal);
+        base.rgb *= uAmbient + uSunColor * max(dot(n, uToSun), 0.0);
+    }
+    base.rgb += uEmission;
+    if (base.a < 0.004) discard;
+    fragColor = base;
+}
+)";
+
+enum Mode : int { kLit = 0, kUnlit = 1, kText = 2 };
+
+struct Vertex {
+    float position[3];
+    float normal[3];
+    float uv[2];
+    float color[4];
+};
+
+struct GpuMesh {
+    std::weak_ptr<const Mesh> source;
+    uint32_t revision = 0;
+    GLuint vao = 0, vbo = 0, ebo = 0;
+    struct Range {
+        uint32_t first, count;
+    };
+    std::vector<Range> subMeshes;
+};
+
+struct GpuTexture {
+    std::weak_ptr<const Texture> source;
+    uint32_t revision = 0;
+    GLuint id = 0;
+};
+
+// A colour texture with a depth buffer to draw into.
+struct Target {
+    GLuint fbo = 0, color = 0, depth = 0;
+    int width = 0, height = 0;
+
+    void Resize(int w, int h) {
+        if (w == width && h == height && fbo) return;
+        Release();
+        width = w;
+        height = h;
+        glGenTextures(1, &color);
+        glBindTexture(GL_TEXTURE_2D, color);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glGenRenderbuffers(1, &depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+        glGenFramebuffers(1, &fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+            Log::Error("Render target of " + std::to_string(w) + "x" + std::to_string(h) + " is incomplete");
+    }
+    void Release() {
+        if (fbo) glDeleteFramebuffers(1, &fbo);
+        if (color) glDeleteTextures(1, &color);
+        if (depth) glDeleteRenderbuffers(1, &depth);
+        fbo = color = depth = 0;
+    }
+};
+
+struct TargetSlot {
+    std::weak_ptr<const Texture> source;
+    Target target;
+};
+
+// One sub-mesh to draw with one material.
+struct MeshDraw {
+    const Material* material;
+    const GpuMesh* mesh;
+    int subMesh;
+    Matrix4x4 model;
+    uint32_t layerBit;
+    float distance;
+};
+
+// A textured, coloured quad of a card: four corners in world space.
+struct Quad {
+    std::array<Vector3, 4> corners;  // bottom left, bottom right, top right, top left
+    std::array<Vector2, 4> uv;
+    Color color;
+};
+
+// The flat things of one object drawn together: they share a texture and a mode.
+struct CardBatch {
+    CardBatch(GLuint texture_, int mode_, uint32_t layerBit_) : texture(texture_), mode(mode_), layerBit(layerBit_) {}
+    GLuint texture;
+    int mode;
+    uint32_t layerBit;
+    float distance = 0;
+    std::vector<Quad> quads;
+    bool billboard = false;  // particles: corners hold the centre and the half size in x
+};
+
+GLuint CompileShader(GLenum kind, const char* source) {
+    const GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char text[1024] = {};
+        glGetShaderInfoLog(shader, sizeof text, nullptr, text);
+        throw std::runtime_error(std::string("shader does not compile: ") + text);
+    }
+    return shader;
+}
+
+Vector3 Rgb(const Color& c) { return {c.r, c.g, c.b}; }
+
+uint32_t LayerBit(const GameObject& o) { return 1u << uint32_t(std::clamp(o.layer, 0, 31)); }
+
+// Spark directions of particle effects: the same for every effect, fixed by index.
+Vector3 SparkDirection(int index) {
+    const float a = float(index) * 2.399963f;  // golden angle
+    const float up = 0.55f + 0.45f * std::fmod(float(index) * 0.618034f, 1.0f);
+    const float side = std::sqrt(std::max(0.0f, 1.0f - up * up));
+    return {std::cos(a) * side, up, std::sin(a) * side};
+}
+
+}  // namespace
+
+struct GlRenderDevice::Impl {
+    GLuint program = 0;
+    GLint uModel = -1, uViewProj = -1, uNormalMatrix = -1, uUvTransform = -1, uTexture = -1, uColor = -1,
+          uEmission = -1, uMode = -1, uToSun = -1, uSunColor = -1, uAmbient = -1;
+    GLuint cardVao = 0, cardVbo = 0;
+    GLuint white = 0, fontAtlas = 0;
+    Font font;
+    std::string fontProblem;
+    std::unordered_map<const Mesh*, GpuMesh> meshes;
+    std::unordered_map<const Texture*, GpuTexture> textures;
+    std::unordered_map<const Texture*, TargetSlot> targets;
+    Target scene;
+    std::vector<std::string> overlay;
+
+    // Per frame.
+    bool frameOpen = false;
+    bool finished = false;  // fade and overlay are on the scene target
+    bool screenCleared = false;
+    FrameStats stats;
+    std::vector<MeshDraw> meshDraws;
+    std::vector<CardBatch> cards;
+    std::vector<Vertex> scratch;
+    int framesSinceSweep = 0;
+
+    Impl() {
+        const GLuint vs = CompileShader(GL_VERTEX_SHADER, kVertexShader);
+        const GLuint fs = CompileShader(GL_FRAGMENT_SHADER, kFragmentShader);
+        program = glCreateProgram();
+        glAttachShader(program, vs);
+        glAttachShader(program, fs);
+        glLinkProgram(program);
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        GLint ok = 0;
+        glGetProgramiv(program, GL_LINK_STATUS, &ok);
+        if (!ok) throw std::runtime_error("shader program does not link");
+        uModel = glGetUniformLocation(program, "uModel");
+        uViewProj = glGetUniformLocation(program, "uViewProj");
+        uNormalMatrix = glGetUniformLocation(program, "uNormalMatrix");
+        uUvTransform = glGetUniformLocation(program, "uUvTransform");
+        uTexture = glGetUniformLocation(program, "uTexture");
+        uColor = glGetUniformLocation(program, "uColor");
+        uEmission = glGetUniformLocation(program, "uEmission");
+        uMode = glGetUniformLocation(program, "uMode");
+        uToSun = glGetUniformLocation(program, "uToSun");
+        uSunColor = glGetUniformLocation(program, "uSunColor");
+        uAmbient = glGetUniformLocation(program, "uAmbient");
+
+        glGenVertexArrays(1, &cardVao);
+        glGenBuffers(1, &cardVbo);
+        glBindVertexArray(cardVao);
+        glBindBuffer(GL_ARRAY_BUFFER, cardVbo);
+        SetVertexLayout();
+
+        const uint8_t opaque[4] = {255, 255, 255, 255};
+        white = MakeTexture(1, 1, GL_RGBA8, GL_RGBA, opaque, true);
+        if (!font.Load(fontProblem)) Log::Warning("Text: " + fontProblem);
+        fontAtlas = MakeTexture(font.atlasWidth(), font.atlasHeight(), GL_R8, GL_RED, font.atlas().data(), false);
+    }
+
+    ~Impl() {
+        for (auto& [key, m] : meshes) ReleaseMesh(m);
+        for (auto& [key, t] : textures) glDeleteTextures(1, &t.id);
+        for (auto& [key, t] : targets) t.target.Release();
+        scene.Release();
+        glDeleteTextures(1, &white);
+        glDeleteTextures(1, &fontAtlas);
+        glDeleteBuffers(1, &cardVbo);
+        glDeleteVertexArrays(1, &cardVao);
+        glDeleteProgram(program);
+    }
+
+    static void SetVertexLayout() {
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<void*>(offsetof(Vertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<void*>(offsetof(Vertex, normal)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<void*>(offsetof(Vertex, color)));
+    }
+
+    static GLuint MakeTexture(int w, int h, GLint internal, GLenum format, const void* pixels, bool repeat) {
+        GLuint id = 0;
+        glGenTextures(1, &id);
+        glBindTexture(GL_TEXTURE_2D, id);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, internal, w, h, 0, format, GL_UNSIGNED_BYTE, pixels);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+        return id;
+    }
+
+    static void ReleaseMesh(GpuMesh& m) {
+        if (m.vao) glDeleteVertexArrays(1, &m.vao);
+        if (m.vbo) glDeleteBuffers(1, &m.vbo);
+        if (m.ebo) glDeleteBuffers(1, &m.ebo);
+        m.vao = m.vbo = m.ebo = 0;
+    }
+
+    const GpuMesh* Upload(const MeshPtr& mesh) {
+        GpuMesh& gpu = meshes[mesh.get()];
+        // A freed mesh's address may come back for a new one: the weak pointer tells them apart.
+        const bool same = !gpu.source.expired() && gpu.source.lock() == mesh;
+        if (same && gpu.revision == mesh->revision() && gpu.vao) return &gpu;
+        ReleaseMesh(gpu);
+        gpu.source = mesh;
+        gpu.revision = mesh->revision();
+        gpu.subMeshes.clear();
+
+        const Mesh* source = mesh.get();
+        Mesh withNormals;
+        if (source->normals.size() != source->vertices.size()) {
+            withNormals = *source;
+            withNormals.RecalculateNormals();
+            source = &withNormals;
+        }
+        const size_t n = source->vertices.size();
+        std::vector<Vertex> vertices(n);
+        for (size_t i = 0; i < n; ++i) {
+            Vertex& v = vertices[i];
+            const Vector3& p = source->vertices[i];
+            const Vector3 nn = i < source->normals.size() ? source->normals[i] : Vector3{0, 1, 0};
+            const Vector2 uv = source->uv.size() == n ? source->uv[i] : Vector2{0, 0};
+            const Color c = source->colors.size() == n ? source->colors[i] : Color{1, 1, 1, 1};
+            v = {{p.x, p.y, p.z}, {nn.x, nn.y, nn.z}, {uv.x, uv.y}, {c.r, c.g, c.b, c.a}};
+        }
+        std::vector<uint32_t> indices;
+        for (int s = 0; s < source->subMeshCount(); ++s) {
+            const std::vector<uint32_t>& tris = source->GetTriangles(s);
+            GpuMesh::Range range{uint32_t(indices.size()), 0};
+            for (uint32_t index : tris)
+                if (index < n) indices.push_back(index);
+            // An index past the vertices would read outside the buffer: drop whole triangles.
+            indices.resize(range.first + (indices.size() - range.first) / 3 * 3);
+            range.count = uint32_t(indices.size()) - range.first;
+            gpu.subMeshes.push_back(range);
+        }
+        glGenVertexArrays(1, &gpu.vao);
+        glBindVertexArray(gpu.vao);
+        glGenBuffers(1, &gpu.vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(Vertex)), vertices.data(), GL_STATIC_DRAW);
+        glGenBuffers(1, &gpu.ebo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ebo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)), indices.data(),
+                     GL_STATIC_DRAW);
+        SetVertexLayout();
+        glBindVertexArray(0);
+        return &gpu;
+    }
+
+    GLuint TextureId(const TexturePtr& texture) {
+        if (!texture) return white;
+        // A texture some camera draws into shows what that camera drew.
+        if (auto t = targets.find(texture.get()); t != targets.end() && t->second.source.lock() == texture)
+            return t->second.target.color;
+        GpuTexture& gpu = textures[texture.get()];
+        const bool same = !gpu.source.expired() && gpu.source.lock() == texture;
+        if (same && gpu.revision == texture->revision() && gpu.id) return gpu.id;
+        if (gpu.id) glDeleteTextures(1, &gpu.id);
+        gpu.source = texture;
+        gpu.revision = texture->revision();
+        const int w = texture->width(), h = texture->height();
+        const std::vector<uint8_t>& pixels = texture->pixels();
+        if (w <= 0 || h <= 0 || pixels.size() != size_t(w) * size_t(h) * 4) {
+            gpu.id = MakeTexture(1, 1, GL_RGBA8, GL_RGBA, std::array<uint8_t, 4>{0, 0, 0, 0}.data(), true);
+            return gpu.id;
+        }
+        // Texture rows run top first; texture coordinates have v = 0 at the bottom.
+        std::vector<uint8_t> flipped(pixels.size());
+        const size_t row = size_t(w) * 4;
+        for (int y = 0; y < h; ++y)
+            std::copy_n(pixels.begin() + ptrdiff_t(size_t(h - 1 - y) * row), row, flipped.begin() + ptrdiff_t(y * row));
+        gpu.id = MakeTexture(w, h, GL_RGBA8, GL_RGBA, flipped.data(), texture->repeat);
+        return gpu.id;
+    }
+
+    Target& TargetFor(const TexturePtr& texture) {
+        TargetSlot& slot = targets[texture.get()];
+        if (slot.source.lock() != texture) {
+            slot.target.Release();
+            slot.source = texture;
+        }
+        slot.target.Resize(std::max(texture->width(), 1), std::max(texture->height(), 1));
+        return slot.target;
+    }
+
+    // Drops what belongs to meshes and textures that are gone.
+    void Sweep() {
+        for (auto it = meshes.begin(); it != meshes.end();) {
+            if (it->second.source.expired()) {
+                ReleaseMesh(it->second);
+                it = meshes.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (auto it = textures.begin(); it != textures.end();) {
+            if (it->second.source.expired()) {
+                glDeleteTextures(1, &it->second.id);
+                it = textures.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (auto it = targets.begin(); it != targets.end();) {
+            if (it->second.source.expired()) {
+                it->second.target.Release();
+                it = targets.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    // Everything drawable this frame, gathered once for all cameras.
+    void Gather() {
+        meshDraws.clear();
+        cards.clear();
+        for (const auto& owned : Engine::Get().objects()) {
+            const GameObject& object = *owned;
+            if (object.destroyed() || !object.activeInHierarchy()) continue;
+            for (const auto& component : object.components()) {
+                if (!component->enabled()) continue;
+                if (auto* r = dynamic_cast<const MeshRenderer*>(component.get())) {
+                    GatherMesh(object, *r);
+                } else if (auto* label = dynamic_cast<const TextLabel*>(component.get())) {
+                    GatherText(object, *label);
+                } else if (auto* sprite = dynamic_cast<const SpriteRenderer*>(component.get())) {
+                    GatherSprite(object, *sprite);
+                } else if (auto* image = dynamic_cast<const Image*>(component.get())) {
+                    GatherImage(object, *image);
+                } else if (auto* particles = dynamic_cast<const ParticleSystem*>(component.get())) {
+                    GatherParticles(object, *particles);
+                }
+            }
+        }
+    }
+
+    void GatherMesh(const GameObject& object, const MeshRenderer& renderer) {
+        const MeshFilter* filter = object.GetComponent<MeshFilter>();
+        const std::vector<MaterialPtr>& materials = renderer.sharedMaterials();
+        if (!filter || !filter->sharedMesh || materials.empty()) return;
+        const GpuMesh* gpu = Upload(filter->sharedMesh);
+        const Matrix4x4 model = object.transform().localToWorldMatrix();
+        for (int s = 0; s < int(gpu->subMeshes.size()); ++s) {
+            if (gpu->subMeshes[size_t(s)].count == 0) continue;
+            const Material* material = materials[std::min(size_t(s), materials.size() - 1)].get();
+            if (!material) continue;
+            meshDraws.push_back({material, gpu, s, model, LayerBit(object), 0.0f});
+        }
+    }
+
+    static std::array<Vector3, 4> Corners(const Matrix4x4& m, float x0, float y0, float x1, float y1) {
+        auto at = [&](float x, float y) { return Vector3(m * Vector4(x, y, 0, 1)); };
+        return {at(x0, y0), at(x1, y0), at(x1, y1), at(x0, y1)};
+    }
+
+    void GatherText(const GameObject& object, const TextLabel& label) {
+        if (label.text.empty()) return;
+        const Matrix4x4 m = object.transform().localToWorldMatrix();
+        const float scale = label.fontSize / 100.0f / Font::kPixelHeight;
+        std::vector<std::string> lines{""};
+        for (char c : label.text) {
+            if (c == '\n') {
+                lines.emplace_back();
+            } else {
+                lines.back() += c;
+            }
+        }
+        const float blockHeight = float(lines.size()) * Font::kPixelHeight;
+        CardBatch batch{fontAtlas, kText, LayerBit(object)};
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const float width = font.Width(lines[i]);
+            const float left = label.alignment == TextAlignment::Left    ? 0.0f
+                               : label.alignment == TextAlignment::Right ? -width
+                                                                         : -width / 2;
+            const float top = float(i) * Font::kPixelHeight - blockHeight / 2;
+            for (const GlyphQuad& g : font.Layout(lines[i])) {
+                // Font pixels run down from the line's top; the label's y runs up.
+                const float x0 = (left + g.x0) * scale, x1 = (left + g.x1) * scale;
+                const float y0 = -(top + g.y1) * scale, y1 = -(top + g.y0) * scale;
+                batch.quads.push_back({Corners(m, x0, y0, x1, y1),
+                                       {{{g.u0, g.v1}, {g.u1, g.v1}, {g.u1, g.v0}, {g.u0, g.v0}}},
+                                       label.color});
+            }
+        }
+        if (!batch.quads.empty()) cards.push_back(std::move(batch));
+    }
+
+    void GatherSprite(const GameObject& object, const SpriteRenderer& renderer) {
+        if (!renderer.sprite) return;
+        const Sprite& sprite = *renderer.sprite;
+        const int tw = sprite.texture ? sprite.texture->width() : 1, th = sprite.texture ? sprite.texture->height() : 1;
+        Rect r = sprite.rect;
+        if (r.width <= 0 || r.height <= 0) r = {0, 0, float(tw), float(th)};
+        const float ppu = sprite.pixelsPerUnit > 0 ? sprite.pixelsPerUnit : 100.0f;
+        const float w = r.width / ppu, h = r.height / ppu;
+        const float x0 = -sprite.pivot.x * w, y0 = -sprite.pivot.y * h;
+        float u0 = r.x / float(tw), u1 = (r.x + r.width) / float(tw);
+        float v0 = r.y / float(th), v1 = (r.y + r.height) / float(th);
+        if (renderer.flipX) std::swap(u0, u1);
+        if (renderer.flipY) std::swap(v0, v1);
+        CardBatch batch{TextureId(sprite.texture), kUnlit, LayerBit(object)};
+        batch.quads.push_back({Corners(object.transform().localToWorldMatrix(), x0, y0, x0 + w, y0 + h),
+                               {{{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}}},
+                               renderer.color});
+        cards.push_back(std::move(batch));
+    }
+
+    void GatherImage(const GameObject& object, const Image& image) {
+        const float fill = std::clamp(image.fillAmount, 0.0f, 1.0f);
+        if (fill <= 0.0f) return;
+        const TexturePtr texture = image.sprite ? image.sprite->texture : nullptr;
+        CardBatch batch{TextureId(texture), kUnlit, LayerBit(object)};
+        batch.quads.push_back({Corners(object.transform().localToWorldMatrix(), -0.5f, -0.5f, -0.5f + fill, 0.5f),
+                               {{{0, 0}, {fill, 0}, {fill, 1}, {0, 1}}},
+                               image.color});
+        cards.push_back(std::move(batch));
+    }
+
+    void GatherParticles(const GameObject& object, const ParticleSystem& particles) {
+        if (!particles.isPlaying()) return;
+        constexpr int kSparks = 48;
+        const float duration = std::max(particles.duration, 0.05f);
+        const float life = std::min(duration, 1.5f);
+        const Vector3 origin = object.transform().position();
+        CardBatch batch{white, kUnlit, LayerBit(object)};
+        batch.billboard = true;
+        for (int i = 0; i < kSparks; ++i) {
+            // Sparks leave one after another over the cycle and each lives `life` seconds.
+            float age = particles.time() - float(i) * duration / kSparks;
+            if (particles.loop && age < 0) age += duration;
+            if (age < 0 || age >= life) continue;
+            const Vector3 at = origin + SparkDirection(i) * (4.0f * age) + Vector3(0, -2.0f * age * age, 0);
+            Color c = particles.startColor;
+            c.a *= 1.0f - age / life;
+            Quad q{{at, Vector3(0.12f, 0, 0), at, at}, {{{0, 0}, {1, 0}, {1, 1}, {0, 1}}}, c};
+            batch.quads.push_back(q);
+        }
+        if (!batch.quads.empty()) cards.push_back(std::move(batch));
+    }
+
+    void UseProgram(const Matrix4x4& viewProj) {
+        glUseProgram(program);
+        glUniformMatrix4fv(uViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+        glUniform1i(uTexture, 0);
+        const Vector3 toSun = glm::normalize(Vector3(0.35f, 1.0f, -0.45f));
+        glUniform3f(uToSun, toSun.x, toSun.y, toSun.z);
+        glUniform3f(uSunColor, 0.7f, 0.68f, 0.62f);
+        glUniform3f(uAmbient, 0.42f, 0.44f, 0.48f);
+    }
+
+    void SetMaterial(const Material& material, const TexturePtr& texture) {
+        const Color c = material.color();
+        glUniform4f(uColor, c.r, c.g, c.b, c.a);
+        const Vector3 e = Rgb(material.GetColor("_EmissionColor"));
+        glUniform3f(uEmission, e.x, e.y, e.z);
+        const Vector2 scale = material.GetTextureScale("_MainTex"), offset = material.mainTextureOffset();
+        glUniform4f(uUvTransform, scale.x, scale.y, offset.x, offset.y);
+        glUniform1i(uMode, kLit);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, TextureId(texture));
+    }
+
+    void DrawMeshes(const Camera& camera, const Vector3& eye) {
+        const uint32_t mask = camera.cullingMask;
+        std::vector<const MeshDraw*> opaque, clear;
+        for (MeshDraw& d : meshDraws) {
+            if (!(d.layerBit & mask)) continue;
+            if (d.material->color().a < 0.999f) {
+                d.distance = glm::distance(eye, Vector3(d.model[3]));
+                clear.push_back(&d);
+            } else {
+                opaque.push_back(&d);
+            }
+        }
+        std::stable_sort(opaque.begin(), opaque.end(), [](const MeshDraw* a, const MeshDraw* b) {
+            return a->material != b->material ? a->material < b->material : a->mesh < b->mesh;
+        });
+        std::stable_sort(clear.begin(), clear.end(),
+                         [](const MeshDraw* a, const MeshDraw* b) { return a->distance > b->distance; });
+        glDepthMask(GL_TRUE);
+        DrawList(opaque);
+        glDepthMask(GL_FALSE);
+        DrawList(clear);
+        glDepthMask(GL_TRUE);
+    }
+
+    void DrawList(const std::vector<const MeshDraw*>& draws) {
+        const Material* bound = nullptr;
+        const GpuMesh* boundMesh = nullptr;
+        for (const MeshDraw* d : draws) {
+            if (d->material != bound) {
+                bound = d->material;
+                SetMaterial(*bound, bound->mainTexture());
+            }
+            if (d->mesh != boundMesh) {
+                boundMesh = d->mesh;
+                glBindVertexArray(boundMesh->vao);
+            }
+            glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(d->model));
+            const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(d->model)));
+            glUniformMatrix3fv(uNormalMatrix, 1, GL_FALSE, glm::value_ptr(normal));
+            const GpuMesh::Range& range = boundMesh->subMeshes[size_t(d->subMesh)];
+            glDrawElements(GL_TRIANGLES, GLsizei(range.count), GL_UNSIGNED_INT,
+                           reinterpret_cast<void*>(uintptr_t(range.first) * sizeof(uint32_t)));
+            ++stats.drawCalls;
+            stats.triangles += range.count / 3;
+        }
+    }
+
+    // Draws quads already in the space `UseProgram` was given.
+    void DrawQuads(const std::vector<Quad>& quads, GLuint texture, int mode) {
+        if (quads.empty()) return;
+        scratch.clear();
+        static constexpr int kOrder[6] = {0, 1, 2, 0, 2, 3};
+        for (const Quad& q : quads) {
+            for (int k : kOrder) {
+                const Vector3& p = q.corners[size_t(k)];
+                const Vector2& uv = q.uv[size_t(k)];
+                scratch.push_back(
+                    {{p.x, p.y, p.z}, {0, 0, -1}, {uv.x, uv.y}, {q.color.r, q.color.g, q.color.b, q.color.a}});
+            }
+        }
+        const Matrix4x4 identity(1.0f);
+        glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(identity));
+        const glm::mat3 normal(1.0f);
+        glUniformMatrix3fv(uNormalMatrix, 1, GL_FALSE, glm::value_ptr(normal));
+        glUniform4f(uColor, 1, 1, 1, 1);
+        glUniform3f(uEmission, 0, 0, 0);
+        glUniform4f(uUvTransform, 1, 1, 0, 0);
+        glUniform1i(uMode, mode);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glBindVertexArray(cardVao);
+        glBindBuffer(GL_ARRAY_BUFFER, cardVbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(scratch.size() * sizeof(Vertex)), scratch.data(), GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, GLsizei(scratch.size()));
+        ++stats.drawCalls;
+        stats.triangles += int64_t(quads.size()) * 2;
+    }
+
+    void DrawCards(const Camera& camera, const Vector3& eye) {
+        const Quaternion rotation = camera.transform().rotation();
+        const Vector3 right = rotation * math::kRight, up = rotation * math::kUp;
+        std::vector<CardBatch*> visible;
+        for (CardBatch& b : cards) {
+            if (!(b.layerBit & camera.cullingMask)) continue;
+            b.distance = glm::distance(eye, b.quads.front().corners[0]);
+            visible.push_back(&b);
+        }
+        std::stable_sort(visible.begin(), visible.end(),
+                         [](const CardBatch* a, const CardBatch* b) { return a->distance > b->distance; });
+        glDepthMask(GL_FALSE);
+        for (CardBatch* b : visible) {
+            if (!b->billboard) {
+                DrawQuads(b->quads, b->texture, b->mode);
+                continue;
+            }
+            std::vector<Quad> faced;
+            for (const Quad& q : b->quads) {
+                const Vector3 c = q.corners[0];
+                const float s = q.corners[1].x;
+                faced.push_back(
+                    {{c - (right + up) * s, c + (right - up) * s, c + (right + up) * s, c + (up - right) * s},
+                     q.uv,
+                     q.color});
+            }
+            DrawQuads(faced, b->texture, b->mode);
+        }
+        glDepthMask(GL_TRUE);
+    }
+
+    // The first thing each frame: the screen target at the render scale, cleared, and everything
+    // drawable gathered once for all cameras.
+    void BeginFrame(int width, int height, float scale) {
+        if (frameOpen) return;
+        frameOpen = true;
+        finished = false;
+        screenCleared = false;
+        stats = {};
+        scene.Resize(std::max(1, int(std::lround(float(width) * scale))),
+                     std::max(1, int(std::lround(float(height) * scale))));
+        glBindFramebuffer(GL_FRAMEBUFFER, scene.fbo);
+        glDepthMask(GL_TRUE);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        Gather();
+    }
+
+    // The fade and the overlay go on top once per frame, before anything reads or shows it.
+    void Finish(GlRenderDevice& device) {
+        if (finished) return;
+        finished = true;
+        glBindFramebuffer(GL_FRAMEBUFFER, scene.fbo);
+        glViewport(0, 0, scene.width, scene.height);
+        glDisable(GL_DEPTH_TEST);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        UseProgram(Matrix4x4(1.0f));
+        const float fade = xr::XrDevice::Get().fade().level();
+        if (fade > 0.0f) {
+            DrawQuads({Quad{{Vector3(-1, -1, 0), Vector3(1, -1, 0), Vector3(1, 1, 0), Vector3(-1, 1, 0)},
+                            {{{0, 0}, {1, 0}, {1, 1}, {0, 1}}},
+                            Color{0, 0, 0, fade}}},
+                      white, kUnlit);
+        }
+        if (!overlay.empty()) DrawOverlay(device);
+    }
+
+    void DrawOverlay(GlRenderDevice& device) {
+        // Screen pixels of the window, mapped onto the scene target whatever its scale.
+        const Resolution screen = device.screenResolution();
+        const float sx = 2.0f / float(std::max(screen.width, 1)), sy = 2.0f / float(std::max(screen.height, 1));
+        const float scale = 20.0f / Font::kPixelHeight;  // 20-pixel lines
+        auto toNdc = [&](float x, float y) { return Vector3(x * sx - 1.0f, 1.0f - y * sy, 0); };
+        float widest = 0;
+        for (const std::string& line : overlay) widest = std::max(widest, font.Width(line) * scale);
+        const float height = float(overlay.size()) * 24.0f + 16.0f;
+        DrawQuads({Quad{{toNdc(8, 8 + height), toNdc(24 + widest, 8 + height), toNdc(24 + widest, 8), toNdc(8, 8)},
+                        {{{0, 0}, {1, 0}, {1, 1}, {0, 1}}},
+                        Color{0, 0, 0, 0.6f}}},
+                  white, kUnlit);
+        std::vector<Quad> glyphs;
+        for (size_t i = 0; i < overlay.size(); ++i) {
+            const float left = 16.0f, top = 16.0f + float(i) * 24.0f;
+            for (const GlyphQuad& g : font.Layout(overlay[i])) {
+                const float x0 = left + g.x0 * scale, x1 = left + g.x1 * scale;
+                const float y0 = top + g.y0 * scale, y1 = top + g.y1 * scale;
+                glyphs.push_back({{toNdc(x0, y1), toNdc(x1, y1), toNdc(x1, y0), toNdc(x0, y0)},
+                                  {{{g.u0, g.v1}, {g.u1, g.v1}, {g.u1, g.v0}, {g.u0, g.v0}}},
+                                  Color{1, 1, 1, 1}});
+            }
+        }
+        DrawQuads(glyphs, fontAtlas, kText);
+    }
+};
+
+GlRenderDevice::GlRenderDevice(Window& window) : window_(window), impl_(std::make_unique<Impl>()) {}
+
+GlRenderDevice::~GlRenderDevice() = default;
+
+Resolution GlRenderDevice::screenResolution() const {
+    return {window_.drawableWidth(), window_.drawableHeight(), window_.refreshRate()};
+}
+
+float GlRenderDevice::renderScale() const {
+    float scale = 1.0f;
+    const int named = int(QualitySettings::names().size());
+    if (named > 1) {
+        const float level = float(std::clamp(QualitySettings::GetQualityLevel(), 0, named - 1));
+        scale = 0.75f + 0.25f * level / float(named - 1);
+    }
+    static constexpr float kFoveation[] = {1.0f, 0.95f, 0.9f, 0.85f, 0.8f};
+    const int foveation = std::clamp(int(xr::XrDevice::Get().foveationLevel()), 0, 4);
+    return scale * kFoveation[foveation];
+}
+
+void GlRenderDevice::SetOverlay(std::vector<std::string> lines) { impl_->overlay = std::move(lines); }
+
+const std::string& GlRenderDevice::fontProblem() const { return impl_->fontProblem; }
+
+void GlRenderDevice::DrawCamera(const Camera& camera) {
+    Impl& m = *impl_;
+    m.BeginFrame(window_.drawableWidth(), window_.drawableHeight(), renderScale());
+    int width = m.scene.width, height = m.scene.height;
+    if (camera.targetTexture) {
+        Target& target = m.TargetFor(camera.targetTexture);
+        glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+        width = target.width;
+        height = target.height;
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, m.scene.fbo);
+    }
+    glViewport(0, 0, width, height);
+    glDepthMask(GL_TRUE);
+    const Color bg = camera.backgroundColor;
+    glClearColor(bg.r, bg.g, bg.b, 1.0f);
+    // Later screen cameras draw over the earlier ones.
+    const bool clearColor = camera.targetTexture || !m.screenCleared;
+    if (!camera.targetTexture) m.screenCleared = true;
+    glClear(GL_DEPTH_BUFFER_BIT | (clearColor ? GL_COLOR_BUFFER_BIT : 0));
+
+    const Transform& eye = camera.transform();
+    const Matrix4x4 view =
+        glm::mat4_cast(math::Inverse(eye.rotation())) * glm::translate(Matrix4x4(1.0f), -eye.position());
+    const float nearPlane = std::max(camera.nearClipPlane, 1e-4f);
+    const float farPlane = std::max(camera.farClipPlane, nearPlane * 2);
+    const Matrix4x4 projection = glm::perspectiveLH_NO(glm::radians(std::clamp(camera.fieldOfView, 1.0f, 179.0f)),
+                                                       float(width) / float(height), nearPlane, farPlane);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    m.UseProgram(projection * view);
+    m.DrawMeshes(camera, eye.position());
+    m.DrawCards(camera, eye.position());
+}
+
+void GlRenderDevice::Present() {
+    Impl& m = *impl_;
+    // Without any camera the frame is black.
+    m.BeginFrame(window_.drawableWidth(), window_.drawableHeight(), renderScale());
+    m.Finish(*this);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m.scene.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    const int w = window_.drawableWidth(), h = window_.drawableHeight();
+    glViewport(0, 0, w, h);
+    glBlitFramebuffer(0, 0, m.scene.width, m.scene.height, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    window_.Swap();
+    last_ = m.stats;
+    m.frameOpen = false;
+    if (++m.framesSinceSweep >= 120) {
+        m.framesSinceSweep = 0;
+        m.Sweep();
+    }
+}
+
+std::vector<uint8_t> GlRenderDevice::ReadScreen(int width, int height) {
+    Impl& m = *impl_;
+    // Within a frame the capture shows this frame; outside one, the frame last drawn.
+    const bool inFrame = Engine::Exists() && Engine::Get().inFrame();
+    if (inFrame || !m.scene.fbo) m.BeginFrame(window_.drawableWidth(), window_.drawableHeight(), renderScale());
+    m.Finish(*this);
+    if (!inFrame) m.frameOpen = false;
+    const int sw = m.scene.width, sh = m.scene.height;
+    std::vector<uint8_t> drawn(size_t(sw) * size_t(sh) * 4);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m.scene.fbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, sw, sh, GL_RGBA, GL_UNSIGNED_BYTE, drawn.data());
+    // The drawn rows run bottom first; the picture's run top first, scaled to the asked size.
+    std::vector<uint8_t> out(size_t(width) * size_t(height) * 4);
+    for (int y = 0; y < height; ++y) {
+        const int from = sh - 1 - std::min(sh - 1, int(int64_t(y) * sh / height));
+        for (int x = 0; x < width; ++x) {
+            const int fx = std::min(sw - 1, int(int64_t(x) * sw / width));
+            const uint8_t* p = &drawn[(size_t(from) * size_t(sw) + size_t(fx)) * 4];
+            uint8_t* q = &out[(size_t(y) * size_t(width) + size_t(x)) * 4];
+            q[0] = p[0];
+            q[1] = p[1];
+            q[2] = p[2];
+            q[3] = 255;
+        }
+    }
+    return out;
+}
+
+}  // namespace engine::gl

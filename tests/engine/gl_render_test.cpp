@@ -1,0 +1,408 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <glm/gtc/matrix_transform.hpp>
+#include <memory>
+#include <string>
+
+#include "engine/render/camera.h"
+#include "engine/render/gl/font.h"
+#include "engine/render/gl/render_device.h"
+#include "engine/render/gl/window.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/quality_settings.h"
+#include "engine/render/renderer.h"
+#include "engine/render/sprite.h"
+#include "engine/render/text_label.h"
+#include "engine/xr/scripted_xr.h"
+#include "tests/support/engine_fixture.h"
+#include "tests/support/picture.h"
+#include "tests/support/virtual_display.h"
+
+namespace {
+
+using namespace engine;
+using testing_support::Picture;
+using testing_support::Rgb;
+using testing_support::Share;
+
+MeshPtr Box() {
+    auto mesh = std::make_shared<Mesh>("Box");
+    const Vector3 normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    std::vector<uint32_t> triangles;
+    for (const Vector3& n : normals) {
+        const Vector3 u = std::abs(n.y) > 0.5f ? Vector3(1, 0, 0) : Vector3(0, 1, 0);
+        const Vector3 v = glm::cross(n, u);
+        const uint32_t base = uint32_t(mesh->vertices.size());
+        for (const Vector2 c : {Vector2(-1, -1), Vector2(1, -1), Vector2(1, 1), Vector2(-1, 1)}) {
+            mesh->vertices.push_back((n + u * c.x + v * c.y) * 0.5f);
+            mesh->normals.push_back(n);
+            mesh->uv.push_back((c + 1.0f) * 0.5f);
+        }
+        triangles.insert(triangles.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    }
+    mesh->SetTriangles(triangles);
+    return mesh;
+}
+
+// A flat square of side 1 in the object's x-y plane, facing -z, without normals of its own.
+MeshPtr Card() {
+    auto mesh = std::make_shared<Mesh>("Card");
+    mesh->vertices = {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
+    mesh->uv = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    mesh->SetTriangles({0, 2, 1, 0, 3, 2});
+    return mesh;
+}
+
+MaterialPtr Unlit(Color c) {
+    auto m = std::make_shared<Material>("Flat");
+    // Emission alone shows the colour whatever the light: black base, the colour emitted.
+    m->SetColor(Color{0, 0, 0, 1});
+    m->SetColor("_EmissionColor", c);
+    return m;
+}
+
+GameObject& Draw(const char* name, MeshPtr mesh, MaterialPtr material, Vector3 at, Vector3 scale = {1, 1, 1}) {
+    GameObject& o = *GameObject::Create(name);
+    o.transform().SetPosition(at);
+    o.transform().SetLocalScale(scale);
+    o.AddComponent<MeshFilter>().sharedMesh = std::move(mesh);
+    o.AddComponent<MeshRenderer>().SetSharedMaterial(std::move(material));
+    return o;
+}
+
+Camera& MainCamera(Vector3 at, Vector3 lookAt, Color background) {
+    GameObject& o = *GameObject::Create("Main Camera");
+    o.tag = "MainCamera";
+    o.transform().SetPosition(at);
+    o.transform().LookAt(lookAt);
+    Camera& c = o.AddComponent<Camera>();
+    c.backgroundColor = background;
+    return c;
+}
+
+bool Yellowish(Rgb c) { return c.r > 150 && c.g > 150 && c.b < 90; }
+bool Black(Rgb c) { return c.r < 12 && c.g < 12 && c.b < 12; }
+
+class GlRenderTest : public testing_support::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        std::string why;
+        const std::string display = testing_support::TestDisplay(why);
+        if (display.empty()) GTEST_SKIP() << why;
+        displayScope_ = std::make_unique<testing_support::DisplayScope>(display);
+        std::string error;
+        gl::WindowSettings settings;
+        settings.width = 320;
+        settings.height = 180;
+        settings.hidden = true;
+        settings.vsync = false;
+        window_ = gl::Window::Open(settings, error);
+        ASSERT_TRUE(window_) << error;
+        device_ = std::make_unique<gl::GlRenderDevice>(*window_);
+        engine().AddSystem(*device_);
+        xr_ = std::make_unique<xr::ScriptedXr>();
+        xr_->Install(engine());
+    }
+
+    void TearDown() override {
+        QualitySettings::ResetForTesting();
+        xr_.reset();
+        device_.reset();
+        window_.reset();
+        displayScope_.reset();
+        EngineTest::TearDown();
+    }
+
+    // Runs `frames` frames through the loop and returns what the screen showed in the last one.
+    Picture Shot(int frames = 1, int superSize = 1) {
+        Step(frames - 1);
+        const std::string path = (dataDir() / "shot.png").string();
+        ScreenCapture::CaptureScreenshot(path, superSize);
+        Step();
+        return testing_support::LoadPicture(path);
+    }
+
+    gl::GlRenderDevice& device() { return *device_; }
+    xr::ScriptedXr& headset() { return *xr_; }
+
+private:
+    std::unique_ptr<testing_support::DisplayScope> displayScope_;
+    std::unique_ptr<gl::Window> window_;
+    std::unique_ptr<gl::GlRenderDevice> device_;
+    std::unique_ptr<xr::ScriptedXr> xr_;
+};
+
+// Ground, two coloured players and the sky, seen from behind and above.
+void BuildPitch() {
+    MainCamera({0, 3, -8}, {0, 0.5f, 0}, Color{0.8f, 0.8f, 0.85f, 1});
+    auto grass = std::make_shared<Material>("Grass");
+    grass->SetColor(Color{0.15f, 0.6f, 0.15f, 1});
+    Draw("Ground", Box(), grass, {0, -0.5f, 20}, {200, 1, 200});
+    auto red = std::make_shared<Material>("Red");
+    red->SetColor(Color{0.9f, 0.1f, 0.1f, 1});
+    auto blue = std::make_shared<Material>("Blue");
+    blue->SetColor(Color{0.1f, 0.15f, 0.9f, 1});
+    Draw("Home", Box(), red, {-2, 1, 0}, {1, 2, 1});
+    Draw("Away", Box(), blue, {2, 1, 0}, {1, 2, 1});
+}
+
+TEST_F(GlRenderTest, DrawsTheGroundThePlayersAndTheSkyInTheirColours) {
+    BuildPitch();
+    const Picture shot = Shot(2);
+    ASSERT_EQ(shot.width, 320);
+    ASSERT_EQ(shot.height, 180);
+    EXPECT_GT(Share(shot, testing_support::Greenish, 0, 0.8, 1, 1), 0.9) << "ground";
+    EXPECT_GT(Share(shot, testing_support::Near({204, 204, 217}, 12), 0, 0, 1, 0.15), 0.9) << "sky";
+    // Left-handed: +x is on the right of a camera looking along +z.
+    EXPECT_GT(Share(shot, testing_support::Reddish, 0, 0, 0.5, 1), 0.01) << "home player on the left";
+    EXPECT_EQ(Share(shot, testing_support::Reddish, 0.5, 0, 1, 1), 0.0);
+    EXPECT_GT(Share(shot, testing_support::Bluish, 0.5, 0.2, 1, 1), 0.01) << "away player on the right";
+    EXPECT_GT(device().lastFrameStats().drawCalls, 0);
+}
+
+TEST_F(GlRenderTest, SunLightsFacesTurnedToItBrighterThanOthers) {
+    MainCamera({0, 0, -5}, {0, 0, 0}, Color{0, 0, 0, 1});
+    auto white = std::make_shared<Material>("White");
+    GameObject& card = Draw("Card", Card(), white, {0, 0, 0}, {4, 4, 4});
+    card.GetComponent<MeshFilter>()->sharedMesh->normals.assign(4, Vector3(0, 0, -1));
+    const Rgb facingCamera = Shot().At(160, 90);
+    card.GetComponent<MeshFilter>()->sharedMesh->normals.assign(4, Vector3(0, 1, 0));
+    card.GetComponent<MeshFilter>()->sharedMesh->MarkChanged();
+    const Rgb facingUp = Shot().At(160, 90);
+    EXPECT_GT(facingUp.g, facingCamera.g + 40) << "the sun is overhead, the ambient term alone lights the front";
+    EXPECT_GT(facingCamera.g, 60) << "ambient light";
+}
+
+TEST_F(GlRenderTest, DrawCallsAndTrianglesCountWhatWasDrawn) {
+    MainCamera({0, 2, -6}, {0, 0, 0}, Color{0, 0, 0, 1});
+    const MaterialPtr one = Unlit({1, 0, 0, 1});
+    for (int i = 0; i < 3; ++i) Draw("Box", Box(), one, {float(i) - 1, 0, 0}, {0.5f, 0.5f, 0.5f});
+    Shot();
+    EXPECT_EQ(device().lastFrameStats().drawCalls, 3);
+    EXPECT_EQ(device().lastFrameStats().triangles, 36);
+
+    // The same boxes merged into one mesh are one draw.
+    for (GameObject* o : FindObjectsWithTag("Untagged"))
+        if (o->name == "Box") DestroyImmediate(o);
+    std::vector<CombineInstance> parts;
+    for (int i = 0; i < 3; ++i)
+        parts.push_back({Box(), 0, glm::translate(Matrix4x4(1.0f), Vector3(float(i) - 1, 0, 0))});
+    auto merged = std::make_shared<Mesh>("Merged");
+    merged->CombineMeshes(parts);
+    Draw("Merged", merged, one, {0, 0, 0});
+    const Picture shot = Shot();
+    EXPECT_EQ(device().lastFrameStats().drawCalls, 1);
+    EXPECT_EQ(device().lastFrameStats().triangles, 36);
+    EXPECT_GT(Share(shot, testing_support::Reddish), 0.02);
+}
+
+TEST_F(GlRenderTest, ChangedTexturePixelsShowOnceApplied) {
+    MainCamera({0, 0, -2}, {0, 0, 0}, Color{0, 0, 0, 1});
+    auto texture = std::make_shared<Texture>("Paint", 4, 4);
+    texture->Fill({1, 0, 0, 1});
+    auto material = std::make_shared<Material>("Painted");
+    material->SetColor(Color{0, 0, 0, 1});
+    material->SetColor("_EmissionColor", Color{0, 0, 0, 1});
+    // Unlit through emission cannot carry a texture, so light it fully from the front instead.
+    material->SetColor(Color{1, 1, 1, 1});
+    material->SetMainTexture(texture);
+    Draw("Screen", Card(), material, {0, 0, 0}, {4, 4, 1});
+    EXPECT_TRUE(testing_support::Reddish(Shot().At(160, 90)));
+    texture->Fill({0, 0, 1, 1});
+    EXPECT_TRUE(testing_support::Reddish(Shot().At(160, 90))) << "pixels change only when applied";
+    texture->Apply();
+    EXPECT_TRUE(testing_support::Bluish(Shot().At(160, 90)));
+}
+
+TEST_F(GlRenderTest, TextureOffsetShiftsThePicture) {
+    MainCamera({0, 0, -2}, {0, 0, 0}, Color{0, 0, 0, 1});
+    // Left half red, right half blue.
+    auto texture = std::make_shared<Texture>("Halves", 2, 1);
+    texture->SetPixel(0, 0, {1, 0, 0, 1});
+    texture->SetPixel(1, 0, {0, 0, 1, 1});
+    texture->Apply();
+    auto material = std::make_shared<Material>("Halves");
+    material->SetMainTexture(texture);
+    GameObject& card = Draw("Screen", Card(), material, {0, 0, 0}, {4, 4, 1});
+    card.GetComponent<MeshFilter>()->sharedMesh->normals.assign(4, Vector3(0, 1, 0));
+    Picture shot = Shot();
+    EXPECT_TRUE(testing_support::Reddish(shot.At(100, 90)));
+    EXPECT_TRUE(testing_support::Bluish(shot.At(220, 90)));
+    material->SetMainTextureOffset({0.5f, 0});
+    shot = Shot();
+    EXPECT_TRUE(testing_support::Bluish(shot.At(100, 90)));
+    EXPECT_TRUE(testing_support::Reddish(shot.At(220, 90)));
+}
+
+TEST_F(GlRenderTest, CameraWithATargetTextureFeedsAScreenInTheWorld) {
+    // A second camera films a red box far away; a card in front of the main camera shows its picture.
+    auto feed = std::make_shared<Texture>("Jumbotron", 64, 64);
+    GameObject& tv = *GameObject::Create("TV Camera");
+    tv.transform().SetPosition({100, 0, -3});
+    Camera& tvCamera = tv.AddComponent<Camera>();
+    tvCamera.targetTexture = feed;
+    tvCamera.backgroundColor = {0, 0, 0, 1};
+    Draw("Filmed", Box(), Unlit({1, 0, 0, 1}), {100, 0, 0}, {3, 3, 3});
+
+    MainCamera({0, 0, -2}, {0, 0, 0}, Color{0, 0, 0, 1});
+    auto screen = std::make_shared<Material>("Screen");
+    screen->SetColor(Color{0, 0, 0, 1});
+    screen->SetColor("_EmissionColor", Color{0, 0, 0, 1});
+    screen->SetMainTexture(feed);
+    screen->SetColor(Color{1, 1, 1, 1});
+    GameObject& card = Draw("Screen", Card(), screen, {0, 0, 0}, {3, 3, 1});
+    card.GetComponent<MeshFilter>()->sharedMesh->normals.assign(4, Vector3(0, 1, 0));
+    const Picture shot = Shot(2);
+    EXPECT_TRUE(testing_support::Reddish(shot.At(160, 90)));
+    EXPECT_EQ(tvCamera.renderedFrames(), 2);
+
+    tv.SetActive(false);
+    (void)Shot();
+    EXPECT_TRUE(testing_support::Reddish(Shot().At(160, 90))) << "the texture keeps the last picture";
+}
+
+TEST_F(GlRenderTest, HeadsetFadeDarkensTheWholeFrame) {
+    MainCamera({0, 0, -2}, {0, 0, 0}, Color{1, 1, 1, 1});
+    EXPECT_GT(Shot().At(10, 10).r, 240);
+    headset().fade().SetLevel(0.5f);
+    const Rgb half = Shot().At(10, 10);
+    EXPECT_NEAR(half.r, 128, 12);
+    headset().fade().SetLevel(1.0f);
+    EXPECT_EQ(Share(Shot(), Black), 1.0);
+}
+
+TEST_F(GlRenderTest, SuperSizedCaptureHasTheAskedSize) {
+    BuildPitch();
+    const Picture shot = Shot(1, 2);
+    EXPECT_EQ(shot.width, 640);
+    EXPECT_EQ(shot.height, 360);
+    EXPECT_GT(Share(shot, testing_support::Greenish, 0, 0.8, 1, 1), 0.9);
+}
+
+TEST_F(GlRenderTest, LowerQualityLevelsAndFoveationDrawFewerPixels) {
+    EXPECT_FLOAT_EQ(device().renderScale(), 1.0f);
+    QualitySettings::names() = {"Low", "Medium", "High"};
+    QualitySettings::SetQualityLevel(0);
+    EXPECT_FLOAT_EQ(device().renderScale(), 0.75f);
+    QualitySettings::SetQualityLevel(2);
+    EXPECT_FLOAT_EQ(device().renderScale(), 1.0f);
+    headset().deviceInfo().foveationSupported = true;
+    headset().SetFoveationLevel(xr::FoveationLevel::High);
+    EXPECT_LT(device().renderScale(), 1.0f);
+    // Whatever the scale, the screen and its captures keep the window's size.
+    BuildPitch();
+    const Picture shot = Shot();
+    EXPECT_EQ(shot.width, 320);
+    EXPECT_GT(Share(shot, testing_support::Greenish, 0, 0.8, 1, 1), 0.9);
+}
+
+struct CardCase {
+    const char* name;
+    std::function<void(GameObject&)> build;
+    std::function<bool(Rgb)> colour;
+};
+
+class GlCardTest : public GlRenderTest, public ::testing::WithParamInterface<CardCase> {};
+
+TEST_P(GlCardTest, ShowsInItsColourAndGoesWithItsObject) {
+    MainCamera({0, 0, -3}, {0, 0, 0}, Color{0, 0, 0, 1});
+    GameObject& card = *GameObject::Create(GetParam().name);
+    GetParam().build(card);
+    Step(20);  // a particle effect needs a moment to throw its sparks
+    const Picture shown = Shot();
+    EXPECT_GT(Share(shown, GetParam().colour), 0.002) << GetParam().name;
+    card.SetActive(false);
+    EXPECT_EQ(Share(Shot(), GetParam().colour), 0.0) << GetParam().name;
+}
+
+std::shared_ptr<Sprite> RedSprite() {
+    auto texture = std::make_shared<Texture>("Red", 8, 8);
+    texture->Fill({1, 0, 0, 1});
+    auto sprite = std::make_shared<Sprite>();
+    sprite->texture = texture;
+    sprite->pixelsPerUnit = 8;
+    return sprite;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, GlCardTest,
+    ::testing::Values(CardCase{"Text",
+                               [](GameObject& o) {
+                                   TextLabel& label = o.AddComponent<TextLabel>();
+                                   label.text = "HOME 14";
+                                   label.color = {1, 1, 0, 1};
+                                   label.fontSize = 80;
+                               },
+                               Yellowish},
+                      CardCase{"Sprite", [](GameObject& o) { o.AddComponent<SpriteRenderer>().sprite = RedSprite(); },
+                               testing_support::Reddish},
+                      CardCase{"Image",
+                               [](GameObject& o) {
+                                   Image& image = o.AddComponent<Image>();
+                                   image.color = {0, 0, 1, 1};
+                               },
+                               testing_support::Bluish},
+                      CardCase{"Particles",
+                               [](GameObject& o) {
+                                   o.transform().SetPosition({0, -1, 0});
+                                   ParticleSystem& p = o.AddComponent<ParticleSystem>();
+                                   p.startColor = {1, 1, 0, 1};
+                                   p.loop = true;
+                                   p.Play();
+                               },
+                               Yellowish}),
+    [](const ::testing::TestParamInfo<CardCase>& info) { return std::string(info.param.name); });
+
+TEST_F(GlRenderTest, ImageFillAmountCutsItFromTheLeft) {
+    MainCamera({0, 0, -1}, {0, 0, 0}, Color{0, 0, 0, 1});
+    GameObject& bar = *GameObject::Create("Bar");
+    bar.transform().SetLocalScale({1.5f, 1.5f, 1});
+    Image& image = bar.AddComponent<Image>();
+    image.color = {0, 0, 1, 1};
+    image.fillAmount = 0.5f;
+    const Picture shot = Shot();
+    EXPECT_GT(Share(shot, testing_support::Bluish, 0.2, 0.4, 0.45, 0.6), 0.9);
+    EXPECT_EQ(Share(shot, testing_support::Bluish, 0.55, 0.4, 1, 0.6), 0.0);
+}
+
+TEST_F(GlRenderTest, CulledLayersStayOutOfACamerasPicture) {
+    Camera& camera = MainCamera({0, 0, -3}, {0, 0, 0}, Color{0, 0, 0, 1});
+    GameObject& box = Draw("Box", Box(), Unlit({1, 0, 0, 1}), {0, 0, 0});
+    box.layer = 5;
+    EXPECT_GT(Share(Shot(), testing_support::Reddish), 0.01);
+    camera.cullingMask = ~(1u << 5);
+    EXPECT_EQ(Share(Shot(), testing_support::Reddish), 0.0);
+}
+
+TEST_F(GlRenderTest, NoCameraGivesABlackFrame) {
+    Draw("Box", Box(), Unlit({1, 0, 0, 1}), {0, 0, 3});
+    const Picture shot = Shot();
+    ASSERT_EQ(shot.width, 320);
+    EXPECT_EQ(Share(shot, Black), 1.0);
+}
+
+TEST(GlFontTest, WithoutAFontFileTextFallsBackToTheBuiltInFont) {
+    gl::Font font;
+    std::string problem;
+    EXPECT_FALSE(font.LoadFrom({"/nonexistent/NoSuchFont.ttf"}, problem));
+    EXPECT_NE(problem.find("/nonexistent/NoSuchFont.ttf"), std::string::npos) << problem;
+    EXPECT_TRUE(font.builtIn());
+    EXPECT_FALSE(font.Layout("SCORE 7").empty());
+    EXPECT_GT(font.Width("SCORE 7"), font.Width("7"));
+    EXPECT_GT(font.Width("a\nlonger line"), font.Width("longer"));
+}
+
+TEST(GlFontTest, BakedFontLaysOutLinesDownwards) {
+    gl::Font font;
+    std::string problem;
+    if (!font.Load(problem)) GTEST_SKIP() << problem;
+    EXPECT_FALSE(font.builtIn());
+    const auto quads = font.Layout("A\nA");
+    ASSERT_EQ(quads.size(), 2u);
+    EXPECT_NEAR(quads[1].y0 - quads[0].y0, gl::Font::kPixelHeight, 0.01f);
+    EXPECT_EQ(font.Layout("A B").size(), 2u) << "a space draws nothing";
+}
+
+}  // namespace
