@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <glm/gtc/matrix_transform.hpp>
 #include <memory>
 #include <string>
 
+#include "engine/core/time.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
 #include "engine/render/gl/font.h"
 #include "engine/render/gl/render_device.h"
@@ -296,6 +300,57 @@ TEST_F(GlRenderTest, LowerQualityLevelsAndFoveationDrawFewerPixels) {
     const Picture shot = Shot();
     EXPECT_EQ(shot.width, 320);
     EXPECT_GT(Share(shot, testing_support::Greenish, 0, 0.8, 1, 1), 0.9);
+}
+
+// Horizontal centre of the red pixels, in pixels; -1 without any.
+double RedCentre(const Picture& p) {
+    double sum = 0;
+    int count = 0;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+            if (testing_support::Reddish(p.At(x, y))) {
+                sum += x;
+                ++count;
+            }
+    return count ? sum / count : -1;
+}
+
+// A body crossing the view at an even speed, physics steps of 0.0125 s under 60 frames a second:
+// frames run one step or two, so a body drawn at its simulated pose jumps unevenly.
+TEST_F(GlRenderTest, MovingBodiesAreDrawnBetweenTheirStepsSoTheyGlide) {
+    struct Case {
+        RigidbodyInterpolation interpolation;
+        bool even;
+    };
+    for (const Case c : {Case{RigidbodyInterpolation::Interpolate, true}, Case{RigidbodyInterpolation::None, false}}) {
+        SCOPED_TRACE(c.even ? "interpolated" : "as simulated");
+        RestartEngine(std::make_unique<HeadlessClock>(1.0 / 60.0));
+        engine().AddSystem(device());
+        headset().Install(engine());
+        PhysicsWorld physics(engine());
+        Time::fixedDeltaTime = 0.0125f;
+        MainCamera({0, 0, -5}, {0, 0, 0}, Color{0, 0, 0, 1});
+        GameObject& runner = Draw("Runner", Box(), Unlit({1, 0, 0, 1}), {-3.5f, 0, 0}, {0.5f, 0.5f, 0.5f});
+        Rigidbody& body = runner.AddComponent<Rigidbody>();
+        body.SetUseGravity(false);
+        body.interpolation = c.interpolation;
+        body.SetVelocity({9, 0, 0});
+        Step(3);
+        std::vector<double> moves;
+        double last = RedCentre(Shot());
+        for (int frame = 0; frame < 9; ++frame) {
+            const double now = RedCentre(Shot());
+            moves.push_back(now - last);
+            last = now;
+        }
+        const auto [least, most] = std::minmax_element(moves.begin(), moves.end());
+        EXPECT_GT(*least, 0.0);
+        if (c.even) {
+            EXPECT_LT(*most - *least, 1.2) << "per-frame moves from " << *least << " to " << *most;
+        } else {
+            EXPECT_GT(*most - *least, 2.0) << "per-frame moves from " << *least << " to " << *most;
+        }
+    }
 }
 
 struct CardCase {

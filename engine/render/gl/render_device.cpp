@@ -12,6 +12,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/physics/physics.h"
 #include "engine/render/camera.h"
 #include "engine/render/gl/font.h"
 #include "engine/render/particle_system.h"
@@ -441,7 +442,7 @@ struct GlRenderDevice::Impl {
         const std::vector<MaterialPtr>& materials = renderer.sharedMaterials();
         if (!filter || !filter->sharedMesh || materials.empty()) return;
         const GpuMesh* gpu = Upload(filter->sharedMesh);
-        const Matrix4x4 model = object.transform().localToWorldMatrix();
+        const Matrix4x4 model = Physics::RenderMatrix(object.transform());
         for (int s = 0; s < int(gpu->subMeshes.size()); ++s) {
             if (gpu->subMeshes[size_t(s)].count == 0) continue;
             const Material* material = materials[std::min(size_t(s), materials.size() - 1)].get();
@@ -457,7 +458,7 @@ struct GlRenderDevice::Impl {
 
     void GatherText(const GameObject& object, const TextLabel& label) {
         if (label.text.empty()) return;
-        const Matrix4x4 m = object.transform().localToWorldMatrix();
+        const Matrix4x4 m = Physics::RenderMatrix(object.transform());
         const float scale = label.fontSize / 100.0f / Font::kPixelHeight;
         std::vector<std::string> lines{""};
         for (char c : label.text) {
@@ -501,7 +502,7 @@ struct GlRenderDevice::Impl {
         if (renderer.flipX) std::swap(u0, u1);
         if (renderer.flipY) std::swap(v0, v1);
         CardBatch batch{TextureId(sprite.texture), kUnlit, LayerBit(object)};
-        batch.quads.push_back({Corners(object.transform().localToWorldMatrix(), x0, y0, x0 + w, y0 + h),
+        batch.quads.push_back({Corners(Physics::RenderMatrix(object.transform()), x0, y0, x0 + w, y0 + h),
                                {{{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}}},
                                renderer.color});
         cards.push_back(std::move(batch));
@@ -512,7 +513,7 @@ struct GlRenderDevice::Impl {
         if (fill <= 0.0f) return;
         const TexturePtr texture = image.sprite ? image.sprite->texture : nullptr;
         CardBatch batch{TextureId(texture), kUnlit, LayerBit(object)};
-        batch.quads.push_back({Corners(object.transform().localToWorldMatrix(), -0.5f, -0.5f, -0.5f + fill, 0.5f),
+        batch.quads.push_back({Corners(Physics::RenderMatrix(object.transform()), -0.5f, -0.5f, -0.5f + fill, 0.5f),
                                {{{0, 0}, {fill, 0}, {fill, 1}, {0, 1}}},
                                image.color});
         cards.push_back(std::move(batch));
@@ -523,7 +524,7 @@ struct GlRenderDevice::Impl {
         constexpr int kSparks = 48;
         const float duration = std::max(particles.duration, 0.05f);
         const float life = std::min(duration, 1.5f);
-        const Vector3 origin = object.transform().position();
+        const Vector3 origin = Vector3(Physics::RenderMatrix(object.transform())[3]);
         CardBatch batch{white, kUnlit, LayerBit(object)};
         batch.billboard = true;
         for (int i = 0; i < kSparks; ++i) {
