@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/command_registry.h"
+#include "app/window_run.h"
 #include "content/scenes.h"
 #include "content/store_catalog.h"
 #include "engine/core/engine.h"
@@ -34,21 +35,28 @@ struct RunOptions {
     bool headless = false;
     int frames = 720;
     unsigned seed = 0;
+    std::string scene;
+    std::string screenshot;
+    bool stats = false;
 };
 
-int RunHeadless(const RunOptions& options) {
-    // A broken installation shows at start-up, not in the middle of the first play.
+// A broken installation shows at start-up, not in the middle of the first play.
+bool ResourcesReadable() {
     try {
         Playbook().Load();
     } catch (const PlaysResourceError& e) {
         std::fprintf(stderr, "gridiron: %s\n", e.what());
-        return 1;
+        return false;
     }
+    return true;
+}
+
+int RunHeadless(const RunOptions& options) {
     engine::Random::InitState(options.seed);
     engine::HeadlessRuntime runtime(content::StoreCatalog());
     engine::Engine& engine = runtime.engine();
     content::RegisterScenes(engine.scenes());
-    if (!engine.scenes().LoadScene(engine.scenes().startScene)) return 1;
+    if (!engine.scenes().LoadScene(options.scene.empty() ? engine.scenes().startScene : options.scene)) return 1;
     engine.RunFrames(options.frames);
     std::printf("frames=%d time=%.3fs objects=%zu scene=%s\n", engine::Time::frameCount,
                 static_cast<double>(engine::Time::time), engine.ObjectCount(),
@@ -76,8 +84,13 @@ int Run(int argc, char** argv) {
     AddDataDirOption(cli);
     RunOptions options;
     cli.add_flag("--headless", options.headless, "Run without a window (the default without a display)");
-    cli.add_option("--frames", options.frames, "Frames to run headless")->check(CLI::NonNegativeNumber);
+    cli.add_option("--frames", options.frames, "Frames to run headless, or to render for --screenshot and --stats")
+        ->check(CLI::NonNegativeNumber);
     cli.add_option("--seed", options.seed, "Seed of the random source");
+    cli.add_option("--scene", options.scene, "Scene to start in (default: the title)");
+    cli.add_option("--screenshot", options.screenshot, "Render --frames frames in a hidden window, then write a PNG");
+    cli.add_flag("--stats", options.stats,
+                 "Render --frames frames and print frames a second, draw calls and triangles");
     for (CommandSetup setup : Registry()) setup(cli);
     try {
         cli.parse(argc, argv);
@@ -86,8 +99,12 @@ int Run(int argc, char** argv) {
     }
     if (!cli.get_subcommands().empty()) return g_exitCode;  // a subcommand ran in its callback
     ApplyDataDir();
+    if (!ResourcesReadable()) return 1;
+    const WindowRun window{options.scene, options.frames, options.seed, options.screenshot, options.stats};
+    if (!options.screenshot.empty() || options.stats) return RenderFrames(window);
     if (!options.headless && HasDisplay()) {
-        engine::Log::Warning("The desktop window is not available in this build; running headless");
+        int exitCode = 0;
+        if (PlayInWindow(window, exitCode)) return exitCode;
     }
     return RunHeadless(options);
 }

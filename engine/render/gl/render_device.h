@@ -18,10 +18,10 @@ struct FrameStats {
 // Draws the world with OpenGL 3.3 into a window. Every mesh renderer draws with its materials
 // ("_Color" times vertex colour times "_MainTex" at its offset and scale, plus "_EmissionColor"),
 // lit by one sun and an ambient term, without shadows. Whatever rides on a moving body is drawn at
-// the body's pose between its last two steps, so motion stays smooth whatever the step and frame rate. Meshes and textures upload once and again
-// only when their revision changes; opaque draws go in material order, see-through ones (colour
-// alpha below 1) after them, farthest first. Text labels, sprites, images and particles are flat
-// cards in the world:
+// the body's pose between its last two steps, so motion stays smooth whatever the step and frame rate. Meshes and
+// textures upload once and again only when their revision changes; opaque draws go in material order, see-through ones
+// (colour alpha below 1) after them, farthest first. Text labels, sprites, images and particles are flat cards in the
+// world:
 // - a text label's line is fontSize / 100 units tall before its object's scale, centred on the
 //   object, readable from the side its forward axis points away from;
 // - a sprite is its rect (pixels from the texture's bottom left) over pixelsPerUnit, around its

@@ -40,6 +40,8 @@ std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string
     if (!window->vsync_) SDL_GL_SetSwapInterval(0);
     const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     window->renderer_ = name ? name : "unknown";
+    const char* driver = SDL_GetCurrentVideoDriver();
+    window->driver_ = driver ? driver : "unknown";
     return window;
 }
 

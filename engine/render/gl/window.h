@@ -34,6 +34,8 @@ public:
     uint32_t id() const;
     // The GL renderer's name, e.g. "llvmpipe (LLVM 15.0.6, 256 bits)".
     const std::string& rendererName() const { return renderer_; }
+    // SDL's video driver ("x11", "wayland", "offscreen", ...).
+    const std::string& videoDriver() const { return driver_; }
 
     void Swap();
 
@@ -43,6 +45,7 @@ private:
     void* context_ = nullptr;
     bool vsync_ = false;
     std::string renderer_;
+    std::string driver_;
 };
 
 }  // namespace engine::gl

@@ -1,0 +1,89 @@
+#include "app/window_run.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "content/scenes.h"
+#include "content/store_catalog.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/runtime/desktop_runtime.h"
+
+namespace app {
+namespace {
+
+std::unique_ptr<engine::DesktopRuntime> OpenWindow(const WindowRun& run, bool hidden,
+                                                   std::unique_ptr<engine::Clock> clock, std::string& error) {
+    engine::Random::InitState(run.seed);
+    engine::DesktopSettings settings;
+    settings.window.hidden = hidden;
+    if (hidden) {
+        // Figures and pictures on the fixed clock: as fast as the renderer goes, and silent.
+        settings.window.vsync = false;
+        settings.frameCap = 0;
+        settings.sound = false;
+        settings.showHelp = false;
+    }
+    auto runtime = engine::DesktopRuntime::Open(content::StoreCatalog(), settings, std::move(clock), error);
+    if (runtime) content::RegisterScenes(runtime->engine().scenes());
+    return runtime;
+}
+
+bool LoadFirstScene(engine::DesktopRuntime& runtime, const WindowRun& run) {
+    engine::SceneManager& scenes = runtime.engine().scenes();
+    return scenes.LoadScene(run.scene.empty() ? scenes.startScene : run.scene);
+}
+
+}  // namespace
+
+bool PlayInWindow(const WindowRun& run, int& exitCode) {
+    std::string error;
+    auto runtime = OpenWindow(run, false, std::make_unique<engine::WallClock>(), error);
+    if (!runtime) {
+        engine::Log::Warning("No window (" + error + "); running headless");
+        return false;
+    }
+    exitCode = LoadFirstScene(*runtime, run) ? 0 : 1;
+    if (exitCode == 0) runtime->RunUntilClosed();
+    return true;
+}
+
+int RenderFrames(const WindowRun& run) {
+    std::string error;
+    auto runtime = OpenWindow(run, true, std::make_unique<engine::HeadlessClock>(), error);
+    if (!runtime) {
+        std::fprintf(stderr, "gridiron: %s\n", error.c_str());
+        return 1;
+    }
+    if (!LoadFirstScene(*runtime, run)) return 1;
+    const int frames = std::max(run.frames, 1);
+    // The first frames upload meshes and textures; the figures are of the frames after them.
+    const int warmUp = std::min(10, frames / 4);
+    int64_t drawCalls = 0, triangles = 0;
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < frames; ++i) {
+        if (i == warmUp) start = std::chrono::steady_clock::now();
+        runtime->Frame();
+        if (i >= warmUp) {
+            drawCalls += runtime->render().lastFrameStats().drawCalls;
+            triangles += runtime->render().lastFrameStats().triangles;
+        }
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!run.screenshot.empty()) {
+        if (!runtime->render().CaptureNow(run.screenshot, 1)) return 1;
+        std::printf("screenshot=%s frames=%d scene=%s\n", run.screenshot.c_str(), frames,
+                    runtime->engine().scenes().activeSceneName().c_str());
+    }
+    if (run.stats) {
+        const int measured = frames - warmUp;
+        std::printf("fps=%.1f draw_calls=%.1f triangles=%.0f frames=%d size=%dx%d scene=%s video=%s renderer=%s\n",
+                    seconds > 0 ? measured / seconds : 0.0, double(drawCalls) / measured, double(triangles) / measured,
+                    measured, runtime->window().drawableWidth(), runtime->window().drawableHeight(),
+                    runtime->engine().scenes().activeSceneName().c_str(), runtime->window().videoDriver().c_str(),
+                    runtime->window().rendererName().c_str());
+    }
+    return 0;
+}
+
+}  // namespace app

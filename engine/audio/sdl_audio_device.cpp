@@ -1,0 +1,58 @@
+#include "engine/audio/sdl_audio_device.h"
+
+#include <SDL.h>
+
+#include <vector>
+
+namespace engine {
+
+std::unique_ptr<SdlAudioDevice> SdlAudioDevice::Open(std::string& error, int rate) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        error = std::string("no audio output: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_AudioSpec want{};
+    want.freq = rate;
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = 1024;
+    SDL_AudioSpec have{};
+    // Samples are queued from the main thread; SDL converts to whatever the card takes.
+    const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (id == 0) {
+        error = std::string("no audio output: ") + SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    std::unique_ptr<SdlAudioDevice> device(new SdlAudioDevice);
+    device->device_ = id;
+    device->rate_ = have.freq;
+    device->channels_ = have.channels;
+    const char* driver = SDL_GetCurrentAudioDriver();
+    device->driver_ = driver ? driver : "unknown";
+    SDL_PauseAudioDevice(id, 0);
+    return device;
+}
+
+SdlAudioDevice::~SdlAudioDevice() {
+    if (!device_) return;
+    SDL_CloseAudioDevice(device_);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+double SdlAudioDevice::queuedSeconds() const {
+    const double bytesPerSecond = double(rate_) * double(channels_) * sizeof(float);
+    return bytesPerSecond > 0 ? double(SDL_GetQueuedAudioSize(device_)) / bytesPerSecond : 0.0;
+}
+
+void SdlAudioDevice::Submit(std::span<const float> samples) {
+    if (!primed_) {
+        primed_ = true;
+        const std::vector<float> silence(size_t(kCushionSeconds * rate_) * size_t(channels_), 0.0f);
+        SDL_QueueAudio(device_, silence.data(), Uint32(silence.size() * sizeof(float)));
+    }
+    if (queuedSeconds() > kMaxQueuedSeconds) SDL_ClearQueuedAudio(device_);
+    SDL_QueueAudio(device_, samples.data(), Uint32(samples.size_bytes()));
+}
+
+}  // namespace engine

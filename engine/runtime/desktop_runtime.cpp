@@ -1,0 +1,213 @@
+#include "engine/runtime/desktop_runtime.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+#include "engine/audio/sdl_audio_device.h"
+#include "engine/core/input.h"
+#include "engine/core/log.h"
+#include "engine/store/store.h"
+
+namespace engine {
+namespace {
+
+double Seconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+xr::DesktopEvent Event(xr::DesktopEvent::Kind kind) {
+    xr::DesktopEvent e;
+    e.kind = kind;
+    return e;
+}
+
+}  // namespace
+
+// Polls the window's events at the start of every frame, before the devices read their input,
+// and shows the controls help once the named buttons are up to date.
+struct DesktopRuntime::Events final : System {
+    explicit Events(DesktopRuntime& runtime) : runtime_(runtime) {}
+    void PollInput() override { runtime_.PollEvents(); }
+    void BeforeUpdate() override { runtime_.ShowHelp(); }
+    DesktopRuntime& runtime_;
+};
+
+std::unique_ptr<DesktopRuntime> DesktopRuntime::Open(const store::Catalog& catalog, const DesktopSettings& settings,
+                                                     std::unique_ptr<Clock> clock, std::string& error) {
+    std::unique_ptr<gl::Window> window = gl::Window::Open(settings.window, error);
+    if (!window) return nullptr;
+    try {
+        return std::unique_ptr<DesktopRuntime>(
+            new DesktopRuntime(catalog, settings, std::move(clock), std::move(window)));
+    } catch (const std::exception& e) {
+        error = std::string("the renderer could not start: ") + e.what();
+        return nullptr;
+    }
+}
+
+DesktopRuntime::DesktopRuntime(const store::Catalog& catalog, const DesktopSettings& settings,
+                               std::unique_ptr<Clock> clock, std::unique_ptr<gl::Window> window)
+    : clock_(clock.get()),
+      engine_(std::move(clock)),
+      physics_(engine_),
+      window_(std::move(window)),
+      render_(std::make_unique<gl::GlRenderDevice>(*window_)),
+      events_(std::make_unique<Events>(*this)),
+      store_(store::DefaultLocalStoreSettings(catalog)),
+      storePump_(store_),
+      helpShown_(settings.showHelp) {
+    if (settings.sound) {
+        std::string why;
+        audio_ = SdlAudioDevice::Open(why);
+        if (audio_) {
+            soundOn_ = true;
+        } else {
+            Log::Warning("Sound is off: " + why);
+        }
+    }
+    if (!audio_) audio_ = std::make_unique<NullAudioDevice>();
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        Log::Warning(std::string("Game controllers are not available: ") + SDL_GetError());
+    if (settings.frameCap < 0) {
+        frameCap_ = window_->vsync() ? 0.0 : double(window_->refreshRate());
+    } else if (!window_->vsync()) {
+        frameCap_ = double(settings.frameCap);
+    }
+    engine_.AddSystem(*events_);
+    xr_.Install(engine_);
+    engine_.AddSystem(*audio_);
+    engine_.AddSystem(*render_);
+    store::SetService(&store_);
+    engine_.AddSystem(storePump_);
+}
+
+DesktopRuntime::~DesktopRuntime() {
+    store::SetService(nullptr);
+    engine_.RemoveSystem(storePump_);
+    engine_.RemoveSystem(*events_);
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+void DesktopRuntime::ShowHelp() {
+    render_->SetOverlay(helpShown_ || Input::GetButton("Pause") ? xr::DesktopXr::ControlsHelp()
+                                                                : std::vector<std::string>{});
+}
+
+void DesktopRuntime::PollEvents() {
+    using Kind = xr::DesktopEvent::Kind;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT: engine_.quitRequested = true; break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                    xr_.Queue(Event(Kind::FocusLost));
+                    SDL_SetRelativeMouseMode(SDL_FALSE);
+                } else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+                    minimised_ = true;
+                } else if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN) {
+                    minimised_ = false;
+                }
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                const bool down = e.type == SDL_KEYDOWN;
+                if (down && e.key.repeat) break;
+                const SDL_Keycode key = e.key.keysym.sym;
+                if (key == SDLK_F11) {
+                    if (down) window_->ToggleFullscreen();
+                    break;
+                }
+                if (key == SDLK_F1) {
+                    if (down) helpShown_ = !helpShown_;
+                    break;
+                }
+                // Escape frees the mouse as well as pausing.
+                if (key == SDLK_ESCAPE && down) SDL_SetRelativeMouseMode(SDL_FALSE);
+                xr::DesktopEvent k = Event(down ? Kind::KeyDown : Kind::KeyUp);
+                k.key = SDL_GetKeyName(key);
+                xr_.Queue(std::move(k));
+                break;
+            }
+            case SDL_MOUSEMOTION: {
+                xr::DesktopEvent m = Event(Kind::MouseMotion);
+                m.dx = float(e.motion.xrel);
+                m.dy = float(e.motion.yrel);
+                xr_.Queue(std::move(m));
+                break;
+            }
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                // The first click into the window takes the mouse, so the hand can move freely.
+                if (e.type == SDL_MOUSEBUTTONDOWN) SDL_SetRelativeMouseMode(SDL_TRUE);
+                xr::DesktopEvent b = Event(e.type == SDL_MOUSEBUTTONDOWN ? Kind::MouseButtonDown : Kind::MouseButtonUp);
+                b.button = e.button.button;
+                xr_.Queue(std::move(b));
+                break;
+            }
+            case SDL_MOUSEWHEEL: {
+                xr::DesktopEvent w = Event(Kind::MouseWheel);
+                w.dy = float(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
+                xr_.Queue(std::move(w));
+                break;
+            }
+            case SDL_CONTROLLERDEVICEADDED:
+                if (SDL_GameControllerOpen(e.cdevice.which))
+                    Log::Info(std::string("Game controller: ") + SDL_GameControllerNameForIndex(e.cdevice.which));
+                break;
+            case SDL_CONTROLLERDEVICEREMOVED:
+                if (SDL_GameController* pad = SDL_GameControllerFromInstanceID(e.cdevice.which)) {
+                    SDL_GameControllerClose(pad);
+                    xr_.Queue(Event(Kind::FocusLost));
+                }
+                break;
+            case SDL_CONTROLLERAXISMOTION: {
+                if (e.caxis.axis > SDL_CONTROLLER_AXIS_TRIGGERRIGHT) break;
+                xr::DesktopEvent a = Event(Kind::PadAxis);
+                a.axis = xr::PadAxis(e.caxis.axis);
+                a.value = float(e.caxis.value) / 32767.0f;
+                xr_.Queue(std::move(a));
+                break;
+            }
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP: {
+                if (e.cbutton.button > SDL_CONTROLLER_BUTTON_DPAD_RIGHT) break;
+                xr::DesktopEvent b =
+                    Event(e.type == SDL_CONTROLLERBUTTONDOWN ? Kind::PadButtonDown : Kind::PadButtonUp);
+                b.padButton = xr::PadButton(e.cbutton.button);
+                xr_.Queue(std::move(b));
+                break;
+            }
+            default: break;
+        }
+    }
+}
+
+static_assert(int(xr::PadAxis::TriggerRight) == SDL_CONTROLLER_AXIS_TRIGGERRIGHT);
+static_assert(int(xr::PadButton::DPadRight) == SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+static_assert(int(xr::PadButton::RightShoulder) == SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
+
+void DesktopRuntime::Frame() {
+    if (minimised_) {
+        PollEvents();
+        SDL_Delay(50);
+        // The time spent minimised is not the game's: the clock restarts from now.
+        if (!minimised_) clock_->Advance();
+        return;
+    }
+    engine_.Step();
+    if (frameCap_ <= 0) return;
+    const double now = Seconds();
+    nextFrame_ = std::max(nextFrame_ + 1.0 / frameCap_, now - 1.0 / frameCap_);
+    if (nextFrame_ > now) std::this_thread::sleep_for(std::chrono::duration<double>(nextFrame_ - now));
+}
+
+void DesktopRuntime::RunUntilClosed() {
+    while (!closed()) Frame();
+}
+
+}  // namespace engine
