@@ -148,6 +148,10 @@ WorldImpl::WorldImpl()
     filter_ = std::make_unique<LayerFilter>(*this);
     broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(filter_.get());
     world_->setForceUpdateAllAabbs(false);
+    // Pairs whose bounds have come apart are dropped every step. Bullet checks only a few of them a
+    // step by default, and a pair left over keeps its last contact points: a trigger that touched
+    // two objects at once and then moved away kept reporting one of them.
+    static_cast<btDbvtBroadphase*>(broadphase_.get())->m_cupdates = 100;
     world_->getDispatchInfo().m_deterministicOverlappingPairs = true;
     gravitySeen_ = Physics::gravity;
     world_->setGravity(ToBt(gravitySeen_));

@@ -21,6 +21,13 @@ void SceneTest::TearDown() {
     dataDir_.reset();
 }
 
+void SceneTest::RestartRuntime(std::unique_ptr<engine::Clock> clock) {
+    runtime_.reset();
+    ResetGlobalsForTesting();
+    runtime_ = std::make_unique<engine::HeadlessRuntime>(content::StoreCatalog(), std::move(clock));
+    content::RegisterScenes(engine().scenes());
+}
+
 void SceneTest::RegisterScene(std::string name, engine::SceneBuilder builder) {
     engine().scenes().Register(std::move(name), std::move(builder));
 }

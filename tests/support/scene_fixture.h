@@ -27,6 +27,10 @@ protected:
     engine::xr::ScriptedXr& xr() { return runtime_->xr(); }
     const std::filesystem::path& dataDir() const { return dataDir_->path(); }
 
+    // A new runtime on another clock (a different frame rate, say), with the records reset and the
+    // game's scenes registered again; the test's own scenes need registering again too.
+    void RestartRuntime(std::unique_ptr<engine::Clock> clock);
+
     // Adds a scene of the test's own next to the game's.
     void RegisterScene(std::string name, engine::SceneBuilder builder);
     // Loads the scene through the scene manager and runs the frame it takes effect in, so its

@@ -1,0 +1,143 @@
+#pragma once
+// One of the player's hands. It keeps what it touches and holds, makes the nearest touchable
+// object glow, turns the trigger into grabbing and letting go, snaps the ball, hands out bonus
+// balls, shoves defenders, cycles the catch scheme and drives its controller's vibration. The
+// concrete hand of the headset's controllers is HandSteamVR.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/anim/animator.h"
+#include "engine/audio/audio_source.h"
+#include "engine/core/component.h"
+#include "engine/math/math.h"
+#include "engine/physics/collider.h"
+#include "game/core/save_game.h"
+
+class Hand;
+
+// The catch-scheme notification: an ordered list of (target, method) handlers taking the new scheme.
+class CatchSchemeChangeEvent {
+public:
+    using Handler = std::function<void(CatchScheme)>;
+    void Add(const void* target, std::string_view method, Handler handler);
+    // Takes out the last pair with this target and method.
+    void Remove(const void* target, std::string_view method);
+    // Calls the handlers present when it starts, skipping any removed meanwhile.
+    void Raise(CatchScheme scheme) const;
+    std::size_t size() const { return entries_.size(); }
+
+private:
+    struct Entry {
+        const void* target;
+        std::string method;
+        std::shared_ptr<Handler> handler;
+    };
+    std::vector<Entry> entries_;
+};
+
+// What both hands share.
+struct HandGlobals {
+    // The right hand, registered when it is created.
+    engine::Ref<Hand> RightHand;
+    // Vibration both hands run down; AI contacts and stiff-arm breaks set it.
+    float rumbleTime = 0;
+    // The face buttons: held this frame, and went down this frame.
+    bool leftButtonOneDown = false;
+    bool leftButtonTwoDown = false;
+    bool rightButtonOneDown = false;
+    bool rightButtonTwoDown = false;
+    bool leftButtonOnePressed = false;
+    bool leftButtonTwoPressed = false;
+    bool rightButtonOnePressed = false;
+    bool rightButtonTwoPressed = false;
+    // Each thumbstick as (x, 0, y).
+    engine::Vector3 inputDirectionLeft{0, 0, 0};
+    engine::Vector3 inputDirectionRight{0, 0, 0};
+    // Game time of the last play change (the field-goal toggle sets it too).
+    float lastPlayChange = 0;
+    CatchSchemeChangeEvent catchSchemeChanged;
+    // The pre-snap settle time has passed.
+    bool finishedStartup = false;
+    // The player stands where a snap is allowed; the quarterback's hit box writes it every frame.
+    bool InPocket = false;
+
+    // Both thumbsticks together, normalised; zero when both are centred.
+    engine::Vector3 InputDirection() const;
+};
+
+HandGlobals& HandStatics();
+
+class Hand : public engine::Component {
+public:
+    static constexpr float STARTUP_TIME = 0.25f;
+    static constexpr float SNAP_FEEDBACK_TIME = 0.25f;
+    static constexpr float SHOVE_FEEDBACK_TIME = 0.5f;
+    static constexpr float SHOVE_IMPULSE = 300;
+    static constexpr float STIFF_ARM_BREAK_CHANCE = 0.25f;
+    static constexpr float STIFF_ARM_BREAK_CHANCE_PER_ROUND = 0.05f;
+
+    // Scene settings.
+    engine::Ref<engine::GameObject> mouth;
+    engine::Ref<engine::Animator> puntController;
+    // Prefab of a bonus ball.
+    std::string bonusFootball;
+    bool isRight = true;
+    engine::Ref<engine::AudioSource> highlightSound;
+    engine::Ref<engine::GameObject> neutralHand;
+    engine::Ref<engine::GameObject> hoverHand;
+    bool overrideModel = true;
+    float playChangeInterval = 0.5f;
+
+    engine::Ref<engine::GameObject> closestTouched;
+    engine::Ref<engine::GameObject> heldObject;
+    float feedbackTimer = 0;
+    engine::Ref<engine::GameObject> football;
+    engine::Ref<engine::GameObject> arcadeSnapBall;
+    engine::Ref<engine::SphereCollider> sc;
+    std::string activeSceneName;
+    float startupTime = 0;
+    engine::Ref<engine::GameObject> currentHand;
+
+    explicit Hand(bool right = true) : isRight(right) {}
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnTriggerEnter(engine::Collider& other) override { OnTriggerStay(other); }
+    void OnTriggerStay(engine::Collider& other) override;
+    void OnTriggerExit(engine::Collider& other) override;
+    void OnCollisionEnter(const engine::Collision& collision) override;
+
+    // Reads the controller; true when there was input this frame.
+    virtual bool ProcessControllerInput() { return false; }
+    virtual void Rumble() {}
+
+    // The trigger went down: operate, snap, re-grab or take what is at hand.
+    void Interact();
+    // The trigger went up: let go of what this hand holds, except a caught ball.
+    void Disengage();
+    void Highlight(engine::GameObject& target, bool toggle);
+    void Untouch();
+    // Puts the ball into this hand without a grab gesture.
+    void BallToHand(engine::GameObject& ball);
+    void Show();
+    void Hide();
+
+protected:
+    bool InFieldScene() const;
+
+private:
+    void UpdateStartup();
+    void UpdateTouchSphere();
+    void CycleCatchScheme();
+    void ChargeKicks();
+    void Touch(engine::GameObject& other);
+    void Shove(engine::GameObject& defender, engine::Rigidbody& body);
+    bool BallCarriedByAiPlayer() const;
+    // What the trigger takes in a field scene, and whether it is processed.
+    engine::GameObject* ChooseOnField(bool& process);
+    engine::GameObject* SpawnBonusBall();
+    engine::Vector3 TouchCentre() const;
+};
