@@ -7,9 +7,9 @@
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/physics/rigidbody.h"
+#include "game/ai/player_ai.h"
 #include "game/core/game_manager.h"
 #include "game/core/records.h"
-#include "game/core/resetable.h"
 #include "game/core/tutorial.h"
 #include "game/interaction/interactable.h"
 #include "game/interaction/interaction_links.h"
@@ -81,7 +81,7 @@ HandGlobals& HandStatics() {
 void Hand::Awake() {
     activeSceneName = engine::Engine::Get().scenes().activeSceneName();
     if (isRight) HandStatics().RightHand = engine::Ref<Hand>(this);
-    Resetable::releaseIfHeld = &ReleaseIfHeld;
+    WireHandLinks();
 }
 
 void Hand::Start() {
@@ -194,7 +194,7 @@ engine::GameObject* Hand::ChooseOnField(bool& process) {
     GameManagerRecord& game = GameManager();
     const HandGlobals& hands = HandStatics();
     const InteractionLinks& links = InteractionLinkage();
-    const int moving = links.teammatesMoving ? links.teammatesMoving() : 0;
+    const int moving = PlayerAIStatics().MovingCount();
 
     if (football && moving <= 1 && game.state == PlayState::Start && hands.finishedStartup && hands.InPocket) {
         if (auto* body = football->GetComponent<engine::Rigidbody>()) body->SetDetectCollisions(false);
@@ -309,9 +309,8 @@ void Hand::OnCollisionEnter(const engine::Collision& collision) {
 }
 
 void Hand::Shove(engine::GameObject& defender, engine::Rigidbody& body) {
-    const InteractionLinks& links = InteractionLinkage();
-    bool isOffense = true;
-    if (!links.playerTeam || !links.playerTeam(defender, isOffense) || isOffense) return;
+    const auto* player = defender.GetComponentInParent<PlayerAI>();
+    if (!player || player->isOffense) return;
 
     engine::Vector3 away = defender.transform().position() - transform().position();
     away.y = 0;
@@ -320,5 +319,6 @@ void Hand::Shove(engine::GameObject& defender, engine::Rigidbody& body) {
     feedbackTimer = SHOVE_FEEDBACK_TIME;
     if (GameManager().state != PlayState::Caught) return;
     const float chance = STIFF_ARM_BREAK_CHANCE + STIFF_ARM_BREAK_CHANCE_PER_ROUND * Conference().round;
+    const InteractionLinks& links = InteractionLinkage();
     if (engine::Random::value() < chance && links.breakStiffArm) links.breakStiffArm(defender);
 }

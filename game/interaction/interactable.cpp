@@ -2,17 +2,16 @@
 
 #include "engine/render/renderer.h"
 #include "game/core/game_manager.h"
-#include "game/core/resetable.h"
 #include "game/interaction/hand.h"
 #include "game/interaction/interaction_links.h"
+#include "game/play/qb.h"
 
 namespace {
 
 bool PlayerMayNotTouchFlyingBall() {
     const GameManagerRecord& game = GameManager();
     if (!game.saveGame.playCatch || game.state != PlayState::Thrown) return false;
-    const InteractionLinks& links = InteractionLinkage();
-    return !(links.isReceiver && links.isReceiver());
+    return !QBMoveTargetStatics().IsReceiver();
 }
 
 void SetHoldShown(const engine::Ref<engine::GameObject>& hold, bool shown) {
@@ -25,7 +24,7 @@ void ReleaseIfHeld(engine::GameObject& object) {
     if (auto* interactable = object.GetComponent<Interactable>()) interactable->Deactivate(false);
 }
 
-void Interactable::Awake() { Resetable::releaseIfHeld = &ReleaseIfHeld; }
+void Interactable::Awake() { WireHandLinks(); }
 
 Hand* Interactable::actorHand() const { return actor ? actor->gameObject().GetComponent<Hand>() : nullptr; }
 

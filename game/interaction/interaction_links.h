@@ -1,26 +1,13 @@
 #pragma once
-// The calls the hands and the grabbable objects make into the rest of the game: the player's rig,
-// the ball's catch, the AI players, the coordinators, the announcer and the scene loaders. Each is
-// set by the code that provides it; while one is unset its call is skipped, and a question reads
-// as stated beside it.
+// The calls the hands and the grabbable objects make into parts of the game that are not there
+// yet: the player's catch, the stiff arm, the announcer and the scene loaders. Each is set by the
+// code that provides it; while one is unset its call is skipped, and a question reads as stated
+// beside it.
 #include "engine/core/component.h"
-#include "engine/math/math.h"
 
 struct InteractionLinks {
-    // The moving origin of the player's rig; unset or none, the world origin.
-    engine::Transform* (*playArea)() = nullptr;
-    // The velocity of the player's locomotion body; part of it carries into a throw.
-    engine::Vector3 (*moveTargetVelocity)() = nullptr;
-    // The player's rig is in receiver mode; unset reads as no.
-    bool (*isReceiver)() = nullptr;
     // The player grabbed the flying ball: his catch begins.
     void (*transitionToCaught)(engine::GameObject& ball) = nullptr;
-    // The ball has been thrown: the offense picks the receiver who plays it.
-    void (*determineTarget)() = nullptr;
-    // How many AI players of the player's team are moving; unset reads as none.
-    int (*teammatesMoving)() = nullptr;
-    // The team of an AI player's body; false when the body is no AI player (it is not shoved).
-    bool (*playerTeam)(engine::GameObject& body, bool& isOffense) = nullptr;
     // A shoved defender breaks the carrier's stiff arm.
     void (*breakStiffArm)(engine::GameObject& defender) = nullptr;
     // The quarterback's snap call, said by the announcer mouth the hand was given.
@@ -34,3 +21,6 @@ struct InteractionLinks {
 };
 
 InteractionLinks& InteractionLinkage();
+
+// Sets what the ball, the rig and the reset list ask of the hands.
+void WireHandLinks();

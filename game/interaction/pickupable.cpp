@@ -5,20 +5,22 @@
 #include "engine/core/time.h"
 #include "engine/physics/physics.h"
 #include "engine/xr/xr_device.h"
+#include "game/ai/offense.h"
 #include "game/core/game_manager.h"
 #include "game/core/records.h"
 #include "game/interaction/hand.h"
 #include "game/interaction/interaction_links.h"
-#if __has_include("game/play/football.h")
 #include "game/play/football.h"
-#define HAS_FOOTBALL_TMP 1
-#endif
+#include "game/play/qb.h"
 
 namespace {
 
-engine::Transform* PlayAreaTransform() {
-    const InteractionLinks& links = InteractionLinkage();
-    return links.playArea ? links.playArea() : nullptr;
+engine::Transform* PlayAreaTransform() { return QBStatics().playArea.get(); }
+
+// The player's own running velocity, part of which a throw carries.
+engine::Vector3 PlayerBodyVelocity() {
+    const auto* body = engine::FindObjectOfType<QB_MoveTarget>();
+    return body && body->rb ? body->rb->velocity() : engine::Vector3{0, 0, 0};
 }
 
 engine::Vector3 PlayAreaPosition() {
@@ -40,11 +42,7 @@ PickupableGlobals& PickupableStatics() {
 
 void Pickupable::Init() {
     rb = engine::Ref<engine::Rigidbody>(GetComponent<engine::Rigidbody>());
-#ifdef HAS_FOOTBALL_TMP
     isFootball = GetComponent<Football>() != nullptr;
-#else
-    isFootball = gameObject().CompareTag("Football");  // TMP until the ball lands
-#endif
     origin = transform().position();
     originRot = transform().rotation();
     playArea = PlayAreaPosition();
@@ -191,7 +189,7 @@ void Pickupable::LetGo() {
     GameManagerRecord& game = GameManager();
     if (isFootball && game.state == PlayState::Snapped) {
         game.state = PlayState::Thrown;
-        if (InteractionLinkage().determineTarget) InteractionLinkage().determineTarget();
+        Offense::DetermineTarget();
     }
     if (snapPosition && snapped) {
         snapped = false;
@@ -226,9 +224,7 @@ void Pickupable::Release() {
                                      : 0.0;
     const glm::dvec3 direction = glm::length(weightedVelocity) > 0 ? glm::normalize(weightedVelocity) : glm::dvec3{0.0};
     glm::dvec3 carry{0.0};
-    const InteractionLinks& links = InteractionLinkage();
-    if (PlayAreaTransform() && links.moveTargetVelocity)
-        carry = static_cast<double>(CARRY_FACTOR) * glm::dvec3(links.moveTargetVelocity());
+    if (PlayAreaTransform()) carry = static_cast<double>(CARRY_FACTOR) * glm::dvec3(PlayerBodyVelocity());
 
     const glm::dvec3 v = direction * speed + carry;
     const glm::dvec3 p = weights > 0 ? weightedPosition / weights : glm::dvec3(transform().position());

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/time.h"
+#include "game/ai/player_ai.h"
 #include "game/core/game_manager.h"
 #include "game/interaction/interaction_links.h"
 #include "tests/game/hand_fixture.h"
@@ -15,8 +16,13 @@ using engine::xr::Side;
 
 namespace {
 
-int movingTeammates = 0;
 std::vector<std::string> snapCalls;
+
+// Marks the first `count` offensive players as moving, as each of them does every physics step.
+void SetTeammatesMoving(int count) {
+    auto& moving = PlayerAIStatics().inMotion;
+    for (std::size_t i = 0; i < moving.size(); ++i) moving[i] = static_cast<int>(i) < count;
+}
 
 }  // namespace
 
@@ -24,9 +30,7 @@ class HandSnapTest : public HandSceneTest {
 protected:
     void SetUp() override {
         HandSceneTest::SetUp();
-        movingTeammates = 0;
         snapCalls.clear();
-        InteractionLinkage().teammatesMoving = [] { return movingTeammates; };
         InteractionLinkage().saySnap = [](engine::GameObject& mouth) { snapCalls.push_back(mouth.name); };
         HandStatics().InPocket = true;
     }
@@ -78,7 +82,7 @@ TEST_F(HandSnapTest, TheSnapIsRefusedUntilEverythingIsSet) {
         SCOPED_TRACE(c.name);
         ASSERT_NO_FATAL_FAILURE(LoadField());
         HandStatics().InPocket = c.inPocket;
-        movingTeammates = c.moving;
+        SetTeammatesMoving(c.moving);
         StepSeconds(c.waitSeconds);
         PullTrigger(Side::Right, 0.9f);
         EXPECT_EQ(Snapped(), c.snaps);

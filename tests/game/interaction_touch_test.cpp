@@ -9,8 +9,8 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/render/renderer.h"
+#include "game/ai/player_ai.h"
 #include "game/core/game_manager.h"
-#include "game/interaction/interaction_links.h"
 #include "tests/game/hand_fixture.h"
 
 using engine::Vector3;
@@ -154,30 +154,12 @@ TEST_F(HandSceneTest, AButtonClicksOncePerPressAndIsFreeAtOnce) {
     EXPECT_EQ(button->clicks, 2);
 }
 
-namespace {
-
-// The AI players' teams, as their role code will report them.
-bool TeamByName(engine::GameObject& body, bool& isOffense) {
-    if (body.name.starts_with("Defender")) {
-        isOffense = false;
-        return true;
-    }
-    if (body.name.starts_with("Teammate")) {
-        isOffense = true;
-        return true;
-    }
-    return false;
-}
-
-}  // namespace
-
 class HandShoveTest : public HandSceneTest {
 protected:
     static constexpr float PLAYER_MASS = 100;
 
     void SetUp() override {
         HandSceneTest::SetUp();
-        InteractionLinkage().playerTeam = &TeamByName;
         ASSERT_NO_FATAL_FAILURE(LoadHandScene(FIELD, [this] {
             rightHand->gameObject().AddComponent<engine::SphereCollider>().SetRadius(0.1f);
             for (const char* name : {"Defender", "Teammate"}) {
@@ -188,6 +170,10 @@ protected:
                 body.SetMass(PLAYER_MASS);
                 body.SetUseGravity(false);
                 player->AddComponent<engine::CapsuleCollider>().SetRadius(0.3f);
+                // Only his team matters here; his role logic stays off.
+                auto& ai = player->AddComponent<PlayerAI>();
+                ai.isOffense = name[0] == 'T';
+                ai.SetEnabled(false);
                 auto& grunt = player->AddComponent<engine::AudioSource>();
                 grunt.clip = engine::AudioClip::Silence("grunt", 1);
             }
