@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
 #include "game/ai/defense.h"
 #include "game/core/field_position.h"
 #include "game/core/game_manager.h"
@@ -495,6 +497,58 @@ TEST_F(DefenseTest, WideReceiversAreCountedAndSortedEveryFrame) {
     EXPECT_EQ(DefenseGlobals().wideouts[0].get(), Offensive(8));
     EXPECT_EQ(DefenseGlobals().wideouts[1].get(), Offensive(7));
     EXPECT_EQ(DefenseGlobals().wideouts[2].get(), Offensive(9));
+}
+
+}  // namespace
+
+namespace {
+
+// A pass thrown into a defender through the real ball, its contacts and the defense's answers.
+class DefenseContactTest : public AiTest {};
+
+TEST_F(DefenseContactTest, ADefenderTouchingAPassInterceptsByTheRollOfTheCurrentPackage) {
+    struct Case {
+        const char* what;
+        float chance;
+        DefenderRole role;
+        bool intercepted;
+    };
+    const Case cases[] = {
+        {"sure hands", 100, DefenderRole::Cover, true},
+        {"no chance", 0, DefenderRole::Zone, false},
+        // A blitzer only plays a pass that was tipped first.
+        {"a blitzer", 100, DefenderRole::Blitz, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetGlobalsForTesting();
+        engine().scenes().LoadScene("AiField");
+        Step();
+        FieldPosition().z = 25;
+        PlayerAI& defender = AddPlayer({false, 6, {0, 0, 33}});
+        defender.SetEnabled(false);
+        engine::GameObject* ballObject = engine::GameObject::Create("Football");
+        ballObject->tag = "Football";
+        ballObject->transform().SetPosition({0, 1.2f, 30});
+        auto& capsule = ballObject->AddComponent<engine::CapsuleCollider>();
+        capsule.SetRadius(0.1f);
+        capsule.SetHeight(0.3f);
+        capsule.SetAxis(engine::CapsuleAxis::Z);
+        ballObject->AddComponent<engine::Rigidbody>().SetMass(0.4f);
+        ballObject->AddComponent<Football>().isBonusBall = false;
+        engine::GameObject::Create("Defense")->AddComponent<Defense>();
+        Step();
+
+        Defense::package().interceptionChance = c.chance;
+        DefenseGlobals().assignments[6].role = c.role;
+        GameManager().state = PlayState::Thrown;
+        GameManager().clockStopped = false;
+        ballObject->GetComponent<engine::Rigidbody>()->SetVelocity({0, 1.5f, 12});
+        ASSERT_TRUE(StepUntil([&] { return FootballStatics().tipped || ballObject->transform().parent(); }, 72));
+        EXPECT_EQ(ballObject->transform().parent() == &defender.transform(), c.intercepted);
+        EXPECT_EQ(GameManager().seriesStats.interceptions, c.intercepted ? 1 : 0);
+        EXPECT_EQ(FootballStatics().tipped, !c.intercepted);
+    }
 }
 
 }  // namespace
