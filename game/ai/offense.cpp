@@ -79,6 +79,7 @@ void Offense::DetermineTarget() {
         if (!offense.catcher || estimate.time < offense.catchST.time) {
             offense.catcher = player;
             offense.catchST = estimate;
+            offense.hasCatchPoint = true;
         }
     }
     if (offense.catcher && GameManager().saveGame.playCatch && !FootballStatics().transferringPossession &&

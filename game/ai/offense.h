@@ -32,6 +32,8 @@ struct OffenseRecord {
     engine::Ref<engine::Transform> catcher;
     // The catcher's catch point; its time is his margin (at or below zero: he is there in time).
     SpaceTime catchST;
+    // Set once a pass has had a catcher: before that there is no catch point.
+    bool hasCatchPoint = false;
     // First and last point of the current pass at catching height or lower, on the ground plane,
     // with their times from the moment they were computed.
     std::array<SpaceTime, 2> catchableZone;

@@ -12,6 +12,8 @@
 #include "engine/core/time.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
+#include "game/ai/defense.h"
+#include "game/ai/offense.h"
 #include "game/ai/player_animation_controller.h"
 #include "game/core/field_position.h"
 #include "game/core/game_manager.h"
@@ -35,6 +37,8 @@ constexpr float FAR_LIMIT_Z = 110;
 constexpr float END_ZONE_RUN_Z = 105;
 
 bool HasNaN(const Vector3& v) { return std::isnan(v.x) || std::isnan(v.y) || std::isnan(v.z); }
+
+Vector3 Flat(const Vector3& v) { return Vector3(v.x, 0, v.z); }
 
 std::string Text(const Vector3& v) { return fmt::format("({:.2f}, {:.2f}, {:.2f})", v.x, v.y, v.z); }
 
@@ -127,11 +131,13 @@ void PlayerAI::Start() {
 
     opponents.clear();
     teammates.clear();
+    teammateAIs_.clear();
     for (engine::GameObject* object : engine::FindObjectsWithTag("Player")) {
-        const PlayerAI* other = object->GetComponent<PlayerAI>();
+        PlayerAI* other = object->GetComponent<PlayerAI>();
         if (!other) continue;
         if (other->isOffense == isOffense) {
             teammates.emplace_back(&object->transform());
+            teammateAIs_.emplace_back(other);
         } else {
             opponents.emplace_back(&object->transform());
         }
@@ -349,6 +355,7 @@ void PlayerAI::FixedUpdate() {
     }
 
     const Vector3 pos = position();
+    const Vector3 sv = velocity();
     moveTarget = lookTarget = pos;
     switch (state) {
         case PlayState::Start: LineUp(pos); break;
@@ -356,9 +363,17 @@ void PlayerAI::FixedUpdate() {
             gameObject().layer = 0;
             if (isOffense) {
                 OffenseAfterSnap(pos);
+            } else {
+                DefenseAfterSnap(pos);
             }
             break;
-        case PlayState::Thrown: break;
+        case PlayState::Thrown:
+            if (isOffense) {
+                OffenseInTheAir(pos, sv);
+            } else {
+                DefenseInTheAir(pos, sv);
+            }
+            break;
         default:
             // The carrier, his blockers and the pursuit take the later states over.
             return;
@@ -403,13 +418,18 @@ void PlayerAI::LineUp(const Vector3& pos) {
         if (pac) pac->SetHasRoute(assignment.type == AssignmentType::Route);
         return;
     }
-    // The defense's spots come from its coordinator; without one the defender stays put.
+    // The spots come from the defense coordinator; without one the defender stays where he is.
+    if (KnownToDefense()) {
+        moveTarget = Defense::StartPosition(index);
+        while (TeammateInSpot(moveTarget)) moveTarget += math::kForward;
+    }
     lookTarget = pos - math::kForward;
 }
 
 void PlayerAI::OffenseAfterSnap(const Vector3& pos) {
     const Assignment& assignment = Playbook().GetAssignment(index);
     if (assignment.type == AssignmentType::Block) {
+        Block(pos);
         return;
     }
     if (handoff) {
@@ -436,4 +456,325 @@ void PlayerAI::RunRoute(const Vector3& pos, const Assignment& assignment) {
     }
     // Past the last waypoint he keeps running straight down the field.
     lookTarget = moveTarget;
+}
+
+bool PlayerAI::KnownToDefense() const {
+    if (isOffense || index < 0 || index >= DefenseRecord::DEFENSE_PLAYERS) return false;
+    return DefenseGlobals().assignments[static_cast<size_t>(index)].player.get() == &transform();
+}
+
+const BlockAssignment* PlayerAI::OwnBlockAssignment() const {
+    if (!isOffense || index < 0 || index >= OffenseRecord::OFFENSE_PLAYERS) return nullptr;
+    return &OffenseGlobals().assignments[static_cast<size_t>(index)];
+}
+
+const Transform* PlayerAI::BlockTarget(const Vector3& protectedPoint) const {
+    const BlockAssignment* assignment = OwnBlockAssignment();
+    const Transform* responsibility = assignment ? assignment->responsibility.get() : nullptr;
+    if (std::isinf(Offense::InterceptTime(responsibility, protectedPoint, math::kZero))) {
+        return ClosestOpponent(position());
+    }
+    return responsibility;
+}
+
+void PlayerAI::Block(const Vector3& pos) {
+    // Pass protection needs the passer; without him the blocker holds his ground.
+    if (!qb) return;
+    const Vector3 passer = qb->position();
+    moveTarget = CalculateLead(BlockTarget(passer), moveTarget);
+    if (math::SqrMagnitude(moveTarget - passer) > 9) moveTarget = passer + math::Normalized(moveTarget - passer) * 3.0f;
+    moveTargetVelocity = velocity();
+    lookTarget = pos + (pos - passer);
+}
+
+void PlayerAI::DefenseAfterSnap(const Vector3& pos) {
+    if (!KnownToDefense()) return;
+    const DefenderAssignment& assignment = DefenseGlobals().assignments[static_cast<size_t>(index)];
+    switch (assignment.role) {
+        case DefenderRole::Blitz: Rush(pos, assignment.gap); break;
+        case DefenderRole::Cover: CoverMan(pos, assignment.man.get()); break;
+        case DefenderRole::Zone: CoverZone(pos, assignment.zone); break;
+    }
+}
+
+void PlayerAI::Rush(const Vector3& pos, int gap) {
+    if (!qb) return;
+    const Vector3 passer = qb->position();
+    const Vector3 q = CalculateLead(passer, qbRb ? qbRb->velocity() : math::kZero, passer);
+    moveTarget = Vector3(q.x, 0, q.z);
+
+    const auto& linemen = DefenseGlobals().linemen;
+    const int slot = gap < 4 ? gap : gap - 1;
+    const Transform* lineman =
+        slot >= 0 && slot < DefenseRecord::LINEMEN ? linemen[static_cast<size_t>(slot)].get() : nullptr;
+    if (lineman) {
+        // The gap lies beside the lineman, on the side away from the middle of the line.
+        const Vector3 toL = math::Normalized(lineman->position() - pos);
+        const Vector3 axis = gap < 4 ? math::kDown : math::kUp;
+        const Vector3 side = math::Normalized(glm::cross(toL, axis));
+        const Vector3 gapPoint = lineman->position() + side * Defense::gapLength();
+        const Vector3 toG = math::Normalized(gapPoint - pos);
+        const Vector3 toQ = math::Normalized(q - pos);
+        if (glm::dot(toQ, toL) >= glm::dot(toG, toL)) moveTarget = gapPoint;
+    }
+    moveTargetVelocity = velocity();
+    lookTarget = moveTarget;
+}
+
+void PlayerAI::CoverMan(const Vector3& pos, const Transform* man) {
+    if (!man) return;
+    const Vector3 manVelocity = VelocityOf(*man);
+    moveTargetVelocity = manVelocity;
+    moveTarget = CalculateCoverageLead(*man, pos + manVelocity * 110.0f);
+    if (moveTarget.z < 0.75f) moveTarget.z = Defense::backOffset();
+    lookTarget = Flat(man->position());
+}
+
+void PlayerAI::HoldTackleBoxDepth(Vector3& target) const {
+    const float depth = FieldPosition().z + Defense::linebackerOffset();
+    if (std::abs(target.x - FieldPosition().x()) < Defense::tackleboxWidth() && target.z < depth) target.z = depth;
+}
+
+void PlayerAI::CoverZoneReceiver(const Vector3& pos, const Transform& receiver) {
+    const Vector3 receiverVelocity = VelocityOf(receiver);
+    moveTargetVelocity = receiverVelocity;
+    moveTarget = CalculateCoverageLead(receiver, pos + receiverVelocity * 110.0f);
+    HoldTackleBoxDepth(moveTarget);
+    lookTarget = Flat(receiver.position());
+}
+
+void PlayerAI::CoverZone(const Vector3& pos, const std::vector<engine::Ref<Transform>>& zone) {
+    int count = 0;
+    float sumX = 0;
+    const Transform* deepest = nullptr;
+    for (const engine::Ref<Transform>& receiver : zone) {
+        if (!receiver) continue;
+        ++count;
+        sumX += receiver->position().x;
+        if (!deepest || receiver->position().z > deepest->position().z) deepest = receiver.get();
+    }
+
+    if (count >= 2) {
+        Vector3 spot(sumX / static_cast<float>(count), 0,
+                     deepest->position().z + Defense::zoneCreep() * static_cast<float>(count - 1));
+        HoldTackleBoxDepth(spot);
+        moveTarget = spot;
+        moveTargetVelocity = velocity();
+        lookTarget = moveTarget;
+    } else if (count == 1) {
+        CoverZoneReceiver(pos, *deepest);
+    } else {
+        moveTargetVelocity = math::kZero;
+        moveTarget = pos;
+        if (qb) lookTarget = Flat(qb->position());
+        // An empty zone: take the nearest receiver who runs a route.
+        const Transform* nearest = nullptr;
+        float best = INF;
+        for (const engine::Ref<Transform>& receiver : DefenseGlobals().receivers) {
+            if (!receiver) continue;
+            const PlayerAI* ai = receiver->gameObject().GetComponent<PlayerAI>();
+            if (!ai || Playbook().GetAssignment(ai->index).type != AssignmentType::Route) continue;
+            const float d = math::SqrMagnitude(receiver->position() - pos);
+            if (d < best) {
+                best = d;
+                nearest = receiver.get();
+            }
+        }
+        if (nearest) {
+            CoverZoneReceiver(pos, *nearest);
+        } else if (qb) {
+            moveTargetVelocity = velocity();
+            moveTarget = lookTarget = qb->position();
+        }
+    }
+    if (moveTarget.z < 0.75f) moveTarget.z = Defense::backOffset();
+}
+
+bool PlayerAI::ArrivesEarly(const Vector3& point, const Vector3& pos, const Vector3& sv, const Vector3& ballGround,
+                            const Vector3& ballGroundVelocity) const {
+    return (math::Distance(point, pos) + 0.25f) / math::Magnitude(sv) <
+           math::Distance(point, ballGround) / math::Magnitude(ballGroundVelocity);
+}
+
+void PlayerAI::PlayTheBall(const Vector3& point, const Vector3& pos, const Vector3& sv) {
+    const Vector3 ball = football->position();
+    const Vector3 bp = Flat(ball);
+    const Vector3 bv = footballRb ? Flat(footballRb->velocity()) : math::kZero;
+    moveTarget = point;
+    moveTargetVelocity = ArrivesEarly(point, pos, sv, bp, bv) ? math::kZero : velocity();
+    lookTarget = math::Distance(ball, pos) < 2 ? pos - bv : bp;
+}
+
+void PlayerAI::OffenseInTheAir(const Vector3& pos, const Vector3& sv) {
+    const OffenseRecord& offense = OffenseGlobals();
+    // Until a pass has had a catcher there is no catch point to play or to block for.
+    if (!offense.hasCatchPoint) return;
+    const Vector3 catchPoint = offense.catchST.point;
+    if (offense.catcher.get() == &transform()) {
+        if (football) PlayTheBall(catchPoint, pos, sv);
+        return;
+    }
+    const Transform* target = BlockTarget(catchPoint);
+    moveTarget = CalculateLead(target, pos);
+    moveTargetVelocity = velocity();
+    lookTarget = moveTarget;
+    // Close to his man and between him and the catch: back to the catch point.
+    if (target && math::Distance(target->position(), pos) < 2 && IsInFrontOf(*target)) {
+        lookTarget = pos + (pos - catchPoint);
+    }
+}
+
+void PlayerAI::DefenseInTheAir(const Vector3& pos, const Vector3& sv) {
+    const OffenseRecord& offense = OffenseGlobals();
+    if (!offense.hasCatchPoint || !football) return;
+    const Vector3 catchPoint = offense.catchST.point;
+    const Vector3 bp = Flat(football->position());
+    const Vector3 bv = footballRb ? Flat(footballRb->velocity()) : math::kZero;
+    const Transform* catcher = offense.catcher.get();
+
+    const SpaceTime intercept =
+        Offense::EstimateIntercept(transform(), offense.catchableZone[0], offense.catchableZone[1]);
+    if (intercept.time <= 0 && math::Distance(intercept.point, bp) <= math::Distance(catchPoint, bp) + 1.5f) {
+        PlayTheBall(intercept.point, pos, sv);
+        return;
+    }
+
+    const float ballTime = math::Distance(catchPoint, bp) / math::Magnitude(bv);
+    const float reach = maxSpeed() * ballTime;
+    if (catchPoint.z >= 100) {
+        moveTarget = catchPoint;
+    } else if (pos.z < catchPoint.z) {
+        // The catch is deeper than he is: get there, or cut off the receiver's run past it.
+        if (math::Distance(catchPoint, pos) <= reach + 3) {
+            moveTarget = catchPoint;
+        } else if (catcher) {
+            const float c = math::Distance(catcher->position(), catchPoint);
+            const Vector3 start = catchPoint - Vector3(0, 0, c + 1.5f);
+            const Vector3 run(0, 0, math::Magnitude(VelocityOf(*catcher)));
+            const Vector3 fallback(catchPoint.x, 0, 100);
+            moveTarget = CalculateLead(start, run, fallback);
+            if (moveTarget.z < catchPoint.z) moveTarget = fallback;
+        }
+    } else {
+        // He is deeper than the catch: come up its line as far as the ball allows.
+        float dx = std::abs(pos.x - catchPoint.x);
+        if (dx > 1.5f) dx -= 1.5f;
+        if (dx <= reach) {
+            moveTarget = Vector3(catchPoint.x, 0, pos.z - std::sqrt(reach * reach - dx * dx));
+        } else if (catcher) {
+            const Vector3 n = math::Normalized(glm::cross(pos - catchPoint, math::kUp));
+            // Level with the catch point the cut-off line never meets a sideline: he holds.
+            if (n.x != 0) {
+                const float x = pos.x > catchPoint.x ? -FIELD_LIMIT_X : FIELD_LIMIT_X;
+                const float vc = MaxSpeedOf(*catcher);
+                const float vs = maxSpeed();
+                const Vector3 w = catchPoint + (pos - catchPoint) * (vc / (vc + vs));
+                const float z = std::min(w.z + n.z * (x - w.x) / n.x, 100.0f);
+                moveTarget = Vector3(x, 0, z);
+            }
+        }
+    }
+    moveTargetVelocity = velocity();
+    lookTarget = moveTarget;
+}
+
+Vector3 PlayerAI::CalculateLead(const Transform* target, const Vector3& fallback) const {
+    if (!target) return fallback;
+    return CalculateLead(target->position(), VelocityOf(*target), fallback);
+}
+
+Vector3 PlayerAI::CalculateLead(const Vector3& targetPos, const Vector3& v, const Vector3& fallback) const {
+    if (math::SqrMagnitude(v) < 0.001f) return targetPos;
+    const float s = maxSpeed();
+    const Vector3 d = targetPos - position();
+    const float a = math::SqrMagnitude(v) - s * s;
+    const float b = 2 * glm::dot(d, v);
+    const float c = math::SqrMagnitude(d);
+    float t = 0;
+    if (std::abs(a) < 0.001f) {
+        t = c / (-b);
+        // Running exactly across his path at his own speed: no meeting time exists.
+        if (t < 0 || !std::isfinite(t)) return fallback;
+    } else {
+        const float disc = b * b - 4 * a * c;
+        if (disc > 0) {
+            const float root = std::sqrt(disc);
+            const float t1 = (root - b) / (2 * a);
+            const float t2 = (-b - root) / (2 * a);
+            if (t1 < 0 && t2 < 0) return fallback;
+            if (t1 < 0) {
+                t = t2;
+            } else if (t2 < 0) {
+                t = t1;
+            } else {
+                t = std::min(t1, t2);
+            }
+        } else if (disc == 0) {
+            t = -b / (2 * a);
+            if (t < 0) return fallback;
+        } else {
+            return fallback;
+        }
+    }
+    return targetPos + v * t;
+}
+
+SpaceTime PlayerAI::CoverSpaceTime(const Vector3& targetVel) const {
+    const Vector3 n = math::Normalized(targetVel);
+    const Vector3 v = velocity();
+    const Vector3 pos = position();
+    const float accel = acceleration();
+    const float decel = deceleration();
+    const float top = maxSpeed();
+    const float along = glm::dot(v, n);
+    if (along > 0) {
+        const float t = (top - along) / accel;
+        return SpaceTime(pos + n * (along * t + accel * t * t / 2), t);
+    }
+    // He has to stop first.
+    const float speed = math::Magnitude(v);
+    const float t1 = speed / decel;
+    const Vector3 stop = pos + math::Normalized(v) * (t1 * speed - decel * t1 * t1 / 2);
+    return SpaceTime(stop + n * (top * top / (2 * accel)), t1 + top / accel);
+}
+
+Vector3 PlayerAI::CalculateCoverageLead(const Transform& target, const Vector3& fallback) const {
+    // The receiver is taken to run flat out the way he is heading.
+    const Vector3 tv = math::Normalized(VelocityOf(target)) * MaxSpeedOf(target);
+    const size_t option = static_cast<size_t>(index - 4);
+    const auto entry = [this, option](const std::vector<bool>& flags) {
+        return index >= 4 && option < flags.size() && flags[option];
+    };
+    const float spacing = Defense::backSpacing();
+    const Vector3 offset(entry(Defense::backInsideForce()) ? spacing : -spacing, 0,
+                         entry(Defense::backUnderForce()) ? spacing : -spacing);
+    const Vector3 targetPos = target.position();
+    const Vector3 lead = CalculateLead(targetPos + offset, tv, fallback);
+    const SpaceTime full = CoverSpaceTime(tv);
+    // Once at full speed he must be ahead of the receiver, or the lead is no use.
+    if (glm::dot(full.point - (targetPos + tv * full.time), tv) > 0) return lead;
+    return fallback;
+}
+
+Transform* PlayerAI::ClosestOpponent(const Vector3& at) const {
+    Transform* nearest = nullptr;
+    float best = INF;
+    for (const engine::Ref<Transform>& opponent : opponents) {
+        Transform* body = opponent.get();
+        if (!body) continue;
+        const float d = math::SqrMagnitude(body->position() - at);
+        if (d < best) {
+            best = d;
+            nearest = body;
+        }
+    }
+    return nearest;
+}
+
+bool PlayerAI::TeammateInSpot(const Vector3& at) const {
+    for (const engine::Ref<PlayerAI>& mate : teammateAIs_) {
+        const PlayerAI* ai = mate.get();
+        if (ai && ai->index < index && math::SqrMagnitude(ai->position() - at) < 1) return true;
+    }
+    return false;
 }

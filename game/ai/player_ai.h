@@ -23,6 +23,7 @@ class Rigidbody;
 
 class PlayerAnimationController;
 struct Assignment;
+struct BlockAssignment;
 class PlayerStats;
 
 struct PlayerAIGlobals {
@@ -144,7 +145,29 @@ private:
     void LineUp(const engine::Vector3& pos);
     void OffenseAfterSnap(const engine::Vector3& pos);
     void RunRoute(const engine::Vector3& pos, const Assignment& assignment);
+    // The defense coordinator has this player in his slot.
+    bool KnownToDefense() const;
+    const BlockAssignment* OwnBlockAssignment() const;
+    // His responsibility, or the nearest opponent when that one cannot close on the point.
+    const engine::Transform* BlockTarget(const engine::Vector3& protectedPoint) const;
+    void Block(const engine::Vector3& pos);
+    void DefenseAfterSnap(const engine::Vector3& pos);
+    void Rush(const engine::Vector3& pos, int gap);
+    void CoverMan(const engine::Vector3& pos, const engine::Transform* man);
+    void CoverZone(const engine::Vector3& pos, const std::vector<engine::Ref<engine::Transform>>& zone);
+    void CoverZoneReceiver(const engine::Vector3& pos, const engine::Transform& receiver);
+    // Raised to linebacker depth inside the tackle box.
+    void HoldTackleBoxDepth(engine::Vector3& target) const;
+    // He would reach the point, with a quarter yard to spare, before the ball does.
+    bool ArrivesEarly(const engine::Vector3& point, const engine::Vector3& pos, const engine::Vector3& sv,
+                      const engine::Vector3& ballGround, const engine::Vector3& ballGroundVelocity) const;
+    // Runs to the point to catch the ball there, turning to face it once it is close.
+    void PlayTheBall(const engine::Vector3& point, const engine::Vector3& pos, const engine::Vector3& sv);
+    void OffenseInTheAir(const engine::Vector3& pos, const engine::Vector3& sv);
+    void DefenseInTheAir(const engine::Vector3& pos, const engine::Vector3& sv);
 
     // The model's animator, driven directly when there is no animation controller.
     engine::Ref<engine::Animator> animator_;
+    // The teammates' AI components, so lookups by index need no search.
+    std::vector<engine::Ref<PlayerAI>> teammateAIs_;
 };

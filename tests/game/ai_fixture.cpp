@@ -2,6 +2,8 @@
 
 #include "engine/core/time.h"
 #include "engine/physics/collider.h"
+#include "game/ai/defense.h"
+#include "game/ai/offense.h"
 
 using engine::GameObject;
 using engine::Vector3;
@@ -80,6 +82,13 @@ GameObject& AiTest::AddQuarterback(const Vector3& position) {
     qb->tag = "QB";
     qb->transform().SetPosition(position);
     return *qb;
+}
+
+GameObject& AiTest::AddCoordinators() {
+    GameObject* coordinators = GameObject::Create("Coordinators");
+    coordinators->AddComponent<Offense>();
+    coordinators->AddComponent<Defense>();
+    return *coordinators;
 }
 
 void AiTest::RunSteps(int n) {

@@ -46,6 +46,10 @@ protected:
     SteeringDriver& Drive(PlayerAI& ai, const engine::Vector3& target);
     engine::GameObject& AddBall(const engine::Vector3& position);
     engine::GameObject& AddQuarterback(const engine::Vector3& position);
+    // The offense and defense coordinators; they find the players when they start.
+    engine::GameObject& AddCoordinators();
+    // Keeps a player where he is: his own step no longer runs.
+    static void Hold(PlayerAI& ai) { ai.SetEnabled(false); }
 
     // Runs whole frames until at least n more physics steps have run.
     void RunSteps(int n);

@@ -2,13 +2,27 @@
 
 #include <cmath>
 
+#include "engine/physics/physics.h"
+#include "game/ai/defense.h"
+#include "game/ai/offense.h"
 #include "game/core/field_position.h"
 #include "game/core/game_manager.h"
+#include "game/core/globals.h"
 #include "game/plays/playbook.h"
 #include "tests/game/ai_fixture.h"
 
 using engine::Vector3;
 namespace math = engine::math;
+
+namespace {
+
+void ExpectNear(const Vector3& actual, const Vector3& expected, float tolerance = 1e-3f) {
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+    EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
+
+}  // namespace
 
 class AiRoles : public AiTest {
 protected:
@@ -106,4 +120,297 @@ TEST_F(AiRoles, ADownedPlayerGetsUpOnlyAfterACatchWithAMomentOfImmunity) {
     EXPECT_NEAR(ai.immunity, 1, 1e-5f);
     EXPECT_EQ(ai.rb->constraints(),
               engine::RigidbodyConstraints::FreezePositionY | engine::RigidbodyConstraints::FreezeRotation);
+}
+
+TEST_F(AiRoles, DefendersOnTheSameSpotStackUpByIndex) {
+    PlayerAI& d0 = AddPlayer({.isOffense = false, .index = 0, .position = {-6, 0, 24}});
+    PlayerAI& d1 = AddPlayer({.isOffense = false, .index = 1, .position = {0, 0, 26}});
+    PlayerAI& d2 = AddPlayer({.isOffense = false, .index = 2, .position = {6, 0, 28}});
+    // Lined up, players pass through each other, as on the field.
+    constexpr int LINED_UP = 9;
+    for (PlayerAI* ai : {&d0, &d1, &d2}) ai->model->gameObject().layer = LINED_UP;
+    engine::Physics::IgnoreLayerCollision(LINED_UP, LINED_UP);
+    AddCoordinators();
+    Step();
+    // Three linemen given the same gap share one spot.
+    auto& assignments = DefenseGlobals().assignments;
+    assignments[1].gap = assignments[0].gap;
+    assignments[2].gap = assignments[0].gap;
+    ASSERT_NO_FATAL_FAILURE(LineUp({&d0, &d1, &d2}));
+
+    const Vector3 spot = Defense::StartPosition(0);
+    EXPECT_LT(math::Distance(d0.position(), spot), 0.01f);
+    EXPECT_LT(math::Distance(d1.position(), spot + Vector3(0, 0, 1)), 0.01f);
+    EXPECT_LT(math::Distance(d2.position(), spot + Vector3(0, 0, 2)), 0.01f);
+    // Defenders face the offense.
+    EXPECT_LT(d0.transform().forward().z, -0.99f);
+    engine::Physics::IgnoreLayerCollision(LINED_UP, LINED_UP, false);
+}
+
+TEST_F(AiRoles, ABlockerTakesHisManButStaysWithinThreeYardsOfThePasser) {
+    Playbook().GetAssignment(3) = Assignment(AssignmentType::Block, FieldPoint(0, -1), {});
+    AddQuarterback({0, 0, 15});
+    PlayerAI& blocker = AddPlayer({.index = 3, .position = {0, 0, 17}});
+    PlayerAI& rusher = AddPlayer({.isOffense = false, .index = 1, .position = {0, 0, 20}});
+    AddCoordinators();
+    Step();
+    Hold(rusher);
+
+    GameManager().state = PlayState::Snapped;
+    Step(120);
+    // His lead point is the rusher himself, 5 yards from the passer: held at 3.
+    EXPECT_LT(math::Distance(blocker.position(), Vector3(0, 0, 18)), 0.05f);
+    EXPECT_EQ(OffenseGlobals().assignments[3].responsibility.get(), &rusher.transform());
+    EXPECT_GT(blocker.transform().forward().z, 0.99f) << "he faces away from the passer";
+}
+
+TEST_F(AiRoles, ABlitzerGoesThroughHisGapThenForThePasser) {
+    // The passer straight behind the lineman, the blitzer straight in front of him.
+    AddQuarterback({-1.5f, 0, 14});
+    PlayerAI& lineman = AddPlayer({.index = 2, .position = {-1.5f, 0, 20}});
+    PlayerAI& blitzer = AddPlayer({.isOffense = false, .index = 4, .position = {-1.5f, 0, 23}});
+    AddCoordinators();
+    Step();
+    Hold(lineman);
+    DefenseGlobals().assignments[4].role = DefenderRole::Blitz;
+    DefenseGlobals().assignments[4].gap = 2;
+    Defense::package().gapLength.value = 1.5f;
+    // A gap numbered below 4 lies to -x of the lineman, seen from in front of him.
+    const Vector3 gapPoint(-3, 0, 20);
+
+    GameManager().state = PlayState::Snapped;
+    Step(2);
+    EXPECT_LT(math::Distance(blitzer.moveTarget, gapPoint), 1e-3f);
+
+    // Until he switches he aims beside the lineman, a gap length off his line to him.
+    float widestMiss = 0;
+    ASSERT_TRUE(StepUntil(
+        [&] {
+            if (math::Distance(blitzer.moveTarget, Vector3(-1.5f, 0, 14)) < 1e-3f) return true;
+            widestMiss = std::max(widestMiss, std::abs(math::Distance(blitzer.moveTarget, lineman.position()) - 1.5f));
+            return false;
+        },
+        300));
+    EXPECT_LT(widestMiss, 1e-3f);
+    EXPECT_LT(blitzer.position().z, 21.0f) << "not before he reached the line";
+    StepUntil([&] { return blitzer.position().z < 16; }, 300);
+    EXPECT_LT(blitzer.position().z, 16) << "he comes on for the passer";
+}
+
+TEST_F(AiRoles, ACoverPlayerOnAStandingReceiverStaysWhereHeIs) {
+    Playbook().GetAssignment(9) = Assignment(AssignmentType::Route, FieldPoint(12, 0), {});
+    PlayerAI& receiver = AddPlayer({.index = 9, .position = {12, 0, 20}});
+    PlayerAI& corner = AddPlayer({.isOffense = false, .index = 8, .position = {12, 0, 27}});
+    AddCoordinators();
+    Step();
+    Hold(receiver);
+    DefenseGlobals().assignments[8].role = DefenderRole::Cover;
+    DefenseGlobals().assignments[8].man = &receiver.transform();
+
+    GameManager().state = PlayState::Snapped;
+    Step(60);
+    EXPECT_EQ(corner.moveTargetVelocity, math::kZero);
+    EXPECT_LT(math::Distance(corner.position(), Vector3(12, 0, 27)), 1e-3f);
+    EXPECT_LT(corner.transform().forward().z, -0.99f) << "he watches his man";
+}
+
+TEST_F(AiRoles, ACoverPlayerStaysWithAReceiverWhoRunsDeep) {
+    Playbook().GetAssignment(9) = Assignment(AssignmentType::Route, FieldPoint(12, 0), {FieldPoint(0, 40)});
+    PlayerAI& receiver = AddPlayer({.index = 9, .position = {12, 0, 20}});
+    PlayerAI& back = AddPlayer({.isOffense = false, .index = 8, .position = {14.5f, 0, 26}});
+    AddCoordinators();
+    Step(3);  // a step before the snap takes his spot as the route's start
+    GameManager().state = PlayState::Snapped;
+    Step();
+    DefenseGlobals().assignments[8].role = DefenderRole::Cover;
+    DefenseGlobals().assignments[8].man = &receiver.transform();
+    Step(200);  // about 2.8 s
+    EXPECT_GT(receiver.position().z, 33);
+    EXPECT_LT(math::Distance(back.position(), receiver.position()), 6) << "he kept with the receiver";
+    EXPECT_GT(back.position().z, receiver.position().z - 1) << "he stays on top of him";
+}
+
+TEST_F(AiRoles, AZoneDefenderSitsOverHisReceiversAndNotShallowerThanTheLinebackersInTheBox) {
+    struct Case {
+        const char* name;
+        std::vector<Vector3> receivers;
+        Vector3 expected;
+    };
+    // Ball at (0, 20); zone creep 4, linebacker depth 5: the box floor is z = 25.
+    const Case cases[] = {
+        {"two wide apart", {{-10, 0, 30}, {14, 0, 26}}, {2, 0, 34}},
+        {"two shallow in the box", {{-2, 0, 19}, {2, 0, 18}}, {0, 0, 25}},
+        {"three deep", {{-20, 0, 40}, {-10, 0, 30}, {0, 0, 35}}, {-10, 0, 48}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetGlobalsForTesting();
+        ASSERT_NO_FATAL_FAILURE(LoadScene("AiField"));
+        FieldPosition().z = 20;
+        std::vector<PlayerAI*> receivers;
+        for (size_t i = 0; i < c.receivers.size(); ++i) {
+            receivers.push_back(&AddPlayer({.index = 7 + static_cast<int>(i), .position = c.receivers[i]}));
+        }
+        PlayerAI& safety = AddPlayer({.isOffense = false, .index = 9, .position = {0, 0, 40}});
+        AddCoordinators();
+        Step();
+        for (PlayerAI* r : receivers) Hold(*r);
+        GameManager().state = PlayState::Snapped;
+        Defense::package().zoneCreep.value = 4;
+        Defense::package().linebackerOffset.value = 5;
+        auto& assignment = DefenseGlobals().assignments[9];
+        assignment.role = DefenderRole::Zone;
+        // Only the safety plays a zone, so every receiver nobody covers is his.
+        for (auto& other : DefenseGlobals().assignments) {
+            if (&other != &assignment) other.role = DefenderRole::Blitz;
+        }
+        Step(3);
+        ASSERT_EQ(assignment.zone.size(), c.receivers.size());
+        ExpectNear(safety.moveTarget, c.expected);
+    }
+}
+
+TEST_F(AiRoles, CalculateLeadMeetsAMovingTargetOrFallsBack) {
+    PlayerAI& chaser = AddPlayer({.isOffense = false, .position = {0, 0, 20}});  // top speed 6.4
+    Step();
+    const Vector3 fallback(99, 0, 99);
+    struct Case {
+        const char* name;
+        Vector3 target, velocity;
+        bool meets;
+    };
+    const Case cases[] = {
+        {"standing", {5, 0, 30}, {0, 0, 0}, true},
+        {"running across", {-10, 0, 30}, {5, 0, 0}, true},
+        {"running at him", {0, 0, 40}, {0, 0, -8}, true},
+        {"slower, running away", {0, 0, 25}, {0, 0, 4}, true},
+        {"faster, running away", {0, 0, 25}, {0, 0, 8}, false},
+        {"as fast, running away", {0, 0, 25}, {0, 0, 6.4f}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Vector3 lead = chaser.CalculateLead(c.target, c.velocity, fallback);
+        if (!c.meets) {
+            EXPECT_EQ(lead, fallback);
+            continue;
+        }
+        const float speed = math::Magnitude(c.velocity);
+        if (speed == 0) {
+            EXPECT_EQ(lead, c.target);
+            continue;
+        }
+        // Both reach the point at the same moment, the chaser at his top speed.
+        const float t = math::Distance(lead, c.target) / speed;
+        EXPECT_NEAR(math::Distance(lead, chaser.position()), chaser.maxSpeed() * t, 1e-3f);
+        EXPECT_GT(glm::dot(lead - c.target, c.velocity), 0) << "ahead of the target";
+    }
+}
+
+TEST_F(AiRoles, ClosestOpponentAndTeammateInSpot) {
+    PlayerAI& me = AddPlayer({.isOffense = false, .index = 5, .position = {0, 0, 30}});
+    PlayerAI& lower = AddPlayer({.isOffense = false, .index = 3, .position = {4, 0, 30}});
+    AddPlayer({.isOffense = false, .index = 7, .position = {-4, 0, 30}});
+    PlayerAI& near = AddPlayer({.isOffense = true, .index = 1, .position = {1, 0, 25}});
+    PlayerAI& tie = AddPlayer({.isOffense = true, .index = 2, .position = {-1, 0, 25}});
+    Step();
+    for (PlayerAI* ai : {&me, &lower, &near, &tie}) Hold(*ai);
+
+    EXPECT_EQ(me.ClosestOpponent(Vector3(0, 0, 25)), &near.transform()) << "the first in list order on a tie";
+    EXPECT_EQ(me.ClosestOpponent(Vector3(-3, 0, 25)), &tie.transform());
+    EXPECT_EQ(lower.ClosestOpponent(Vector3(50, 0, 0)), &near.transform());
+
+    EXPECT_TRUE(me.TeammateInSpot(Vector3(4.5f, 0, 30)));
+    EXPECT_FALSE(me.TeammateInSpot(Vector3(5.1f, 0, 30)));
+    EXPECT_FALSE(me.TeammateInSpot(Vector3(-4, 0, 30))) << "a higher index does not hold a spot";
+    EXPECT_FALSE(lower.TeammateInSpot(Vector3(0, 0, 30)));
+}
+
+class AiPassInTheAir : public AiRoles {
+protected:
+    // A pass from (0, 1.8, 18) that comes down through 1 yard high at (8, 32) after 1.2 s.
+    void Throw() {
+        ball = &AddBall({0, 1.8f, 18});
+        ballRb = ball->GetComponent<engine::Rigidbody>();
+        ballRb->SetUseGravity(true);
+        Step();
+    }
+    void Release() {
+        constexpr float T = 1.2f;
+        ballRb->SetVelocity(Vector3(8 / T, (1.0f - 1.8f + 4.905f * T * T) / T, 14 / T));
+        GameManager().state = PlayState::Thrown;
+        Offense::DetermineTarget();
+    }
+    // Steps until the ball comes down through catching height.
+    void UntilCatchable() {
+        ASSERT_TRUE(StepUntil([&] { return ballRb->velocity().y < 0 && ball->transform().position().y < 1.4f; }, 200));
+    }
+    Vector3 BallGround() const {
+        const Vector3 p = ball->transform().position();
+        return Vector3(p.x, 0, p.z);
+    }
+
+    engine::GameObject* ball = nullptr;
+    engine::Rigidbody* ballRb = nullptr;
+};
+
+TEST_F(AiPassInTheAir, TheCatcherRunsUnderThePassAndFacesTheBall) {
+    Playbook().GetAssignment(8) = Assignment(AssignmentType::Route, FieldPoint(8, 10), {});
+    AddQuarterback({0, 0, 17});
+    PlayerAI& receiver = AddPlayer({.index = 8, .position = {12, 0, 28}});
+    AddCoordinators();
+    Throw();
+    GameManager().state = PlayState::Snapped;
+    Step(3);
+    Release();
+    ASSERT_EQ(OffenseGlobals().catcher.get(), &receiver.transform());
+
+    Step(3);
+    // The offense refreshes the catch point every frame, after the players' steps.
+    EXPECT_LT(math::Distance(receiver.moveTarget, OffenseGlobals().catchST.point), 0.1f);
+    ASSERT_NO_FATAL_FAILURE(UntilCatchable());
+    EXPECT_LT(math::Distance(receiver.position(), BallGround()), 1.5f) << "he is there when the ball comes down";
+    ASSERT_TRUE(StepUntil([&] { return math::Distance(ball->transform().position(), receiver.position()) < 2; }, 30));
+    Step(8);
+    EXPECT_LT(receiver.transform().forward().z, -0.5f) << "he turns to face the incoming ball";
+}
+
+TEST_F(AiPassInTheAir, ADefenderUnderThePathPlaysTheBallAndADeepOneComesUpTheCatchLine) {
+    Playbook().GetAssignment(8) = Assignment(AssignmentType::Route, FieldPoint(8, 10), {});
+    AddQuarterback({0, 0, 17});
+    // The receiver is late: he plays the ball at the far end of the catchable stretch.
+    AddPlayer({.index = 8, .position = {12, 0, 38}});
+    PlayerAI& underneath = AddPlayer({.isOffense = false, .index = 4, .position = {7, 0, 30}});
+    PlayerAI& deep = AddPlayer({.isOffense = false, .index = 9, .position = {12, 0, 45}});
+    AddCoordinators();
+    Throw();
+    GameManager().state = PlayState::Snapped;
+    Step(3);
+    Hold(underneath);
+    Hold(deep);
+
+    // Thrown before any pass had a catcher: there is no catch point to play.
+    GameManager().state = PlayState::Thrown;
+    underneath.SetEnabled(true);
+    Step(3);
+    EXPECT_EQ(underneath.moveTarget, underneath.position());
+    GameManager().state = PlayState::Snapped;
+    Hold(underneath);
+
+    Release();
+    underneath.SetEnabled(true);
+    deep.SetEnabled(true);
+    Step(3);
+    // On the ball's ground track, within the stretch where it can be caught.
+    const Vector3 track = math::Normalized(Vector3(8, 0, 14));
+    const Vector3 fromThrow = underneath.moveTarget - Vector3(0, 0, 18);
+    EXPECT_LT(math::Magnitude(fromThrow - track * glm::dot(fromThrow, track)), 0.05f);
+    const auto& zone = OffenseGlobals().catchableZone;
+    EXPECT_GE(underneath.moveTarget.z, zone[0].point.z - 0.1f);
+    EXPECT_LE(underneath.moveTarget.z, zone[1].point.z + 0.1f);
+    EXPECT_LT(underneath.moveTarget.z, OffenseGlobals().catchST.point.z - 0.3f) << "he cuts in before the catcher";
+
+    EXPECT_NEAR(deep.moveTarget.x, OffenseGlobals().catchST.point.x, 0.05f);
+    EXPECT_LT(deep.moveTarget.z, 45);
+    ASSERT_NO_FATAL_FAILURE(UntilCatchable());
+    EXPECT_LT(deep.position().z, 44) << "he came up";
 }
