@@ -18,6 +18,13 @@ JumboTronRecord& JumboTronGlobals() {
     return record;
 }
 
+JumboTronLinks& JumboTronLinkage() {
+    static JumboTronLinks record;
+    static const bool joined = JoinResetList([] { record = {}; });
+    (void)joined;
+    return record;
+}
+
 FollowCameraRecord& FollowCameras() {
     static FollowCameraRecord record;
     static const bool joined = JoinResetList([] { record = {}; });
@@ -31,8 +38,13 @@ void SetActiveIfAny(const engine::Ref<engine::GameObject>& object, bool active) 
     if (object) object->SetActive(active);
 }
 
-// Until the fading scene loader exists, scenes are asked for by name from the engine directly.
-void RequestScene(std::string_view name) { engine::Engine::Get().scenes().LoadScene(name); }
+void RequestScene(const char* name) {
+    if (const auto activate = JumboTronLinkage().activateScene) {
+        activate(name);
+    } else {
+        engine::Engine::Get().scenes().LoadScene(name);
+    }
+}
 
 }  // namespace
 
