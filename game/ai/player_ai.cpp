@@ -157,12 +157,16 @@ void PlayerAI::ApplyMovement() {
         Vector3 pos = body.position();
         const Vector3 look(lookTarget.x, pos.y, lookTarget.z);
         if (!HasNaN(look) && math::SqrMagnitude(look - pos) > 0.01f) {
+            const engine::Quaternion current = body.rotation();
             const engine::Quaternion facing = math::LookRotation(look - pos);
-            const engine::Quaternion turned = math::Lerp(body.rotation(), facing, lookSpeed * dt);
-            if (rb) {
-                rb->SetRotation(turned);
-            } else {
-                body.SetRotation(turned);
+            const engine::Quaternion turned = math::Lerp(current, facing, lookSpeed * dt);
+            // Already facing it: writing the same pose would only teleport the body for nothing.
+            if (turned != current) {
+                if (rb) {
+                    rb->SetRotation(turned);
+                } else {
+                    body.SetRotation(turned);
+                }
             }
         }
 
@@ -224,8 +228,9 @@ void PlayerAI::Move() {
     const float b = std::min(glm::dot(v, -brake), decel * dt);
 
     if (dist < 0.1f && speed * speed < 0.1f && math::SqrMagnitude(moveTargetVelocity) < 0.1f) {
-        rb->SetVelocity(math::kZero);
-        rb->SetPosition(moveTarget);
+        // A player standing on his spot is left alone rather than placed there again every step.
+        if (v != math::kZero) rb->SetVelocity(math::kZero);
+        if (pos != moveTarget) rb->SetPosition(moveTarget);
         return;
     }
 
