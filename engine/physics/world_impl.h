@@ -1,16 +1,23 @@
 #pragma once
 // Private to engine/physics: the Bullet side of the physics world. Only engine/physics .cpp files
 // include this header; everything above the engine sees engine types only.
+//
+// The world is laid out by phase, one file each:
+//   world_members.cpp   components joining and leaving; shapes and Bullet objects built from them
+//   world_poses.cpp     Transforms pushed into bodies before a step and pulled back after it
+//   world_step.cpp      the step itself: materials, the solver, sweeping fast bodies
+//   world_queries.cpp   rays and shape queries
+//   world_contacts.cpp  contacts collected after a step and delivered to components
+// Changes that callbacks make to what is in the world are queued while callbacks run and applied
+// once they are done, so delivery never sees a record go away under it.
 
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
-#include <deque>
-#include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -30,6 +37,11 @@ inline btQuaternion ToBt(const Quaternion& q) { return {q.x, q.y, q.z, q.w}; }
 inline Quaternion ToQuat(const btQuaternion& q) { return Quaternion(q.w(), q.x(), q.y(), q.z()); }
 inline btTransform ToBt(const Vector3& p, const Quaternion& q) { return btTransform(ToBt(q), ToBt(p)); }
 
+// Touching within this distance counts as a contact, as in mainstream engines' contact offset.
+inline constexpr float kContactOffset = 0.01f;
+
+inline int ValidLayer(int layer) { return (layer >= 0 && layer < kLayerCount) ? layer : 0; }
+inline bool IsSingleLayer(uint32_t layers) { return (layers & (layers - 1)) == 0; }
 // The layers that collide with the given one, one bit each.
 uint32_t LayersMeeting(int layer);
 // Whether any layer of one set collides with any layer of the other.
@@ -40,8 +52,11 @@ inline bool LayersMeet(uint32_t a, uint32_t b) {
     return false;
 }
 
-// Touching within this distance counts as a contact, as in mainstream engines' contact offset.
-inline constexpr float kContactOffset = 0.01f;
+inline Vector3 LossyScale(const Transform& t) { return glm::abs(t.lossyScale()); }
+// The collider's frame (its scaled centre, its object's rotation) relative to the body's object.
+btTransform ColliderLocalToBody(Collider& collider, Rigidbody& body);
+// Half the thickness of a shape at its thinnest.
+float InnerRadius(const btCollisionShape& shape);
 
 struct BodyRecord;
 struct ColliderRecord;
@@ -56,7 +71,12 @@ struct PhysObject {
     uint32_t layers = 1;                  // the layers of its colliders, one bit each
     bool inWorld = false;
     bool isTrigger = false;
+    bool leaving = false;  // its removal waits for the callbacks under way to finish
 };
+
+inline PhysObject* ObjectOf(const btCollisionObject* object) {
+    return object ? static_cast<PhysObject*>(object->getUserPointer()) : nullptr;
+}
 
 struct ColliderRecord {
     Collider* component = nullptr;
@@ -94,6 +114,7 @@ struct BodyRecord {
     btTransform offsetInverse = btTransform::getIdentity();
     btTransform ObjectPose() const { return rb->getWorldTransform() * offsetInverse; }
     bool shapeDirty = true;
+    bool modeDirty = false;  // a change of kind (kinematic, collision detection) waits to be applied
     Vector3 lastPos{0.0f};
     Quaternion lastRot{1.0f, 0.0f, 0.0f, 0.0f};
     std::optional<Vector3> movePos;
@@ -118,7 +139,23 @@ struct JointRecord {
     bool dirty = true;
 };
 
-class DynamicsWorld;
+class WorldImpl;
+
+// Bullet's world with the step's hooks: materials are combined per contact point just before the
+// solver runs, and there are no speculative contacts (fast bodies are swept instead).
+class DynamicsWorld final : public btDiscreteDynamicsWorld {
+public:
+    DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+                  btCollisionConfiguration* config, WorldImpl& owner)
+        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config), owner_(owner) {}
+    void solveConstraints(btContactSolverInfo& info) override;
+    void createPredictiveContacts(btScalar) override;
+
+private:
+    WorldImpl& owner_;
+};
+
+using PairKey = std::pair<uint64_t, uint64_t>;
 
 // The two sides of a pair of objects; first is the one created first.
 struct PairSides {
@@ -131,11 +168,17 @@ struct PairSides {
 
 // A pair of objects in contact (or overlapping, for triggers) as of the last step.
 struct PairState : PairSides {
+    PairKey key;
     uint64_t serial = 0;
     bool entered = false;
 };
 
+// One contact point of a step, seen from the pair's first side.
 struct PairPoint {
+    PairKey key;
+    PhysObject* first = nullptr;
+    PhysObject* second = nullptr;
+    bool trigger = false;
     Vector3 onFirst{0.0f};
     Vector3 onSecond{0.0f};
     Vector3 normal{0.0f};  // towards first
@@ -145,45 +188,14 @@ struct PairPoint {
     Collider* secondCollider = nullptr;
 };
 
-// The components one side of an event has reached. A few fit without allocating: most objects
-// carry only a handful, and every event of every step keeps two of these.
-class HeardList {
-public:
-    // False when the component was already on the list.
-    bool Add(Component* c) {
-        const int inlined = std::min(count_, kInline);
-        for (int i = 0; i < inlined; ++i) {
-            if (inline_[i] == c) return false;
-        }
-        if (std::find(more_.begin(), more_.end(), c) != more_.end()) return false;
-        if (count_ < kInline) {
-            inline_[count_] = c;
-        } else {
-            more_.push_back(c);
-        }
-        ++count_;
-        return true;
-    }
-
-private:
-    static constexpr int kInline = 8;
-    std::array<Component*, kInline> inline_{};
-    int count_ = 0;
-    std::vector<Component*> more_;
-};
-
+// One callback for both sides of a pair. Enter and Stay carry the step's points of the pair.
 struct PairEvent : PairSides {
     enum class Kind { Enter, Stay, Exit };
     Kind kind = Kind::Stay;
-    uint64_t pairSerial = 0;
-    bool done = false;
-    int sides = 0;           // how many sides it has gone to (the last may still be under way)
-    bool delivered = false;  // every component of both sides has had it
-    HeardList heard[2];      // per side, the components it has reached
-    std::vector<PairPoint> points;
+    size_t pair = 0;  // Enter and Stay: the pair's index in the pairs of the step
+    size_t pointBegin = 0;
+    size_t pointEnd = 0;
 };
-
-using PairKey = std::pair<uint64_t, uint64_t>;
 
 // A trigger a swept body passed through within a step.
 struct Crossing {
@@ -201,7 +213,8 @@ public:
     WorldImpl(const WorldImpl&) = delete;
     WorldImpl& operator=(const WorldImpl&) = delete;
 
-    // Components joining and leaving.
+    // Components joining and leaving. A body or collider leaving while callbacks run stays in the
+    // world, marked as leaving, until they are done.
     BodyRecord* AddBody(Rigidbody& body);
     void RemoveBody(BodyRecord* record);
     ColliderRecord* AddCollider(Collider& collider);
@@ -210,9 +223,10 @@ public:
     void RemoveJoint(JointRecord* record);
 
     void ColliderShapeChanged(ColliderRecord& record);
-    // Trigger flag or ownership changed: the collider moves between a compound and its own object.
+    // Trigger flag changed: the collider moves between a compound and its own object.
     void ColliderRoleChanged(ColliderRecord& record);
-    // Mass, kinematic, gravity, collision detection or constraints changed.
+    // Mass, kinematic, gravity, collision detection or constraints changed. A change of kind
+    // (readd) made while callbacks run waits until they are done.
     void ApplyBodyMode(BodyRecord& record, bool readd = true);
     void JointChanged(JointRecord& record) {
         record.dirty = true;
@@ -223,6 +237,8 @@ public:
 
     std::optional<RaycastHit> Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
                                       uint32_t layerMask);
+
+    // One step: each phase in turn.
     void Step(float dt);
     long long stepCount() const { return stepCount_; }
     // The pose to draw an interpolating body at this frame.
@@ -232,40 +248,72 @@ public:
     bool ShouldCollide(const PhysObject& a, const PhysObject& b) const;
     // Per collider, inside objects whose colliders lie on several layers.
     static bool CollidersMeet(const Collider* a, const Collider* b);
+    // Whether the collider is in the world and not leaving it.
+    static bool InWorld(const Collider* c) { return c != nullptr && c->record_ != nullptr; }
+    Collider* ColliderAt(const PhysObject& object, int childIndex) const;
+    void CombineMaterials();
     // Whether a body sweeping in its mode is stopped by (or, for a trigger, crosses) the object.
     bool SweepMeets(const BodyRecord& body, const PhysObject& other) const;
     std::vector<Crossing>& crossings() { return crossings_; }
-    Collider* ColliderAt(const PhysObject& object, int childIndex) const;
-    void CombineMaterials();
 
     // Detaches every component: the world is going away.
     void DetachAll();
 
 private:
-    void Rebuild();
+    // Phases of a step.
+    void FollowGravity();
+    void ApplyStructure();  // components added, removed, re-parented, re-shaped since the last step
+    void PushPoses();
+    void Simulate(float dt);
+    void SweepFastBodies();
+    void PullPoses();
+    void DispatchContacts();
+
+    // Membership and shapes (world_members.cpp).
+    void NoticeSceneChanges();
     void ResolveOwners();
+    void RebuildShapes();
+    void PlaceObjects();
+    void ConnectJoints();
     void BuildColliderShape(ColliderRecord& record);
     void BuildBodyShape(BodyRecord& record);
     void SetUpOwnObject(ColliderRecord& record);
     void AddToWorld(PhysObject& object);
     void RemoveFromWorld(PhysObject& object);
     void ApplyGravity(BodyRecord& record);
-    void PushPoses();
-    void PullPoses();
+    void ApplyBodyModeNow(BodyRecord& record, bool readd);
+    void DetachBody(BodyRecord* record);
+    void DetachCollider(ColliderRecord* record);
+    void ChangeColliderRole(ColliderRecord& record);
+    void BreakJointsOf(BodyRecord* record);
+    bool StructureDirty() const { return structureDirty_ || ownersDirty_ || readdAll_; }
+
+    // Poses (world_poses.cpp).
+    void PushBodyPose(BodyRecord& record);
+    void FollowChildColliders(BodyRecord& record);
+    void PushColliderPose(ColliderRecord& record);
     void SortWriteOrder();
-    void SweepFastBodies();
-    void SweepBody(BodyRecord& record);
     void WakeBodiesAround(const btCollisionShape& shape, const btTransform& pose);
     void WakeBodiesIn(const btVector3& lo, const btVector3& hi);
-    void CollectTouches(std::map<PairKey, PairEvent>& touches);
-    void Dispatch();
-    void RunEvent(size_t index);
-    // Gives the event to the components of one side that have not had it yet.
-    void DeliverSide(PairEvent& event, bool firstSide);
-    // Ends every pair that involves the object or the collider at once; Exit goes to each side
-    // whose object is not being destroyed.
+
+    // The step (world_step.cpp).
+    void SweepBody(BodyRecord& record);
+
+    // Contacts (world_contacts.cpp).
+    void CollectPoints();
+    void MatchPairs();
+    void Deliver(std::vector<PairEvent>& events);
+    void RunEvent(PairEvent& event);
+    void DeliverSide(const PairEvent& event, bool firstSide);
+    void DeliverTrigger(const PairEvent& event, bool firstSide);
+    void DeliverCollision(const PairEvent& event, bool firstSide);
+    void ReadContacts(const PairEvent& event, bool firstSide, Collision& collision) const;
+    // Ends every pair that involves the object or the collider; each that was entered gets its Exit.
     void EndPairsOf(const PhysObject* object, const Collider* collider);
-    void BreakJointsOf(BodyRecord* record);
+    // Applies what callbacks asked for while they ran, then delivers the Exits that follows from
+    // it, until nothing more is asked for.
+    void ApplyQueued();
+    bool Delivering() const { return delivering_ > 0; }
     Vector3 VelocityOf(const PhysObject& object) const;
 
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
@@ -277,10 +325,10 @@ private:
     std::unique_ptr<btOverlapFilterCallback> filter_;
 
     std::vector<std::unique_ptr<BodyRecord>> bodies_;
-    std::vector<BodyRecord*> writeOrder_;  // parents before their children
-    bool writeOrderDirty_ = true;
     std::vector<std::unique_ptr<ColliderRecord>> colliders_;
     std::vector<std::unique_ptr<JointRecord>> joints_;
+    std::vector<BodyRecord*> writeOrder_;  // parents before their children
+    bool writeOrderDirty_ = true;
     uint64_t nextSerial_ = 1;
     uint64_t nextPairSerial_ = 1;
     bool ownersDirty_ = true;
@@ -291,12 +339,30 @@ private:
     float lastStepTime_ = 0;  // scaled time the last step ran at, and its length
     float lastStepDt_ = 0;
 
-    std::vector<Crossing> crossings_;  // of the step under way
-    std::map<PairKey, PairState> pairs_;
-    std::deque<PairEvent> pending_;  // events of the dispatch under way
-    bool dispatching_ = false;
-    uint64_t pointsRevision_ = 1;  // changes whenever points of waiting events are struck out
-    std::vector<Component*> componentScratch_;
+    // Contacts: reused from step to step, so a step allocates nothing once they have grown.
+    std::vector<Crossing> crossings_;   // of the step under way
+    std::vector<PairPoint> points_;     // of the step, sorted by pair
+    std::vector<PairState> pairs_;      // sorted by key
+    std::vector<PairState> nextPairs_;  // built while matching
+    std::vector<PairEvent> events_;     // of the step's dispatch
+    std::vector<PairEvent> exits_;      // of pairs ended by changes, waiting to be delivered
+    std::vector<Component*> recipients_;
+    Collision collision_;
+
+    // Changes asked for while callbacks ran, in the order asked.
+    struct Change {
+        enum class Kind { RemoveBody, RemoveCollider, ColliderRole, BodyMode };
+        Kind kind;
+        BodyRecord* body = nullptr;
+        ColliderRecord* collider = nullptr;
+    };
+    std::vector<Change> queued_;
+    // Records that have left, kept until the Exits that name them have been delivered.
+    std::vector<std::unique_ptr<BodyRecord>> departedBodies_;
+    std::vector<std::unique_ptr<ColliderRecord>> departedColliders_;
+    std::vector<PairEvent> touchEvents_;  // scratch of MatchPairs
+    int delivering_ = 0;
+    uint64_t removals_ = 0;  // counts colliders that left: contact lists are read again
 };
 
 }  // namespace engine::physics_detail

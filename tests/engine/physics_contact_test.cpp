@@ -1,5 +1,6 @@
 // Contact and trigger callbacks: Enter/Stay/Exit, layers, collision detection off, child
 // colliders, destruction, contact data and materials.
+#include <functional>
 #include <stdexcept>
 
 #include "tests/engine/physics_fixture.h"
@@ -318,6 +319,65 @@ TEST_F(PhysicsTest, ObjectDestroyingItselfInEnterStillLeavesTheOtherEnterThenExi
     EXPECT_EQ(engine::Find("A"), nullptr);
     const std::vector<std::string> story = {"CollisionEnter:A", "CollisionExit:A"};
     EXPECT_EQ(Story("B"), story);
+}
+
+// Runs a change on the other side of the first contact it hears of.
+class Changer final : public engine::Component {
+public:
+    std::function<void(GameObject&)> change;
+    void OnCollisionEnter(const engine::Collision& c) override {
+        if (change) change(*c.gameObject);
+        change = nullptr;
+    }
+};
+
+// What a callback changes in the world takes effect once the step's callbacks are done: the
+// event under way still reaches the other side, which then hears how the pair ends.
+TEST_F(PhysicsTest, ChangesMadeInACallbackApplyAfterTheOtherSideHasHeardTheEvent) {
+    using Change = std::function<void(GameObject&)>;
+    struct Case {
+        const char* name;
+        Change change;
+        std::vector<std::string> otherStory;
+    };
+    const Case cases[] = {
+        {"collider switched off",
+         [](GameObject& b) { b.GetComponent<engine::SphereCollider>()->SetEnabled(false); },
+         {"CollisionEnter:A", "CollisionExit:A"}},
+        // Its collider stays, now a static one: the pair begins again at the next step.
+        {"body switched off",
+         [](GameObject& b) { Body(&b).SetEnabled(false); },
+         {"CollisionEnter:A", "CollisionExit:A", "CollisionEnter:A", "CollisionStay:A"}},
+        {"collider made a trigger",
+         [](GameObject& b) { b.GetComponent<engine::SphereCollider>()->SetIsTrigger(true); },
+         {"CollisionEnter:A", "CollisionExit:A", "TriggerEnter:A", "TriggerStay:A"}},
+        {"collisions turned off",
+         [](GameObject& b) { Body(&b).SetDetectCollisions(false); },
+         {"CollisionEnter:A", "CollisionExit:A"}},
+        {"made kinematic",
+         [](GameObject& b) { Body(&b).SetIsKinematic(true); },
+         {"CollisionEnter:A", "CollisionStay:A"}},
+        // A body of its own under the other still touches it.
+        {"moved under the other",
+         [](GameObject& b) { b.transform().SetParent(&engine::Find("A")->transform()); },
+         {"CollisionEnter:A", "CollisionStay:A"}},
+    };
+    Physics::gravity = Vector3(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameObject* a = Sphere("A", {0, 0, 0}, 0.5f);
+        GameObject* b = Sphere("B", {0.99f, 0, 0}, 0.5f);
+        a->AddComponent<Changer>().change = c.change;
+        Record(a);
+        Record(b);
+        Step(4);
+        EXPECT_EQ(Story("B"), c.otherStory);
+        EXPECT_EQ(Story("A").front(), "CollisionEnter:B");
+        EXPECT_TRUE(Errors().empty());
+        engine::DestroyImmediate(b);
+        engine::DestroyImmediate(a);
+        heard.clear();
+    }
 }
 
 class Thrower final : public engine::Component {

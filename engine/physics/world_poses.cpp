@@ -1,0 +1,171 @@
+// Poses: before a step every Transform written since the last one moves its body or collider;
+// after it the simulated poses are written back to the Transforms.
+#include "engine/core/time.h"
+#include "engine/physics/world_impl.h"
+
+namespace engine::physics_detail {
+
+void WorldImpl::TeleportBody(BodyRecord& r, const Vector3& pos, const Quaternion& rot) {
+    const btTransform t = ToBt(pos, rot) * r.offset;
+    r.rb->setWorldTransform(t);
+    r.rb->setInterpolationWorldTransform(t);
+    r.rb->updateInertiaTensor();
+    r.rb->activate(true);
+    if (r.obj.inWorld) world_->updateSingleAabb(r.rb.get());
+}
+
+void WorldImpl::PushPoses() {
+    for (auto& b : bodies_) {
+        if (b->obj.inWorld) PushBodyPose(*b);
+    }
+    for (auto& c : colliders_) {
+        if (c->own.inWorld) PushColliderPose(*c);
+    }
+}
+
+void WorldImpl::PushBodyPose(BodyRecord& r) {
+    Transform& t = r.component->transform();
+    const Vector3 p = t.position();
+    const Quaternion q = t.rotation();
+    if (p != r.lastPos || q != r.lastRot) {
+        TeleportBody(r, p, q);
+        r.lastPos = p;
+        r.lastRot = q;
+    }
+    if (r.movePos || r.moveRot) {
+        const btTransform target = ToBt(r.movePos.value_or(p), r.moveRot.value_or(q)) * r.offset;
+        if (r.component->isKinematic_) {
+            // Only the pose moves; Bullet derives the velocity that carries the body there.
+            r.rb->setWorldTransform(target);
+        } else {
+            TeleportBody(r, r.movePos.value_or(p), r.moveRot.value_or(q));
+        }
+    }
+    FollowChildColliders(r);
+    r.preStepVelocity = ToVec(r.rb->getLinearVelocity());
+    const bool placed = (r.movePos || r.moveRot) && !r.component->isKinematic_;
+    r.fromPos = placed ? r.movePos.value_or(p) : p;
+    r.fromRot = placed ? r.moveRot.value_or(q) : q;
+    r.toPos = r.fromPos;
+    r.toRot = r.fromRot;
+    r.stepStart = r.rb->getWorldTransform();
+}
+
+// Colliders on child objects that moved on their body (an animated model) move the shape along.
+void WorldImpl::FollowChildColliders(BodyRecord& r) {
+    if (r.directShape && !r.solids[0]->onOwnerObject()) {
+        // The collider's object moved on its body (an animated model): carry the body along.
+        ColliderRecord& c = *r.solids[0];
+        const btTransform local = ColliderLocalToBody(*c.component, *r.component);
+        if (local.getOrigin() != c.localToBody.getOrigin() || local.getRotation() != c.localToBody.getRotation()) {
+            c.localToBody = r.offset = local;
+            r.offsetInverse = local.inverse();
+            TeleportBody(r, r.lastPos, r.lastRot);
+        }
+    } else if (!r.directShape && !r.solids.empty()) {
+        bool changed = false;
+        for (size_t i = 0; i < r.solids.size(); ++i) {
+            ColliderRecord& c = *r.solids[i];
+            if (c.onOwnerObject()) continue;
+            const btTransform local = ColliderLocalToBody(*c.component, *r.component);
+            if (local.getOrigin() == c.localToBody.getOrigin() && local.getRotation() == c.localToBody.getRotation())
+                continue;
+            c.localToBody = local;
+            r.compound->updateChildTransform(static_cast<int>(i), local, false);
+            changed = true;
+        }
+        if (changed) {
+            r.compound->recalculateLocalAabb();
+            world_->updateSingleAabb(r.rb.get());
+        }
+    }
+}
+
+void WorldImpl::PushColliderPose(ColliderRecord& c) {
+    if (c.owner) {
+        if (!c.onOwnerObject()) c.localToBody = ColliderLocalToBody(*c.component, *c.owner->component);
+        const btTransform t = c.owner->ObjectPose() * c.localToBody;
+        c.ownObject->setWorldTransform(t);
+        c.ownObject->setInterpolationWorldTransform(t);
+        return;
+    }
+    Transform& t = c.component->transform();
+    const Vector3 p = t.position();
+    const Quaternion q = t.rotation();
+    if (p == c.staticPos && q == c.staticRot) return;
+    c.staticPos = p;
+    c.staticRot = q;
+    const btTransform before = c.ownObject->getWorldTransform();
+    c.ownObject->setWorldTransform(ToBt(t.TransformPoint(c.component->center()), q));
+    world_->updateSingleAabb(c.ownObject.get());
+    WakeBodiesAround(*c.ownObject->getCollisionShape(), before);
+    WakeBodiesAround(*c.ownObject->getCollisionShape(), c.ownObject->getWorldTransform());
+}
+
+// Sleeping bodies where a static collider was or now is must notice it moved.
+void WorldImpl::WakeBodiesAround(const btCollisionShape& shape, const btTransform& pose) {
+    btVector3 lo, hi;
+    shape.getAabb(pose, lo, hi);
+    WakeBodiesIn(lo, hi);
+}
+
+void WorldImpl::WakeBodiesIn(const btVector3& lo, const btVector3& hi) {
+    struct Waker final : btBroadphaseAabbCallback {
+        bool process(const btBroadphaseProxy* proxy) override {
+            if (btRigidBody* rb = btRigidBody::upcast(static_cast<btCollisionObject*>(proxy->m_clientObject))) {
+                if (!rb->isStaticOrKinematicObject() && !rb->isActive()) rb->activate(true);
+            }
+            return true;
+        }
+    } waker;
+    const btVector3 slack(kContactOffset, kContactOffset, kContactOffset);
+    broadphase_->aabbTest(lo - slack, hi + slack, waker);
+}
+
+void WorldImpl::SortWriteOrder() {
+    writeOrder_.clear();
+    for (auto& b : bodies_) {
+        b->parentSeen = b->component->transform().parent();
+        b->depth = 0;
+        for (const Transform* t = b->parentSeen; t != nullptr; t = t->parent()) ++b->depth;
+        writeOrder_.push_back(b.get());
+    }
+    std::stable_sort(writeOrder_.begin(), writeOrder_.end(),
+                     [](const BodyRecord* a, const BodyRecord* b) { return a->depth < b->depth; });
+    writeOrderDirty_ = false;
+}
+
+// Parents first: writing a parent's pose moves its children's Transforms, so a child written
+// before it would be carried off its own simulated pose.
+void WorldImpl::PullPoses() {
+    if (writeOrderDirty_) SortWriteOrder();
+    for (BodyRecord* bp : writeOrder_) {
+        BodyRecord& r = *bp;
+        const bool moved = r.movePos || r.moveRot;
+        r.movePos.reset();
+        r.moveRot.reset();
+        if (!r.obj.inWorld) continue;
+        if (r.component->isKinematic_ ? !moved : !r.rb->isActive()) continue;
+        const btTransform w = r.ObjectPose();
+        Transform& t = r.component->transform();
+        t.SetPosition(ToVec(w.getOrigin()));
+        t.SetRotation(ToQuat(w.getRotation()));
+        // What the Transform hands back is what the next step compares against.
+        r.lastPos = t.position();
+        r.lastRot = t.rotation();
+        r.toPos = r.lastPos;
+        r.toRot = r.lastRot;
+    }
+}
+
+void WorldImpl::RenderPose(const BodyRecord& r, Vector3& position, Quaternion& rotation) const {
+    const Transform& t = r.component->transform();
+    position = t.position();
+    rotation = t.rotation();
+    if (!r.obj.inWorld || position != r.toPos || rotation != r.toRot || !(lastStepDt_ > 0)) return;
+    const float alpha = std::clamp((Time::time - lastStepTime_) / lastStepDt_, 0.0f, 1.0f);
+    position = glm::mix(r.fromPos, r.toPos, alpha);
+    rotation = math::Slerp(r.fromRot, r.toRot, alpha);
+}
+
+}  // namespace engine::physics_detail

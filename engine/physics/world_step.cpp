@@ -1,0 +1,198 @@
+// The step itself: gravity, materials per contact point, Bullet's solver and integration, and
+// the sweep of fast bodies along the way they moved.
+#include "engine/physics/world_impl.h"
+
+namespace engine::physics_detail {
+
+namespace {
+
+constexpr float kStaticFrictionSpeed = 0.05f;  // below this sliding speed static friction holds
+
+float Combine(float a, float b, PhysicMaterialCombine modeA, PhysicMaterialCombine modeB) {
+    switch (std::max(modeA, modeB)) {
+        case PhysicMaterialCombine::Minimum: return std::min(a, b);
+        case PhysicMaterialCombine::Multiply: return a * b;
+        case PhysicMaterialCombine::Maximum: return std::max(a, b);
+        case PhysicMaterialCombine::Average: break;
+    }
+    return (a + b) * 0.5f;
+}
+
+}  // namespace
+
+void DynamicsWorld::solveConstraints(btContactSolverInfo& info) {
+    owner_.CombineMaterials();
+    btDiscreteDynamicsWorld::solveConstraints(info);
+}
+
+// Fast bodies are swept and stopped at the time of impact instead (SweepFastBodies); the contact
+// itself is then an ordinary one in the next step, so it bounces by its material and reports the
+// velocity it hit with.
+void DynamicsWorld::createPredictiveContacts(btScalar) { releasePredictiveContacts(); }
+
+void WorldImpl::FollowGravity() {
+    if (Physics::gravity != gravitySeen_) {
+        gravitySeen_ = Physics::gravity;
+        world_->setGravity(ToBt(gravitySeen_));
+        for (auto& b : bodies_) {
+            ApplyGravity(*b);
+            // A body asleep under the old gravity must feel the new one.
+            if (!b->component->isKinematic_) b->rb->activate(true);
+        }
+    }
+}
+
+// Exactly one Bullet step of dt, no substeps: velocities first, then positions.
+void WorldImpl::Simulate(float dt) { world_->stepSimulation(dt, 0, dt); }
+
+// Materials are combined per contact point just before the solver runs, so a material swapped
+// during a step's callbacks acts from the next step on, and static friction holds only while the
+// surfaces do not slide.
+void WorldImpl::CombineMaterials() {
+    static const PhysicMaterial kDefault{};
+    const int count = dispatcher_->getNumManifolds();
+    for (int i = 0; i < count; ++i) {
+        btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+        const PhysObject* a = ObjectOf(m->getBody0());
+        const PhysObject* b = ObjectOf(m->getBody1());
+        if (!a || !b) continue;
+        const btRigidBody* ra = btRigidBody::upcast(m->getBody0());
+        const btRigidBody* rb = btRigidBody::upcast(m->getBody1());
+        const bool mixed = !IsSingleLayer(a->layers) || !IsSingleLayer(b->layers);
+        for (int p = m->getNumContacts() - 1; p >= 0; --p) {
+            btManifoldPoint& pt = m->getContactPoint(p);
+            const Collider* ca = ColliderAt(*a, pt.m_index0);
+            const Collider* cb = ColliderAt(*b, pt.m_index1);
+            if (mixed && !CollidersMeet(ca, cb)) {
+                // The objects meet on some layers, these two colliders do not: they pass.
+                m->removeContactPoint(p);
+                continue;
+            }
+            const PhysicMaterial& ma = ca ? ca->material() : kDefault;
+            const PhysicMaterial& mb = cb ? cb->material() : kDefault;
+            btVector3 rel(0, 0, 0);
+            if (ra) rel += ra->getVelocityInLocalPoint(pt.getPositionWorldOnA() - ra->getCenterOfMassPosition());
+            if (rb) rel -= rb->getVelocityInLocalPoint(pt.getPositionWorldOnB() - rb->getCenterOfMassPosition());
+            const btVector3 tangential = rel - pt.m_normalWorldOnB * rel.dot(pt.m_normalWorldOnB);
+            const bool sliding = tangential.length2() > kStaticFrictionSpeed * kStaticFrictionSpeed;
+            pt.m_combinedFriction =
+                sliding ? Combine(ma.dynamicFriction, mb.dynamicFriction, ma.frictionCombine, mb.frictionCombine)
+                        : Combine(ma.staticFriction, mb.staticFriction, ma.frictionCombine, mb.frictionCombine);
+            pt.m_combinedRestitution = Combine(ma.bounciness, mb.bounciness, ma.bounceCombine, mb.bounceCombine);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sweeping fast bodies
+
+namespace {
+
+// What stops a swept body: the nearest solid it runs into.
+class SolidSweep final : public btCollisionWorld::ClosestConvexResultCallback {
+public:
+    SolidSweep(const WorldImpl& world, const BodyRecord& body, const Collider* self, const btVector3& from,
+               const btVector3& to)
+        : ClosestConvexResultCallback(from, to), world_(world), body_(body), self_(self) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const PhysObject* o = ObjectOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
+        return o != nullptr && !o->isTrigger && world_.SweepMeets(body_, *o);
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+        const PhysObject* o = ObjectOf(r.m_hitCollisionObject);
+        const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
+        if (o == nullptr || !WorldImpl::CollidersMeet(self_, world_.ColliderAt(*o, child))) return m_closestHitFraction;
+        const btVector3 normal = normalInWorldSpace
+                                     ? r.m_hitNormalLocal
+                                     : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        // Moving along or away from a surface is no impact (a ball rolling fast over the ground).
+        if (normal.dot(m_convexToWorld - m_convexFromWorld) >= -kContactOffset) return m_closestHitFraction;
+        return ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
+    }
+
+private:
+    const WorldImpl& world_;
+    const BodyRecord& body_;
+    const Collider* self_;
+};
+
+// Every trigger a swept body passes through.
+class TriggerSweep final : public btCollisionWorld::ConvexResultCallback {
+public:
+    TriggerSweep(WorldImpl& world, BodyRecord& body, Collider* self) : world_(world), body_(body), self_(self) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const PhysObject* o = ObjectOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
+        return o != nullptr && o->isTrigger && o->collider != nullptr && world_.SweepMeets(body_, *o);
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool) override {
+        PhysObject* o = ObjectOf(r.m_hitCollisionObject);
+        Collider* trigger = o->collider->component;
+        if (WorldImpl::CollidersMeet(self_, trigger)) {
+            world_.crossings().push_back({o, &body_.obj, trigger, self_, ToVec(r.m_hitPointLocal)});
+        }
+        return m_closestHitFraction;  // stays 1: every trigger on the way counts
+    }
+
+private:
+    WorldImpl& world_;
+    BodyRecord& body_;
+    Collider* self_;
+};
+
+}  // namespace
+
+bool WorldImpl::SweepMeets(const BodyRecord& body, const PhysObject& other) const {
+    if (other.body == &body || !ShouldCollide(body.obj, other)) return false;
+    if (other.isTrigger || other.body == nullptr || other.body->component->isKinematic()) return true;
+    return body.component->collisionDetectionMode() == CollisionDetectionMode::ContinuousDynamic;
+}
+
+void WorldImpl::SweepFastBodies() {
+    for (auto& b : bodies_) {
+        const BodyRecord& r = *b;
+        if (!r.obj.inWorld || r.solids.empty() || r.component->isKinematic_ || !r.component->detectCollisions_ ||
+            r.component->collisionDetectionMode() == CollisionDetectionMode::Discrete || !r.rb->isActive())
+            continue;
+        SweepBody(*b);
+    }
+}
+
+// Each collider of the body is swept along the body's motion in the step (its turn in the step is
+// left out); the body stops where the first of them meets a solid, keeping its velocity, so the
+// contact there is an ordinary one in the next step.
+void WorldImpl::SweepBody(BodyRecord& r) {
+    const btTransform start = r.stepStart;
+    btTransform end = r.rb->getWorldTransform();
+    btVector3 motion = end.getOrigin() - start.getOrigin();
+    if (motion.length2() <= r.sweepThreshold * r.sweepThreshold) return;
+    auto colliderStart = [&](const ColliderRecord& c) { return r.directShape ? start : start * c.localToBody; };
+    float fraction = 1;
+    for (ColliderRecord* c : r.solids) {
+        if (c->core == nullptr) continue;
+        const btTransform from = colliderStart(*c);
+        btTransform to = from;
+        to.setOrigin(from.getOrigin() + motion);
+        SolidSweep sweep(*this, r, c->component, from.getOrigin(), to.getOrigin());
+        world_->convexSweepTest(c->core.get(), from, to, sweep);
+        if (sweep.hasHit()) fraction = std::min(fraction, static_cast<float>(sweep.m_closestHitFraction));
+    }
+    if (fraction < 1) {
+        motion *= fraction;
+        end.setOrigin(start.getOrigin() + motion);
+        r.rb->setWorldTransform(end);
+        r.rb->setInterpolationWorldTransform(end);
+    }
+    for (ColliderRecord* c : r.solids) {
+        const btTransform from = colliderStart(*c);
+        btTransform to = from;
+        to.setOrigin(from.getOrigin() + motion);
+        TriggerSweep sweep(*this, r, c->component);
+        world_->convexSweepTest(static_cast<const btConvexShape*>(c->shape.get()), from, to, sweep);
+    }
+}
+
+}  // namespace engine::physics_detail
