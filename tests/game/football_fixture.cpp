@@ -15,6 +15,16 @@ engine::AudioSource& SoundOn(GameObject& ball, const char* name) {
 
 }  // namespace
 
+void LinkTestSlots() {
+    FootballLinkage().playerSlot = [](GameObject& body, bool& isOffense, int& index) {
+        const TestSlot* slot = body.GetComponent<TestSlot>();
+        if (!slot) return false;
+        isOffense = slot->isOffense;
+        index = slot->index;
+        return true;
+    };
+}
+
 void FootballTest::SetUp() {
     GameTest::SetUp();
     heard.clear();
@@ -24,14 +34,8 @@ void FootballTest::SetUp() {
     engine::Time::timeScale = 1;
     answers = &defense;
 
+    LinkTestSlots();
     FootballLinks& links = FootballLinkage();
-    links.playerSlot = [](GameObject& body, bool& isOffense, int& index) {
-        const TestSlot* slot = body.GetComponent<TestSlot>();
-        if (!slot) return false;
-        isOffense = slot->isOffense;
-        index = slot->index;
-        return true;
-    };
     links.defenderBlitzes = [](int index) {
         return std::find(answers->blitzers.begin(), answers->blitzers.end(), index) != answers->blitzers.end();
     };

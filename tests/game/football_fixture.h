@@ -32,6 +32,9 @@ public:
     int index;
 };
 
+// Lets the ball learn team and slot from TestSlot, as the AI players tell it theirs.
+void LinkTestSlots();
+
 // Moves its object from `from` to `to` over `seconds` of game time, then stops.
 class Slide final : public engine::Component {
 public:
