@@ -82,6 +82,7 @@ void Pickupable::ResetTrackInfo() {
     const TrackInfo placeholder{transform().position(), {0, 0, 0}, engine::Time::time, false};
     for (int i = 0; i < PickupableStatics().trackFrames; ++i) trackInfo.push_back(placeholder);
     lastPosition = TrackedPoint() - playArea;
+    trackResetFrame = engine::Time::frameCount;
 }
 
 void Pickupable::AddTrackInfo(bool tracked) {
@@ -91,18 +92,20 @@ void Pickupable::AddTrackInfo(bool tracked) {
     if (trackInfo.size() > 1) trackInfo.pop_back();
 }
 
-void Pickupable::Update() {
+void Pickupable::LateUpdate() {
     playArea = PlayAreaPosition();
     if (activated()) {
         const Hand* hand = actorHand();
         const bool rightHand = !hand || hand->isRight;
         const auto side = rightHand ? engine::xr::Side::Right : engine::xr::Side::Left;
-        AddTrackInfo(engine::xr::XrDevice::Get().controller(side).tracked);
+        // In the frame of the grab the tracked point has not moved since it was taken: a sample would
+        // be a displacement over no time, a made-up standstill at the start of every throw.
+        if (engine::Time::frameCount != trackResetFrame)
+            AddTrackInfo(engine::xr::XrDevice::Get().controller(side).tracked);
         FollowHand();
         if (snapPosition) SnapToPlane();
         if (snapRotation) StraightenNearPlane();
     } else if (dropped) {
-        // The first update after the hand let go, so every sample spans one frame of motion.
         LetGo();
     } else if (resets) {
         ReturnToOrigin();

@@ -92,7 +92,8 @@ public:
     void Release();
 
     void Start() override;
-    void Update() override;
+    // After every Update, so the hands have moved to this frame's poses whichever was made first.
+    void LateUpdate() override;
     void OnActivate() override;
     void Deactivate(bool process = true) override;
     void OnDeactivate() override;
@@ -110,4 +111,6 @@ private:
 
     // The hand that let go, so the release frame's sample tracks the same point as the hold did.
     engine::Ref<engine::Transform> releasedBy;
+    // The frame whose tracked point the newest sample measures from was taken.
+    int trackResetFrame = -1;
 };
