@@ -8,6 +8,7 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
+#include "engine/xr/tracked_head.h"
 #include "game/ai/defense.h"
 #include "game/ai/offense.h"
 #include "game/ai/player_ai.h"
@@ -17,7 +18,10 @@
 #include "game/core/game_manager.h"
 #include "game/core/player_stats.h"
 #include "game/core/resetable.h"
+#include "game/interaction/hand_steamvr.h"
+#include "game/interaction/pickupable.h"
 #include "game/play/football.h"
+#include "game/play/hit_box.h"
 #include "game/play/qb.h"
 #include "game/plays/playbook.h"
 #include "game/presentation/team_colors.h"
@@ -55,6 +59,17 @@ void BuildBall() {
     auto& football = ball.AddComponent<Football>();
     football.isBonusBall = false;
     football.model = &model;
+    auto& pickupable = ball.AddComponent<Pickupable>();
+    // The ball goes back to its spot by the field reset, not by drifting home on its own.
+    pickupable.resets = false;
+    const auto skin = SolidMaterial("Glove", {0.9f, 0.9f, 0.92f, 1});
+    for (const bool right : {true, false}) {
+        engine::GameObject& hold =
+            AddMeshPart(&ball.transform(), right ? "Right Hand Hold" : "Left Hand Hold", BoxMesh({0.09f, 0.04f, 0.18f}),
+                        skin, {{right ? 0.08f : -0.08f, -0.06f, 0}});
+        hold.SetActive(false);
+        (right ? pickupable.rightHandHold : pickupable.leftHandHold) = &hold;
+    }
     ball.AddComponent<Resetable>();
 }
 
@@ -68,6 +83,7 @@ void BuildRig() {
     engine::GameObject& head = *engine::GameObject::Create("Head", &cameraRig.transform());
     head.tag = "Head";
     head.transform().SetLocalPosition({0, 1.85f, 0});
+    head.AddComponent<engine::xr::TrackedHead>();
     engine::GameObject& eye = *engine::GameObject::Create("Eye", &head.transform());
     eye.tag = "MainCamera";
     auto& camera = eye.AddComponent<engine::Camera>();
@@ -75,7 +91,7 @@ void BuildRig() {
     camera.backgroundColor = {0.45f, 0.62f, 0.85f, 1};
 
     engine::GameObject& body = *engine::GameObject::Create("QB_MoveTarget");
-    body.layer = layers::Player;
+    body.layer = layers::Quarterback;
     body.transform().SetPosition({0, 0, 17});
     auto& rb = body.AddComponent<engine::Rigidbody>();
     rb.SetMass(90);
@@ -93,6 +109,40 @@ void BuildRig() {
     mover.stats = &stats;
     mover.qbScript = &qb;
     qb.moveTarget = &body.transform();
+
+    const auto glove = SolidMaterial("Glove", {0.9f, 0.9f, 0.92f, 1});
+    for (const bool right : {true, false}) {
+        engine::GameObject& hand =
+            *engine::GameObject::Create(right ? "Right Hand" : "Left Hand", &cameraRig.transform());
+        hand.tag = "Hand";
+        hand.layer = layers::Hand;
+        hand.transform().SetLocalPosition({right ? 0.25f : -0.25f, 1.3f, 0.25f});
+        auto& touch = hand.AddComponent<engine::SphereCollider>();
+        touch.SetIsTrigger(true);
+        touch.SetRadius(0.15f);
+        auto& steam = hand.AddComponent<HandSteamVR>(right);
+        engine::GameObject& neutral =
+            AddMeshPart(&hand.transform(), "Neutral Hand", BoxMesh({0.09f, 0.04f, 0.18f}), glove);
+        engine::GameObject& hover = AddMeshPart(&hand.transform(), "Hover Hand", SphereMesh(0.07f), glove);
+        hover.SetActive(false);
+        steam.neutralHand = &neutral;
+        steam.hoverHand = &hover;
+    }
+
+    // The player's body as the others meet it: it follows his head.
+    engine::GameObject& hitBox = *engine::GameObject::Create("HitBox");
+    hitBox.tag = "QB";
+    hitBox.layer = layers::Quarterback;
+    hitBox.transform().SetPosition({0, 0, 17});
+    auto& hitBody = hitBox.AddComponent<engine::Rigidbody>();
+    hitBody.SetIsKinematic(true);
+    auto& hitCapsule = hitBox.AddComponent<engine::CapsuleCollider>();
+    hitCapsule.SetRadius(0.35f);
+    hitCapsule.SetHeight(1.9f);
+    hitCapsule.SetCenter({0, 0.95f, 0});
+    auto& box = hitBox.AddComponent<HitBox>();
+    box.head = &head.transform();
+    box.qbRB = &rb;
 }
 
 // The line of scrimmage, the line to gain, the chain and the down box.

@@ -114,6 +114,9 @@ void SetFieldLayerCollisions() {
     engine::Physics::IgnoreLayerCollision(layers::Trigger, layers::Trigger);
     engine::Physics::IgnoreLayerCollision(layers::Player, layers::Player);
     engine::Physics::IgnoreLayerCollision(layers::Opponent, layers::Opponent);
+    engine::Physics::IgnoreLayerCollision(layers::Quarterback, layers::Ball);
+    engine::Physics::IgnoreLayerCollision(layers::Quarterback, layers::Player);
+    engine::Physics::IgnoreLayerCollision(layers::Quarterback, layers::Quarterback);
 }
 
 void BuildStadium(const StadiumLook& look) {

@@ -16,6 +16,8 @@ inline constexpr int Default = 0;
 inline constexpr int Ground = 8;
 inline constexpr int Player = 9;  // the player's team
 inline constexpr int Opponent = 14;
+// The human player's own body and hit box: his throws leave through it.
+inline constexpr int Quarterback = 15;
 inline constexpr int Ball = 10;
 inline constexpr int Stadium = 11;
 inline constexpr int Hand = 12;

@@ -5,6 +5,7 @@
 #include "game/interaction/hand.h"
 #include "game/interaction/interactable.h"
 #include "game/play/football.h"
+#include "game/play/hit_box.h"
 #include "game/play/qb.h"
 
 namespace {
@@ -35,4 +36,6 @@ void WireHandLinks() {
         if (Hand* hand = HandHolding(football)) hand->Untouch();
     };
     QBLinkage().inputDirection = [] { return HandStatics().InputDirection(); };
+    HitBoxLinkage().setInPocket = [](bool inPocket) { HandStatics().InPocket = inPocket; };
+    HitBoxLinkage().rumble = [](float seconds) { HandStatics().rumbleTime = seconds; };
 }

@@ -76,3 +76,48 @@ TEST_F(FieldSceneTest, BothTeamsLineUpForThePlay) {
     EXPECT_LE(PlayerAIStatics().MovingCount(), 1) << "settled enough to snap";
     EXPECT_TRUE(Errors().empty()) << (Errors().empty() ? "" : Errors().front());
 }
+
+TEST_F(FieldSceneTest, APlayerSnapsAndThrowsWithHisHandAndThePlayIsSpotted) {
+    GameManager().NewGame();
+    ASSERT_NO_FATAL_FAILURE(LoadScene(content::FieldSceneName({content::StadiumKind::Home, 2, LeagueType::Bot})));
+    auto& right = xr().input(engine::xr::Side::Right);
+    right.tracked = true;
+    right.position = {0.3f, 1.4f, 0.1f};
+    Step(72 * 3);
+    ASSERT_EQ(GameManager().state, PlayState::Start);
+
+    right.indexTrigger = 1;
+    Step(2);
+    ASSERT_EQ(GameManager().state, PlayState::Snapped) << "the trigger snaps the ball from the pocket";
+    engine::GameObject* ball = engine::FindWithTag("Football");
+    ASSERT_NE(ball->transform().parent(), nullptr);
+    EXPECT_TRUE(ball->transform().parent()->gameObject().CompareTag("Hand"));
+
+    // The grip settles into the hand, then a forward and upward motion at constant speed, long
+    // enough to outweigh the still frames before it, and the trigger opens.
+    Step(36);
+    const engine::Vector3 handVelocity{0, 2, 6};
+    for (int frame = 0; frame < 24; ++frame) {
+        right.position += handVelocity / 72.0f;
+        Step();
+    }
+    right.indexTrigger = 0;
+    for (int frame = 0; frame < 3 && GameManager().state != PlayState::Thrown; ++frame) {
+        right.position += handVelocity / 72.0f;
+        Step();
+    }
+    ASSERT_EQ(GameManager().state, PlayState::Thrown);
+    const engine::Vector3 launched = ball->GetComponent<engine::Rigidbody>()->velocity();
+
+    const engine::Vector3 expected = handVelocity * GameManager().ThrowPower();
+    EXPECT_NEAR(launched.x, expected.x, 1e-3f);
+    EXPECT_NEAR(launched.z, expected.z, 2e-3f);
+    // The launch already fell for the time since the samples' weighted moment, a few frames back.
+    EXPECT_LT(launched.y, expected.y);
+    EXPECT_GT(launched.y, expected.y - 9.81f * 8 / 72);
+
+    EXPECT_TRUE(StepUntil([] { return GameManager().state == PlayState::End; }, 72 * 10))
+        << PlayStateName(GameManager().state);
+    EXPECT_TRUE(YardSticks().down == 2 || FieldPosition().z != 20) << "the play was spotted";
+    EXPECT_TRUE(Errors().empty()) << (Errors().empty() ? "" : Errors().front());
+}
