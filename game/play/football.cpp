@@ -16,6 +16,7 @@
 #include "game/core/records.h"
 #include "game/modes/conference.h"
 #include "game/platform/achievement_manager.h"
+#include "game/play/qb.h"
 #include "game/plays/playbook.h"
 
 using engine::GameObject;
@@ -56,11 +57,6 @@ engine::AudioClipPtr PickClip(const std::vector<engine::AudioClipPtr>& clips) {
 
 float SpinSpeedFor(const Vector3& velocity) {
     return engine::math::Clamp(engine::math::Magnitude(velocity) - 10 + 2, 2.0f, 22.0f);
-}
-
-bool IsReceiver() {
-    const FootballLinks& links = FootballLinkage();
-    return links.isReceiver && links.isReceiver();
 }
 
 bool ExhibitionFieldGoalTry() {
@@ -193,7 +189,7 @@ void Football::UpdateCaught() {
 
     const float yards = 100 - FieldPosition().z;
     engine::Transform* carrier = transform().parent();
-    if ((carrier && carrier->gameObject().CompareTag("Player")) || IsReceiver()) {
+    if ((carrier && carrier->gameObject().CompareTag("Player")) || QBMoveTargetStatics().IsReceiver()) {
         gm.PassAttemptMade(yards, PassAttemptResult::Touchdown);
     } else {
         // The quarterback ran it in himself.
@@ -244,7 +240,7 @@ void Football::UpdateEnd() {
     if (!restarting) {
         gm.state = PlayState::End;
         restarting = true;
-        if (const FootballLinks& links = FootballLinkage(); links.setReceiver) links.setReceiver(false);
+        QBMoveTargetStatics().SetIsReceiver(false);
         StartRoutine(RestartPlay());
     }
 }

@@ -56,9 +56,6 @@ struct FootballLinks {
     void (*exhibitionGameOver)() = nullptr;
     // Shows the bonus points a league win paid.
     void (*showBonusPoints)(int points) = nullptr;
-    // Receiver mode of the player's rig.
-    bool (*isReceiver)() = nullptr;
-    void (*setReceiver)(bool receiver) = nullptr;
     // Whether the scene's fade-in is done; unset reads as done.
     bool (*sceneFadeDone)() = nullptr;
     // Scene changes; unset, the engine's scene manager loads the name.

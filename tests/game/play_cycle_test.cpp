@@ -10,6 +10,7 @@
 #include "game/core/player_stats.h"
 #include "game/modes/conference.h"
 #include "game/platform/achievement_manager.h"
+#include "game/play/qb.h"
 #include "game/plays/playbook.h"
 #include "tests/game/football_fixture.h"
 
@@ -22,7 +23,6 @@ using engine::store::Operation;
 int Frames(float seconds) { return static_cast<int>(seconds * 72); }
 
 struct LinkLog {
-    std::vector<bool> receiverSet;
     int exhibitionEnds = 0;
     std::vector<int> bonusShown;
     bool fadeDone = true;
@@ -37,7 +37,6 @@ protected:
         fieldResets = 0;
         linkLog = &links;
         FootballLinks& football = FootballLinkage();
-        football.setReceiver = [](bool receiver) { linkLog->receiverSet.push_back(receiver); };
         football.exhibitionGameOver = [] { ++linkLog->exhibitionEnds; };
         football.showBonusPoints = [](int points) { linkLog->bonusShown.push_back(points); };
         football.sceneFadeDone = [] { return linkLog->fadeDone; };
@@ -320,9 +319,7 @@ TEST_F(PlayCycleTest, ACarrierReachingTheGoalLineScores) {
     for (const Run& c : cases) {
         SCOPED_TRACE(c.what);
         Restart();
-        static bool receiverMode;
-        receiverMode = c.receiverMode;
-        FootballLinkage().isReceiver = [] { return receiverMode; };
+        QBMoveTargetStatics().SetIsReceiver(c.receiverMode);
         GameManagerRecord& gm = GameManager();
         FieldPosition().z = 70;
         YardSticks().lineToGain = 80;
@@ -365,9 +362,10 @@ TEST_F(PlayCycleTest, ATiedMatchWithTimeLeftPlaysOn) {
     ball.catchCapsule = zone;
     ball.receiverModeTrail->SetActive(true);
     ball.normalTrail->SetActive(false);
+    QBMoveTargetStatics().SetIsReceiver(true);
     Step();
     EXPECT_TRUE(ball.restarting);
-    EXPECT_EQ(links.receiverSet, (std::vector<bool>{false})) << "receiver mode ends with the play";
+    EXPECT_FALSE(QBMoveTargetStatics().IsReceiver()) << "receiver mode ends with the play";
     EXPECT_FALSE(zone) << "the catch zone goes at once";
 
     // The next play is set up 2 s later, once.
