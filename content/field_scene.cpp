@@ -46,6 +46,8 @@ void BuildBall() {
     ball.transform().SetPosition({0, 1, 20});
     auto& rb = ball.AddComponent<engine::Rigidbody>();
     rb.SetMass(0.45f);
+    // Held on its spot until the throw hands it to the physics; the field reset restores this.
+    rb.SetIsKinematic(true);
     auto& capsule = ball.AddComponent<engine::CapsuleCollider>();
     capsule.SetAxis(engine::CapsuleAxis::Z);
     capsule.SetRadius(0.095f);

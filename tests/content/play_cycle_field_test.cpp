@@ -43,6 +43,7 @@ protected:
 
     // A pass from above the ball's spot.
     void Pass(const engine::Vector3& velocity) {
+        ball->GetComponent<engine::Rigidbody>()->SetIsKinematic(false);
         ball->GetComponent<engine::Rigidbody>()->SetPosition({0, 1.5f, 20});
         GameManager().state = PlayState::Thrown;
         GameManager().clockStopped = false;
@@ -53,6 +54,12 @@ protected:
     engine::Vector3 restingAt{0.0f};
     std::vector<std::string> heard;
 };
+
+TEST_F(PlayCycleFieldTest, TheBallWaitsOnItsSpotForTheSnap) {
+    EXPECT_LT(engine::math::Distance(ball->transform().position(), restingAt), 1e-3f);
+    Step(72 * 2);
+    EXPECT_LT(engine::math::Distance(ball->transform().position(), restingAt), 1e-3f);
+}
 
 TEST_F(PlayCycleFieldTest, APassThatFallsToTheTurfIsIncompleteAndTheNextDownIsSetUp) {
     Pass({0, 6, 12});
@@ -91,6 +98,7 @@ TEST_F(PlayCycleFieldTest, AReceiverOnTheFieldCatchesAPassThrownAtHim) {
     }
     ASSERT_NE(receiver, nullptr) << "the play has a receiver on a route";
     const engine::Vector3 at = receiver->transform().position();
+    ball->GetComponent<engine::Rigidbody>()->SetIsKinematic(false);
     ball->GetComponent<engine::Rigidbody>()->SetPosition(at + engine::Vector3{0, 1.2f, -2.5f});
     GameManager().state = PlayState::Thrown;
     ball->GetComponent<engine::Rigidbody>()->SetVelocity({0, 1, 15});
