@@ -124,7 +124,9 @@ void Football::SpotBall(float yardsGained, float xYardsGained, int downsGained) 
         events.turnover = true;
         gm.clockStopped = true;
         ClockEndsUnderOneSecond();
-        if (!OpponentTakesOver(100 - field.z)) {
+        // A ball given up in the opponent's end zone (an interception there) starts their drive at
+        // their goal line, never behind it.
+        if (!OpponentTakesOver(std::max(0.0f, 100 - field.z))) {
             field.ResetPosition(20);
             RunOffClock(static_cast<float>(engine::math::Clamp(5 * round + 10, 10, 30)));
         }

@@ -577,6 +577,12 @@ TEST_F(SpotBallTest, TheOpponentStartsWhereTheBallWasHandedOver) {
         Football::SpotBall(h.yards, 0, 1);
     }
     EXPECT_EQ(linkCalls.opponentStarts, (std::vector<float>{20, 35, 39}));
+
+    // Picked off five yards deep in their end zone: their drive starts at their goal line.
+    linkCalls.opponentStarts.clear();
+    Down(95, 2, 100);
+    Football::SpotBall(10, 0, 4);
+    EXPECT_EQ(linkCalls.opponentStarts, (std::vector<float>{0}));
 }
 
 TEST_F(SpotBallTest, ASpottedFieldGoalTryGivesUpTheBall) {
