@@ -42,7 +42,9 @@ PickupableGlobals& PickupableStatics() {
 
 void Pickupable::Init() {
     rb = engine::Ref<engine::Rigidbody>(GetComponent<engine::Rigidbody>());
-    isFootball = GetComponent<Football>() != nullptr;
+    auto* ball = GetComponent<Football>();
+    isFootball = ball != nullptr;
+    if (ball) ball->pickupable = engine::Ref<Pickupable>(this);
     origin = transform().position();
     originRot = transform().rotation();
     playArea = PlayAreaPosition();
