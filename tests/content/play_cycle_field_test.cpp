@@ -7,7 +7,9 @@
 
 #include "content/field_scene.h"
 #include "engine/core/engine.h"
+#include "engine/core/time.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/xr/scripted_xr.h"
 #include "game/ai/player_ai.h"
 #include "game/core/events.h"
 #include "game/core/field_position.h"
@@ -107,6 +109,31 @@ TEST_F(PlayCycleFieldTest, AReceiverOnTheFieldCatchesAPassThrownAtHim) {
     EXPECT_TRUE(ball->transform().IsChildOf(receiver->transform())) << "he carries it";
     EXPECT_EQ(heard, (std::vector<std::string>{"OnCatch"}));
     EXPECT_EQ(GameManager().CompletionStreak, 1);
+}
+
+TEST_F(PlayCycleFieldTest, APlayerSnapsAndThrowsAndTheNextPlayIsSetUp) {
+    engine::xr::ControllerState& hand = xr().input(engine::xr::Side::Right);
+    hand.tracked = true;
+    hand.position = {0.25f, 1.3f, 0.25f};
+    // The teams line up and stand still before the snap is allowed.
+    Step(72 * 6);
+    ASSERT_EQ(GameManager().state, PlayState::Start);
+    hand.indexTrigger = 0.9f;
+    Step();
+    ASSERT_EQ(GameManager().state, PlayState::Snapped) << "the trigger snaps the ball";
+    // Spiked into the turf at his feet, out of everybody's reach.
+    for (int frame = 0; frame < 12; ++frame) {
+        hand.position += engine::Vector3{0, -2, 0.3f} * engine::Time::unscaledDeltaTime;
+        Step();
+    }
+    hand.indexTrigger = 0.5f;
+    ASSERT_TRUE(StepUntil([] { return GameManager().state == PlayState::Thrown; }, 10));
+    ASSERT_TRUE(StepUntil([] { return GameManager().state != PlayState::Thrown; }, 72 * 4));
+    EXPECT_EQ(heard, (std::vector<std::string>{"OnPlayStop", "OnIncomplete"}));
+    EXPECT_EQ(YardSticks().down, 2);
+    ASSERT_TRUE(StepUntil([] { return GameManager().state == PlayState::Start; }, 72 * 4));
+    EXPECT_LT(engine::math::Distance(ball->transform().position(), restingAt), 0.05f);
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
 }
 
 }  // namespace
