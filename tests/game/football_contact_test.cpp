@@ -68,6 +68,19 @@ TEST_F(FootballContactTest, AReceiverOnARouteCatchesThePass) {
     EXPECT_NEAR(ball->transform().position().z, 40, 0.5f);
 }
 
+TEST_F(FootballContactTest, ABallSetToHideWhileCaughtIsHiddenUntilTheNextSnap) {
+    ball->hideWhileCaught = true;
+    AiPlayer("receiver", {0, 0, 33}, true, RECEIVER);
+    PassAt();
+    ASSERT_TRUE(StepUntil([&] { return Settled(); }, 72));
+    EXPECT_TRUE(ball->modelsHidden);
+    EXPECT_FALSE(ball->model->activeSelf());
+    GameManager().state = PlayState::Start;
+    Step();
+    EXPECT_FALSE(ball->modelsHidden);
+    EXPECT_TRUE(ball->model->activeSelf());
+}
+
 TEST_F(FootballContactTest, PassesThatEndIncomplete) {
     struct Incomplete {
         const char* what;
