@@ -35,6 +35,14 @@ public:
         for (engine::GameObject* object : engine::FindObjectsWithTag("Player")) {
             if (auto* ai = object->GetComponent<PlayerAI>()) players.push_back(ai);
         }
+        // Blocking and the rush need the player's hit box; a field built without one gets the rig
+        // in its place, so the step measured is the whole one.
+        if (!engine::FindWithTag("QB")) {
+            if (engine::GameObject* rig = engine::Find("QB")) {
+                for (PlayerAI* ai : players) ai->qb = &rig->transform();
+                OffenseGlobals().qb = &rig->transform();
+            }
+        }
     }
     ~Field() {
         runtime_.reset();

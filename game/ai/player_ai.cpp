@@ -20,6 +20,7 @@
 #include "game/core/player_stats.h"
 #include "game/core/records.h"
 #include "game/play/football.h"
+#include "game/play/hit_box.h"
 #include "game/plays/playbook.h"
 
 using engine::Transform;
@@ -126,7 +127,7 @@ void PlayerAI::Start() {
     }
     if (engine::GameObject* hitBox = engine::FindWithTag("QB")) {
         qb = &hitBox->transform();
-        // qbRb is the hit box's movement body; it is wired by the hit box when it exists.
+        TakePasserBody();
     }
 
     opponents.clear();
@@ -463,6 +464,11 @@ void PlayerAI::RunRoute(const Vector3& pos, const Assignment& assignment) {
     lookTarget = moveTarget;
 }
 
+void PlayerAI::TakePasserBody() {
+    // The hit box learns its movement body when the rig is wired, which may come after this start.
+    if (const HitBox* hitBox = qb ? qb->gameObject().GetComponent<HitBox>() : nullptr) qbRb = hitBox->qbRB;
+}
+
 bool PlayerAI::KnownToDefense() const {
     if (isOffense || index < 0 || index >= DefenseRecord::DEFENSE_PLAYERS) return false;
     return DefenseGlobals().assignments[static_cast<size_t>(index)].player.get() == &transform();
@@ -505,6 +511,7 @@ void PlayerAI::DefenseAfterSnap(const Vector3& pos) {
 void PlayerAI::Rush(const Vector3& pos, int gap) {
     if (!qb) return;
     const Vector3 passer = qb->position();
+    if (!qbRb) TakePasserBody();
     const Vector3 q = CalculateLead(passer, qbRb ? qbRb->velocity() : math::kZero, passer);
     moveTarget = Vector3(q.x, 0, q.z);
 

@@ -145,6 +145,7 @@ private:
     void LineUp(const engine::Vector3& pos);
     void OffenseAfterSnap(const engine::Vector3& pos);
     void RunRoute(const engine::Vector3& pos, const Assignment& assignment);
+    void TakePasserBody();
     // The defense coordinator has this player in his slot.
     bool KnownToDefense() const;
     const BlockAssignment* OwnBlockAssignment() const;

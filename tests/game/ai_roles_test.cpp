@@ -8,6 +8,7 @@
 #include "game/core/field_position.h"
 #include "game/core/game_manager.h"
 #include "game/core/globals.h"
+#include "game/play/hit_box.h"
 #include "game/plays/playbook.h"
 #include "tests/game/ai_fixture.h"
 
@@ -413,4 +414,29 @@ TEST_F(AiPassInTheAir, ADefenderUnderThePathPlaysTheBallAndADeepOneComesUpTheCat
     EXPECT_LT(deep.moveTarget.z, 45);
     ASSERT_NO_FATAL_FAILURE(UntilCatchable());
     EXPECT_LT(deep.position().z, 44) << "he came up";
+}
+
+TEST_F(AiRoles, ABlitzerPastTheLineLeadsAPasserOnTheRun) {
+    engine::GameObject& qb = AddQuarterback({0, 0, 12});
+    engine::GameObject& legs = *engine::GameObject::Create("QB legs");
+    legs.transform().SetPosition({0, 0, 12});
+    auto& legsRb = legs.AddComponent<engine::Rigidbody>();
+    legsRb.SetUseGravity(false);
+    legsRb.SetDetectCollisions(false);
+    qb.AddComponent<HitBox>().qbRB = &legsRb;
+    PlayerAI& lineman = AddPlayer({.index = 1, .position = {-3, 0, 20}});
+    PlayerAI& blitzer = AddPlayer({.isOffense = false, .index = 2, .position = {0, 0, 16}});
+    AddCoordinators();
+    Step();
+    Hold(lineman);
+    DefenseGlobals().assignments[2].role = DefenderRole::Blitz;
+    DefenseGlobals().assignments[2].gap = 1;
+
+    GameManager().state = PlayState::Snapped;
+    legsRb.SetVelocity({4, 0, 0});  // the passer scrambles to his right
+    Step(2);
+    // Aimed ahead of the passer, where a chase at top speed meets him.
+    EXPECT_GT(blitzer.moveTarget.x, 1);
+    EXPECT_NEAR(blitzer.moveTarget.z, 12, 1e-3f);
+    EXPECT_EQ(blitzer.moveTarget.y, 0);
 }
