@@ -84,12 +84,13 @@ bool HandSteamVR::ProcessControllerInput() {
     return triggerPressed || glm::dot(controller.thumbstick, controller.thumbstick) > INPUT_DEAD_ZONE_SQR;
 }
 
-void HandSteamVR::Rumble() { StartRoutine(RumbleRoutine()); }
+void HandSteamVR::Rumble() { StartRoutine(RumbleRoutine(++rumbles_)); }
 
-engine::Routine HandSteamVR::RumbleRoutine() {
-    engine::xr::XrDevice& device = engine::xr::XrDevice::Get();
+engine::Routine HandSteamVR::RumbleRoutine(int generation) {
     const engine::xr::Side hand = side();
-    device.SetVibration(hand, RUMBLE_FREQUENCY, RUMBLE_AMPLITUDE);
+    engine::xr::XrDevice::Get().SetVibration(hand, RUMBLE_FREQUENCY, RUMBLE_AMPLITUDE);
     co_await engine::WaitForSeconds{RUMBLE_TIME};
-    engine::xr::XrDevice::Get().SetVibration(hand, RUMBLE_FREQUENCY, 0);
+    // Feedback restarts the vibration every frame it lasts; an older one ending must not cut off a
+    // newer one, or a second of feedback would be felt for a fifth of it.
+    if (generation == rumbles_) engine::xr::XrDevice::Get().SetVibration(hand, RUMBLE_FREQUENCY, 0);
 }

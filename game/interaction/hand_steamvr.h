@@ -32,5 +32,7 @@ public:
     static int PlayForFlick(bool rightHand, const engine::Vector2& thumbstick);
 
 private:
-    engine::Routine RumbleRoutine();
+    engine::Routine RumbleRoutine(int generation);
+    // Counts the vibrations started, so only the newest one stops the controller.
+    int rumbles_ = 0;
 };

@@ -36,6 +36,9 @@ void WireHandLinks() {
         if (Hand* hand = HandHolding(football)) hand->Untouch();
     };
     QBLinkage().inputDirection = [] { return HandStatics().InputDirection(); };
+    HitBoxLinks& hitBox = HitBoxLinkage();
+    hitBox.setInPocket = [](bool inPocket) { HandStatics().InPocket = inPocket; };
+    hitBox.rumble = [](float seconds) { HandStatics().rumbleTime = seconds; };
     HitBoxLinkage().setInPocket = [](bool inPocket) { HandStatics().InPocket = inPocket; };
     HitBoxLinkage().rumble = [](float seconds) { HandStatics().rumbleTime = seconds; };
 }

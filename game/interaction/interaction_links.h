@@ -22,5 +22,5 @@ struct InteractionLinks {
 
 InteractionLinks& InteractionLinkage();
 
-// Sets what the ball, the rig and the reset list ask of the hands.
+// Sets what the ball, the rig, the player's hit box and the reset list ask of the hands.
 void WireHandLinks();

@@ -8,6 +8,7 @@
 #include "engine/core/time.h"
 #include "game/ai/player_ai.h"
 #include "game/core/game_manager.h"
+#include "game/core/tutorial.h"
 #include "game/interaction/interaction_links.h"
 #include "tests/game/hand_fixture.h"
 
@@ -154,4 +155,91 @@ TEST_F(HandSnapTest, TheTouchSphereWorksOnlyWhileTheBallIsLoose) {
         EXPECT_EQ(rightHand->sc->enabled(), c.enabled)
             << PlayStateName(c.state) << (c.carried ? ", carried by a player" : "");
     }
+}
+
+TEST_F(HandSnapTest, ATriggerBeforeTheSceneHasFadedInTakesNothing) {
+    InteractionLinkage().sceneFadeDone = [] { return false; };
+    ASSERT_NO_FATAL_FAILURE(LoadField());
+    StepSeconds(0.5f);
+    PullTrigger(Side::Right, 0.9f);
+    EXPECT_EQ(GameManager().state, PlayState::Start);
+    EXPECT_FALSE(rightHand->heldObject);
+}
+
+class BonusBallTest : public HandSnapTest {
+protected:
+    void SetUp() override {
+        HandSnapTest::SetUp();
+        engine::RegisterPrefab("BonusFootball", [] {
+            auto* ball = engine::GameObject::Create("BonusFootball(Clone)");
+            ball->AddComponent<engine::Rigidbody>().SetUseGravity(false);
+            ball->AddComponent<engine::SphereCollider>().SetRadius(0.1f);
+            ball->AddComponent<Pickupable>();
+            return ball;
+        });
+        ASSERT_NO_FATAL_FAILURE(LoadField());
+        rightHand->bonusFootball = "BonusFootball";
+        GameManager().state = PlayState::BonusTime;
+        GameManager().clockStopped = false;
+        rightController().position = {1, 1.5f, 2};
+        Step();
+    }
+};
+
+TEST_F(BonusBallTest, EachPullWhileTheBonusClockRunsTakesANewBall) {
+    Tutorial().SetStage(9);
+    PullTrigger(Side::Right, 0.9f);
+    engine::GameObject* first = rightHand->heldObject.get();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(first, &ball->gameObject());
+    auto* bonus = first->GetComponent<Pickupable>();
+    EXPECT_TRUE(bonus->initialized) << "ready before its first frame";
+    EXPECT_EQ(bonus->actor.get(), &rightHand->transform());
+    EXPECT_NEAR(glm::length(bonus->origin - Vector3{1, 1.5f, 2}), 0, 1e-5f) << "made in the hand";
+    EXPECT_EQ(Tutorial().stage(), 10) << "the bonus-ball stage of the tutorial is done";
+
+    Step(8);
+    PullTrigger(Side::Right, 0.0f);
+    PullTrigger(Side::Right, 0.9f);
+    ASSERT_TRUE(rightHand->heldObject);
+    EXPECT_NE(rightHand->heldObject.get(), first);
+    EXPECT_EQ(Tutorial().stage(), 10) << "advanced once";
+}
+
+TEST_F(BonusBallTest, NoBallComesWhileTheClockIsStoppedOrWithoutATemplate) {
+    GameManager().clockStopped = true;
+    PullTrigger(Side::Right, 0.9f);
+    EXPECT_FALSE(rightHand->heldObject);
+    PullTrigger(Side::Right, 0.0f);
+
+    GameManager().clockStopped = false;
+    rightHand->bonusFootball.clear();
+    PullTrigger(Side::Right, 0.9f);
+    EXPECT_FALSE(rightHand->heldObject);
+    EXPECT_TRUE(Errors().empty());
+}
+
+namespace {
+float titleLoad = 0;
+int titleActivations = 0;
+}  // namespace
+
+TEST_F(HandSceneTest, OnTheTitleTheTriggerStartsTheGameOnceItHasLoaded) {
+    titleLoad = 0.5f;
+    titleActivations = 0;
+    InteractionLinkage().titleLoadPercentage = [] { return titleLoad; };
+    InteractionLinkage().activateTitleScene = [] { ++titleActivations; };
+    Pickupable* sign = nullptr;
+    ASSERT_NO_FATAL_FAILURE(LoadHandScene("Title", [&] { sign = &AddProp("Sign", {0, 1, 0.5f}); }));
+    rightController().position = {0, 1, 0.5f};
+    Step(3);
+    ASSERT_EQ(rightHand->closestTouched.get(), &sign->gameObject());
+
+    PullTrigger(Side::Right, 0.9f);
+    PullTrigger(Side::Right, 0.0f);
+    EXPECT_EQ(titleActivations, 0) << "still loading";
+    titleLoad = 1;
+    PullTrigger(Side::Right, 0.9f);
+    EXPECT_EQ(titleActivations, 1);
+    EXPECT_FALSE(sign->activated()) << "nothing is grabbed on the title";
 }
