@@ -16,6 +16,8 @@ struct CommandRegistration {
 void AddDataDirOption(CLI::App& command);
 // Applies --data-dir (when given) to the engine's data folder. Call first in a command's callback.
 void ApplyDataDir();
+// Whether --data-dir was given.
+bool DataDirGiven();
 
 // The process exit code a command's callback wants; main returns it.
 void SetExitCode(int code);

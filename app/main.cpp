@@ -34,6 +34,7 @@ bool HasDisplay() {
 struct RunOptions {
     bool headless = false;
     int frames = 720;
+    bool framesGiven = false;
     unsigned seed = 0;
     std::string scene;
     std::string screenshot;
@@ -76,6 +77,8 @@ void ApplyDataDir() {
     if (!g_dataDir.empty()) engine::io::SetDataFolderOverride(g_dataDir);
 }
 
+bool DataDirGiven() { return !g_dataDir.empty(); }
+
 void SetExitCode(int code) { g_exitCode = code; }
 
 int Run(int argc, char** argv) {
@@ -84,8 +87,11 @@ int Run(int argc, char** argv) {
     AddDataDirOption(cli);
     RunOptions options;
     cli.add_flag("--headless", options.headless, "Run without a window (the default without a display)");
-    cli.add_option("--frames", options.frames, "Frames to run headless, or to render for --screenshot and --stats")
-        ->check(CLI::NonNegativeNumber);
+    CLI::Option* frames =
+        cli.add_option("--frames", options.frames,
+                       "Run the start scene headless for this many frames and print a summary, or render this many "
+                       "for --screenshot and --stats")
+            ->check(CLI::NonNegativeNumber);
     cli.add_option("--seed", options.seed, "Seed of the random source");
     cli.add_option("--scene", options.scene, "Scene to start in (default: the title)");
     cli.add_option("--screenshot", options.screenshot, "Render --frames frames in a hidden window, then write a PNG");
@@ -98,6 +104,7 @@ int Run(int argc, char** argv) {
         return cli.exit(e);
     }
     if (!cli.get_subcommands().empty()) return g_exitCode;  // a subcommand ran in its callback
+    options.framesGiven = frames->count() > 0;
     ApplyDataDir();
     if (!ResourcesReadable()) return 1;
     const WindowRun window{options.scene, options.frames, options.seed, options.screenshot, options.stats};
@@ -106,7 +113,17 @@ int Run(int argc, char** argv) {
         int exitCode = 0;
         if (PlayInWindow(window, exitCode)) return exitCode;
     }
-    return RunHeadless(options);
+    if (options.framesGiven || !options.scene.empty()) return RunHeadless(options);
+    // Without a window the game is the bot's: one league match, play by play.
+    std::vector<std::string> args{"gridiron", "sim", "match", "--seed",
+                                  std::to_string(options.seed == 0 ? 1 : options.seed)};
+    if (!g_dataDir.empty()) {
+        args.push_back("--data-dir");
+        args.push_back(g_dataDir);
+    }
+    std::vector<char*> argvSim;
+    for (std::string& arg : args) argvSim.push_back(arg.data());
+    return Run(static_cast<int>(argvSim.size()), argvSim.data());
 }
 
 }  // namespace app

@@ -20,6 +20,7 @@
 #include "game/core/resetable.h"
 #include "game/interaction/hand_steamvr.h"
 #include "game/interaction/pickupable.h"
+#include "game/modes/bonus_round.h"
 #include "game/play/football.h"
 #include "game/play/hit_box.h"
 #include "game/play/qb.h"
@@ -278,6 +279,15 @@ void BuildCoordinators() {
     engine::GameObject::Create("Defense")->AddComponent<Defense>();
 }
 
+// What appears for the bonus round after a win: its clock starts as it does.
+void BuildBonusRound() {
+    engine::GameObject& round = *engine::GameObject::Create("Bonus Round");
+    round.AddComponent<ActivateBonusRings>();
+    engine::GameObject& start = *engine::GameObject::Create("Bonus Round Start", &round.transform());
+    start.AddComponent<BonusRoundStart>();
+    start.SetActive(false);
+}
+
 StadiumLook LookOf(const FieldSceneParams& params) {
     const auto& teams = Conference().teams;
     const Team& home = teams.at(static_cast<std::size_t>(params.homeTeam) % teams.size());
@@ -313,6 +323,7 @@ void BuildFieldScene(const FieldSceneParams& params) {
     BuildRig();
     BuildTeams();
     BuildCoordinators();
+    BuildBonusRound();
 }
 
 void RegisterFieldScenes(engine::SceneManager& scenes) {

@@ -1,0 +1,79 @@
+#pragma once
+// Whole matches played headless by the bot quarterback, with a record of every play.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/bot_quarterback.h"
+
+namespace app {
+
+struct SimMatchOptions {
+    int round = 0;
+    int team = -1;    // the save game's team when negative
+    int league = -1;  // the save game's league type when negative
+    std::uint32_t seed = 1;
+    // Simulated seconds after which a match that has not ended is given up as stuck.
+    float timeLimit = 1800;
+};
+
+// The match as the scoreboard shows it at one moment.
+struct MatchSnapshot {
+    int play = 0;
+    bool mirrored = false;
+    float yardLine = 0;
+    int down = 1;
+    float lineToGain = 0;
+    float clock = 0;
+    int score = 0;
+    int opponentScore = 0;
+    int totalScore = 0;
+    int streak = 0;
+};
+
+struct PlayReport {
+    MatchSnapshot before;
+    MatchSnapshot after;
+    std::string outcome;  // the notification the play raised ("OnCompletion", ...), empty if none
+    float yards = 0;
+    bool thrown = false;
+    int targeted = -1;       // offensive index of the receiver the offense chose for the pass
+    std::string caughtBy;    // "offense 8", "defense 6", "QB" or empty
+    float releaseSpeed = 0;  // yards per second
+    float releaseAngle = 0;  // degrees above the horizontal
+    bool bonus = false;      // played in bonus time
+};
+
+struct PassingLine {
+    int attempts = 0;
+    int completions = 0;
+    float yards = 0;
+    int touchdowns = 0;
+    int interceptions = 0;
+    float rating = 0;
+};
+
+struct MatchReport {
+    SimMatchOptions options;
+    std::string team;
+    std::string opponent;
+    std::vector<PlayReport> plays;
+    std::vector<BotThrow> throws;
+    std::string result;  // "win", "loss" or "unfinished"
+    int score = 0;
+    int opponentScore = 0;
+    int totalScore = 0;
+    PassingLine passing;
+    std::string nextScene;
+    float simulatedSeconds = 0;
+    double wallSeconds = 0;
+    std::vector<std::string> errors;
+};
+
+// Plays one league match in the data folder the engine is set to. The engine must be fresh.
+MatchReport PlayMatch(const SimMatchOptions& options);
+
+std::string PlayByPlay(const MatchReport& report);
+std::string MatchJson(const MatchReport& report);
+
+}  // namespace app
