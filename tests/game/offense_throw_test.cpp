@@ -1,0 +1,115 @@
+// A pass as the player throws it, to receivers who take their own steps: the release picks the
+// catcher, he runs under the ball and catches it.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/anim/animator.h"
+#include "engine/core/time.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
+#include "game/ai/offense.h"
+#include "game/ai/player_ai.h"
+#include "game/core/field_position.h"
+#include "game/core/game_manager.h"
+#include "game/core/player_stats.h"
+#include "game/interaction/hand.h"
+#include "game/play/football.h"
+#include "game/plays/playbook.h"
+#include "tests/game/hand_fixture.h"
+
+using engine::GameObject;
+using engine::Vector3;
+using engine::xr::Side;
+
+namespace {
+
+class OffenseThrowTest : public HandSceneTest {
+protected:
+    void SetUp() override {
+        HandSceneTest::SetUp();
+        HandStatics().InPocket = true;
+        FieldPosition().z = 0;
+        for (int i = 0; i < 10; ++i) Playbook().GetAssignment(i).type = AssignmentType::Block;
+    }
+
+    // A receiver of the player's team standing on his lining-up spot with nothing to run.
+    static PlayerAI& Receiver(int index, const Vector3& at) {
+        Assignment& assignment = Playbook().GetAssignment(index);
+        assignment.type = AssignmentType::Route;
+        assignment.start = FieldPoint(at.x, at.z);
+        assignment.route.clear();
+        GameObject* body = GameObject::Create("Receiver" + std::to_string(index));
+        body->tag = "Player";
+        body->transform().SetPosition(at);
+        auto& rb = body->AddComponent<engine::Rigidbody>();
+        rb.SetConstraints(engine::RigidbodyConstraints::FreezePositionY | engine::RigidbodyConstraints::FreezeRotation);
+        GameObject* model = GameObject::Create("Model", &body->transform());
+        auto& capsule = model->AddComponent<engine::CapsuleCollider>();
+        capsule.SetRadius(0.4f);
+        capsule.SetHeight(1.9f);
+        capsule.SetCenter(Vector3(0, 0.95f, 0));
+        model->AddComponent<engine::Animator>();
+        auto& stats = body->AddComponent<PlayerStats>();
+        stats.offense = true;
+        auto& ai = body->AddComponent<PlayerAI>();
+        ai.index = index;
+        ai.isOffense = true;
+        ai.stats = &stats;
+        ai.model = &model->transform();
+        return ai;
+    }
+
+    void LoadField() {
+        ASSERT_NO_FATAL_FAILURE(LoadHandScene(FIELD, [this] {
+            Pickupable& pickup = AddBall({0, 1, 0.3f});
+            auto* body = pickup.GetComponent<engine::Rigidbody>();
+            body->SetUseGravity(true);
+            body->SetIsKinematic(true);
+            ball = &pickup.gameObject().AddComponent<Football>();
+            ball->isBonusBall = false;
+            GameObject* qb = GameObject::Create("HitBox");
+            qb->tag = "QB";
+            wide = &Receiver(7, {-9, 0, 9});
+            slot = &Receiver(9, {2.5, 0, 22});
+            GameObject::Create("Offense")->AddComponent<Offense>();
+        }));
+        rightController().position = {0, 1, 0.3f};
+        StepSeconds(0.3f);
+    }
+
+    void SnapAndThrow(const Vector3& handSpeed) {
+        PullTrigger(Side::Right, 0.9f);
+        ASSERT_EQ(GameManager().state, PlayState::Snapped);
+        for (int frame = 0; frame < 24; ++frame) {
+            rightController().position += handSpeed * engine::Time::unscaledDeltaTime;
+            Step();
+        }
+        rightController().indexTrigger = 0.5f;
+        ASSERT_TRUE(StepUntil([] { return GameManager().state != PlayState::Snapped; }, 10));
+    }
+
+    Football* ball = nullptr;
+    PlayerAI* wide = nullptr;
+    PlayerAI* slot = nullptr;
+};
+
+TEST_F(OffenseThrowTest, TheReleasePicksTheCatcherWhoRunsUnderTheBallAndCatchesIt) {
+    ASSERT_NO_FATAL_FAILURE(LoadField());
+    ASSERT_NO_FATAL_FAILURE(SnapAndThrow({0, 3, 6}));
+    ASSERT_EQ(GameManager().state, PlayState::Thrown);
+    const OffenseRecord& offense = OffenseGlobals();
+    ASSERT_EQ(offense.catcher.get(), &slot->transform()) << "the receiver nearer the ball's path";
+    const Vector3 start = slot->transform().position();
+    const Vector3 catchPoint = offense.catchST.point;
+    EXPECT_GT(catchPoint.z, 3) << "down the field";
+
+    ASSERT_TRUE(StepUntil([] { return GameManager().state != PlayState::Thrown; }, 72 * 3));
+    EXPECT_EQ(GameManager().state, PlayState::Caught);
+    EXPECT_EQ(ball->transform().parent(), &slot->transform());
+    EXPECT_LT(engine::math::Distance(slot->transform().position(), catchPoint),
+              engine::math::Distance(start, catchPoint))
+        << "he went to meet it";
+}
+
+}  // namespace
