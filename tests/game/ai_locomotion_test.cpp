@@ -7,6 +7,7 @@
 #include "engine/core/time.h"
 #include "game/core/field_position.h"
 #include "game/core/game_manager.h"
+#include "game/plays/playbook.h"
 #include "tests/game/ai_fixture.h"
 
 using engine::Vector3;
@@ -294,4 +295,29 @@ TEST_F(AiLocomotion, TackleBoxAndFrontTests) {
     Step();
     EXPECT_TRUE(ahead.IsInFrontOf(target.transform()));
     EXPECT_FALSE(behind.IsInFrontOf(target.transform()));
+}
+
+TEST_F(AiLocomotion, BestAngleKeepsToTheRouteBehindTheLineOnly) {
+    FieldPosition().z = 30;
+    Playbook().GetAssignment(9) =
+        Assignment(AssignmentType::Route, FieldPoint(0, 0), {FieldPoint(0, 0.5f), FieldPoint(27, 3), FieldPoint(4, 6)});
+    PlayerAI& carrier = AddPlayer({.isOffense = true, .index = 9, .position = {2, 0, 20}});
+    // A defender with the ball behind the line has no route to follow.
+    PlayerAI& returner = AddPlayer({.isOffense = false, .index = 10, .position = {-2, 0, 22}});
+    Step();
+    carrier.SetEnabled(false);
+    returner.SetEnabled(false);
+    carrier.routeStart = Vector3(2, 0, 20);
+    carrier.routeIndex = 0;
+
+    // The first waypoint is within a yard and the second off the field: he aims at the third.
+    EXPECT_EQ(carrier.BestAngle(), Vector3(6, 0, 26));
+    EXPECT_EQ(carrier.routeIndex, 2);
+
+    // Past the line of scrimmage the route no longer counts.
+    carrier.rb->SetPosition(Vector3(2, 0, 31));
+    Step();
+    EXPECT_EQ(carrier.BestAngle(), carrier.position() + Vector3(0, 0, 1));
+    EXPECT_EQ(returner.BestAngle(), returner.position() + Vector3(0, 0, 1));
+    EXPECT_TRUE(Errors().empty());
 }

@@ -440,3 +440,157 @@ TEST_F(AiRoles, ABlitzerPastTheLineLeadsAPasserOnTheRun) {
     EXPECT_NEAR(blitzer.moveTarget.z, 12, 1e-3f);
     EXPECT_EQ(blitzer.moveTarget.y, 0);
 }
+
+TEST_F(AiRoles, DefendersWhoCannotPickThePassOffDefendItsCatchPoint) {
+    struct Case {
+        const char* name;
+        Vector3 catchPoint, defender, ballVelocity;
+        bool withCatcher;
+        Vector3 expected;
+    };
+    // The ball is on the ground track at (0, 20), the catcher 10 short of the catch point running at
+    // 5, the defender's top speed 8, the catcher's 6.4.
+    const Case cases[] = {
+        {"catch in the end zone", {5, 0, 102}, {0, 0, 60}, {0, 0, 10}, true, {5, 0, 102}},
+        {"shallower, in reach of the catch point", {0, 0, 40}, {0, 0, 30}, {0, 0, 10}, true, {0, 0, 40}},
+        // He meets the receiver's run on from the catch point: 28.5 + 5 × 7.337.
+        {"shallower, too far: cut off the run", {0, 0, 40}, {20, 0, 10}, {0, 0, 10}, true, {0, 0, 65.19f}},
+        {"shallower, too far, no catcher", {0, 0, 40}, {20, 0, 10}, {0, 0, 10}, false, {20, 0, 10}},
+        // Reach 16, 4.5 across once the yard and a half is taken off: 50 - √(16² - 4.5²).
+        {"deeper: come up the catch line", {0, 0, 40}, {6, 0, 50}, {0, 0, 10}, true, {0, 0, 34.646f}},
+        // Reach 4: too far across; cut off his run towards the far sideline.
+        {"deeper, too far: the sideline", {0, 0, 40}, {20, 0, 60}, {0, 0, 40}, true, {-26, 0, 83.78f}},
+        {"deeper, too far, no catcher", {0, 0, 40}, {20, 0, 60}, {0, 0, 40}, false, {20, 0, 60}},
+    };
+    engine::GameObject& ball = AddBall({0, 3, 20});
+    PlayerAI& catcher = AddPlayer({.index = 8, .position = {0, 0, 30}});
+    PlayerAI& defender = AddPlayer({.isOffense = false, .index = 9, .position = {0, 0, 50}, .speed = 6.4f});
+    Step();
+    Hold(catcher);
+    Hold(defender);
+    GameManager().state = PlayState::Thrown;
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OffenseRecord& offense = OffenseGlobals();
+        offense.hasCatchPoint = true;
+        offense.catchST = SpaceTime(c.catchPoint, 0);
+        // A stretch the ball covers far too soon for him to get there.
+        offense.catchableZone = {SpaceTime(c.catchPoint, 0.01f), SpaceTime(c.catchPoint + Vector3(0, 0, 0.1f), 0.02f)};
+        offense.catcher = c.withCatcher ? &catcher.transform() : nullptr;
+        ball.GetComponent<engine::Rigidbody>()->SetVelocity(c.ballVelocity);
+        catcher.rb->SetPosition(c.catchPoint - Vector3(0, 0, 10));
+        catcher.rb->SetVelocity({0, 0, 5});
+        defender.rb->SetPosition(c.defender);
+        defender.rb->SetVelocity(math::kZero);
+
+        defender.FixedUpdate();
+        ExpectNear(defender.moveTarget, c.expected, 0.01f);
+        EXPECT_EQ(defender.lookTarget, defender.moveTarget);
+    }
+}
+
+TEST_F(AiRoles, CoverageLeadSitsOffTheReceiverBySpacingOrRunsAlongsideWhenBeaten) {
+    PlayerAI& receiver = AddPlayer({.index = 9, .position = {10, 0, 30}});
+    PlayerAI& back = AddPlayer({.isOffense = false, .index = 8, .position = {8, 0, 36}});
+    AddCoordinators();
+    Step();
+    Hold(receiver);
+    Hold(back);
+    Defense::package().backSpacing.value = 2;
+    receiver.rb->SetVelocity({0, 0, 6});
+    const Vector3 fallback(-50, 0, -50);
+
+    struct Case {
+        bool inside, under;
+        float dx;
+    };
+    const Case cases[] = {{true, false, 2}, {false, false, -2}, {true, true, 2}, {false, true, -2}};
+    // Back 8 reads entry 4 of the force options.
+    auto& inside = Defense::package().backInsideForce.active;
+    auto& under = Defense::package().backUnderForce.active;
+    for (const Case& c : cases) {
+        inside[4] = c.inside;
+        under[4] = c.under;
+        const Vector3 lead = back.CalculateCoverageLead(receiver.transform(), fallback);
+        ASSERT_NE(lead, fallback) << "he is ahead of the receiver";
+        EXPECT_NEAR(lead.x, 10 + c.dx, 1e-3f) << c.inside << c.under;
+        EXPECT_GT(lead.z, 30) << "he meets him ahead of where he is";
+    }
+
+    // Beaten deep, he runs alongside instead.
+    back.rb->SetPosition({8, 0, 24});
+    EXPECT_EQ(back.CalculateCoverageLead(receiver.transform(), fallback), fallback);
+}
+
+TEST_F(AiRoles, CoverSpaceTimeIsWhereAndWhenHeReachesFullSpeed) {
+    PlayerAI& ai = AddPlayer({.isOffense = false, .position = {0, 0, 50}});  // 6.4, 6.4/s², 21.33/s²
+    Step();
+    Hold(ai);
+    struct Case {
+        const char* name;
+        Vector3 velocity;
+        Vector3 point;
+        float time;
+    };
+    const float stop = 6.4f / 0.3f;
+    const Case cases[] = {
+        {"from a standstill", {0, 0, 0}, {0, 0, 53.2f}, 1},
+        {"already at half speed that way", {0, 0, 3.2f}, {0, 0, 52.4f}, 0.5f},
+        // Stops within 0.2 s and 0.4267 yd, then speeds up from there.
+        {"running the other way", {0, 0, -stop * 0.2f}, {0, 0, 50 - stop * 0.02f + 3.2f}, 1.2f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ai.rb->SetVelocity(c.velocity);
+        const SpaceTime st = ai.CoverSpaceTime({0, 0, 9});
+        ExpectNear(st.point, c.point, 1e-3f);
+        EXPECT_NEAR(st.time, c.time, 1e-4f);
+    }
+}
+
+TEST_F(AiRoles, AZoneDefenderWithOneReceiverOrNoneCoversTheNearestRunner) {
+    Playbook().GetAssignment(7) = Assignment(AssignmentType::Route, FieldPoint(-10, 5), {});
+    Playbook().GetAssignment(8) = Assignment(AssignmentType::Block, FieldPoint(3, 1), {});
+    AddQuarterback({0, 0, 15});
+    PlayerAI& runner = AddPlayer({.index = 7, .position = {-10, 0, 25}});
+    PlayerAI& blocker = AddPlayer({.index = 8, .position = {3, 0, 21}});
+    PlayerAI& linebacker = AddPlayer({.isOffense = false, .index = 4, .position = {-9, 0, 27}});
+    PlayerAI& safety = AddPlayer({.isOffense = false, .index = 9, .position = {0, 0, 28}});
+    AddCoordinators();
+    Step();
+    for (PlayerAI* ai : {&runner, &blocker, &linebacker}) Hold(*ai);
+    GameManager().state = PlayState::Snapped;
+    auto& assignments = DefenseGlobals().assignments;
+    for (auto& a : assignments) a.role = DefenderRole::Blitz;
+    assignments[4].role = DefenderRole::Zone;
+    assignments[9].role = DefenderRole::Zone;
+    Defense::package().linebackerOffset.value = 5;
+    Step(3);
+
+    // The linebacker is nearer the only runner, so the safety's zone is empty: he takes the
+    // nearest runner anyway, and a blocker, though nearer, is no runner.
+    ASSERT_EQ(assignments[4].zone.size(), 1u);
+    ASSERT_TRUE(assignments[9].zone.empty());
+    EXPECT_EQ(safety.lookTarget, Vector3(-10, 0, 25));
+    // The runner stands still: the safety holds where he is, at least linebacker depth.
+    ExpectNear(safety.moveTarget, Vector3(0, 0, 28));
+
+    // Held shallow inside the box, a single-receiver zone is pushed back to linebacker depth.
+    linebacker.SetEnabled(true);
+    Step(2);
+    EXPECT_EQ(linebacker.lookTarget, Vector3(-10, 0, 25));
+    EXPECT_NEAR(linebacker.moveTarget.z, 27, 1e-3f) << "outside the box he may stay at 27";
+    safety.rb->SetPosition({1, 0, 22});
+    Hold(safety);
+    safety.FixedUpdate();
+    ExpectNear(safety.moveTarget, Vector3(1, 0, 25));
+
+    // With no runner at all he goes for the passer.
+    Playbook().GetAssignment(7).type = AssignmentType::Block;
+    Step(3);
+    ASSERT_TRUE(assignments[9].zone.empty());
+    safety.FixedUpdate();
+    EXPECT_EQ(safety.moveTarget, Vector3(0, 0, 15));
+    EXPECT_EQ(safety.lookTarget, Vector3(0, 0, 15));
+}
