@@ -36,6 +36,8 @@ protected:
 
 TEST_F(AiLocomotion, RunsToAStillTargetWithinTopSpeedAndStopsOnIt) {
     PlayerAI& ai = AddPlayer({.position = {0, 0, 20}});
+    engine::GameObject& marker = *engine::GameObject::Create("Marker");
+    ai.moveTargetIndicator = &marker.transform();
     SteeringDriver& driver = Drive(ai, Vector3(3, 0, 32));
     Step();
     const float top = ai.maxSpeed();
@@ -47,6 +49,7 @@ TEST_F(AiLocomotion, RunsToAStillTargetWithinTopSpeedAndStopsOnIt) {
     }
     EXPECT_EQ(Body(ai).position(), driver.moveTarget);
     EXPECT_EQ(Body(ai).velocity(), math::kZero);
+    EXPECT_EQ(marker.transform().position(), Vector3(3, 1.5f, 32));
     EXPECT_GT(fastest, top * 0.9f) << "he never got going";
     // Down the line of the target he is held to top speed; the sideways drift he cancels adds little.
     EXPECT_LE(fastest, top * 1.01f);

@@ -594,3 +594,48 @@ TEST_F(AiRoles, AZoneDefenderWithOneReceiverOrNoneCoversTheNearestRunner) {
     EXPECT_EQ(safety.moveTarget, Vector3(0, 0, 15));
     EXPECT_EQ(safety.lookTarget, Vector3(0, 0, 15));
 }
+
+TEST_F(AiRoles, AReceiverInReachOfAHandoffGoesForTheBall) {
+    Playbook().GetAssignment(9) = Assignment(AssignmentType::Route, FieldPoint(3, -2), {FieldPoint(0, 20)});
+    engine::GameObject& ball = AddBall({1, 1, 18});
+    PlayerAI& back = AddPlayer({.index = 9, .position = {3, 0, 18}});
+    ASSERT_NO_FATAL_FAILURE(LineUp({&back}));
+    GameManager().state = PlayState::Snapped;
+    back.handoff = true;
+    Step(3);
+    EXPECT_EQ(back.moveTarget, ball.transform().position());
+    EXPECT_EQ(back.moveTargetVelocity, math::kZero);
+
+    back.handoff = false;
+    Step(3);
+    EXPECT_EQ(back.moveTarget, Vector3(3, 0, 38)) << "back on his route";
+
+    // The next set-up clears it.
+    back.handoff = true;
+    GameManager().state = PlayState::Start;
+    Step(3);
+    EXPECT_FALSE(back.handoff);
+}
+
+TEST_F(AiRoles, WithTheBallInTheAirTheOthersBlockForTheCatchPoint) {
+    Playbook().GetAssignment(8) = Assignment(AssignmentType::Route, FieldPoint(8, 10), {});
+    Playbook().GetAssignment(2) = Assignment(AssignmentType::Block, FieldPoint(0, 0), {});
+    AddBall({0, 1.8f, 18});
+    PlayerAI& catcher = AddPlayer({.index = 8, .position = {8, 0, 32}});
+    PlayerAI& blocker = AddPlayer({.index = 2, .position = {6, 0, 29}});
+    PlayerAI& defender = AddPlayer({.isOffense = false, .index = 9, .position = {7, 0, 30.5f}});
+    Step();
+    for (PlayerAI* ai : {&catcher, &defender}) Hold(*ai);
+    GameManager().state = PlayState::Thrown;
+    OffenseRecord& offense = OffenseGlobals();
+    offense.hasCatchPoint = true;
+    offense.catcher = &catcher.transform();
+    offense.catchST = SpaceTime({8, 0, 32}, -0.5f);
+    // The defender faces the passer; the blocker stands between him and the catch point.
+    defender.rb->SetRotation(math::Euler(0, 180, 0));
+    Step(2);
+
+    EXPECT_EQ(blocker.moveTarget, defender.position()) << "a defender standing still is met where he is";
+    const Vector3 pos = blocker.position();
+    ExpectNear(blocker.lookTarget, pos + (pos - Vector3(8, 0, 32)), 1e-2f);
+}
