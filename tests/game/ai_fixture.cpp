@@ -28,13 +28,13 @@ void AiTest::SetUp() {
     ASSERT_NO_FATAL_FAILURE(LoadScene("AiField"));
 }
 
-PlayerAI& AiTest::AddPlayer(const PlayerSpec& spec) {
-    GameObject* body = GameObject::Create(spec.isOffense ? "Offense" + std::to_string(spec.index)
-                                                         : "Defense" + std::to_string(spec.index));
+PlayerAI& AiTest::AddPlayer(const PlayerSetup& setup) {
+    GameObject* body = GameObject::Create(setup.isOffense ? "Offense" + std::to_string(setup.index)
+                                                          : "Defense" + std::to_string(setup.index));
     body->tag = "Player";
-    body->transform().SetPosition(spec.position);
+    body->transform().SetPosition(setup.position);
     auto& rb = body->AddComponent<engine::Rigidbody>();
-    if (spec.frozenUpright) {
+    if (setup.frozenUpright) {
         rb.SetConstraints(engine::RigidbodyConstraints::FreezePositionY | engine::RigidbodyConstraints::FreezeRotation);
     } else {
         rb.SetUseGravity(false);
@@ -48,12 +48,12 @@ PlayerAI& AiTest::AddPlayer(const PlayerSpec& spec) {
     model->AddComponent<engine::Animator>();
 
     auto& stats = body->AddComponent<PlayerStats>();
-    stats.offense = spec.isOffense;
-    stats.speedBoost = spec.speed;
-    if (spec.withController) body->AddComponent<PlayerAnimationController>();
+    stats.offense = setup.isOffense;
+    stats.speedBoost = setup.speed;
+    if (setup.withController) body->AddComponent<PlayerAnimationController>();
     auto& ai = body->AddComponent<PlayerAI>();
-    ai.index = spec.index;
-    ai.isOffense = spec.isOffense;
+    ai.index = setup.index;
+    ai.isOffense = setup.isOffense;
     ai.stats = &stats;
     ai.model = &model->transform();
     return ai;

@@ -11,7 +11,7 @@
 #include "game/core/player_stats.h"
 #include "tests/support/scene_fixture.h"
 
-struct PlayerSpec {
+struct PlayerSetup {
     bool isOffense = true;
     int index = 0;
     engine::Vector3 position{0.0f};
@@ -41,7 +41,7 @@ class AiTest : public testing_support::SceneTest {
 protected:
     void SetUp() override;
 
-    PlayerAI& AddPlayer(const PlayerSpec& spec);
+    PlayerAI& AddPlayer(const PlayerSetup& setup);
     // Puts the player under a driver that steers him towards target from the next physics step on.
     SteeringDriver& Drive(PlayerAI& ai, const engine::Vector3& target);
     engine::GameObject& AddBall(const engine::Vector3& position);
