@@ -224,6 +224,32 @@ TEST_F(GrabTest, AHeldPropIsLetGoBeforeAFieldResetPutsItBack) {
     EXPECT_EQ(prop->rb->velocity(), (Vector3{0, 0, 0}));
 }
 
+TEST_F(HandSceneTest, AnObjectMissingItsOptionalPartsIsStillGrabbedAndThrown) {
+    Pickupable* bare = nullptr;
+    ASSERT_NO_FATAL_FAILURE(LoadHandScene(ROOM, [&] {
+        // No body, nothing to glow, a snap plane asked for but never placed.
+        auto* object = engine::GameObject::Create("Bare");
+        object->transform().SetPosition(kStart);
+        object->AddComponent<engine::BoxCollider>().SetSize({0.2f, 0.2f, 0.2f});
+        bare = &object->AddComponent<Pickupable>();
+        bare->snapPosition = bare->snapRotation = true;
+    }));
+    rightController().position = kStart;
+    Step(3);
+    ASSERT_EQ(rightHand->closestTouched.get(), &bare->gameObject());
+    PullTrigger(Side::Right, 0.9f);
+    ASSERT_TRUE(bare->activated());
+    for (int frame = 1; frame <= 10; ++frame) {
+        rightController().position = kStart + Vector3{0, 0, 0.02f * frame};
+        Step();
+    }
+    PullTrigger(Side::Right, 0.0f);
+    EXPECT_FALSE(bare->activated());
+    EXPECT_FALSE(bare->dropped);
+    EXPECT_EQ(bare->transform().parent(), nullptr);
+    EXPECT_TRUE(Errors().empty());
+}
+
 class BallThrowTest : public HandSceneTest {
 protected:
     void SetUp() override {

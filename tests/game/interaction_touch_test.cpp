@@ -162,20 +162,21 @@ protected:
         HandSceneTest::SetUp();
         ASSERT_NO_FATAL_FAILURE(LoadHandScene(FIELD, [this] {
             rightHand->gameObject().AddComponent<engine::SphereCollider>().SetRadius(0.1f);
-            for (const char* name : {"Defender", "Teammate"}) {
+            for (const char* name : {"Defender", "Teammate", "Stranger"}) {
                 auto* player = engine::GameObject::Create(name);
                 player->tag = "Player";
-                player->transform().SetPosition({0, 1, name[0] == 'D' ? 5.0f : -5.0f});
+                player->transform().SetPosition({0, 1, name[0] == 'D' ? 5.0f : name[0] == 'T' ? -5.0f : 10.0f});
                 auto& body = player->AddComponent<engine::Rigidbody>();
                 body.SetMass(PLAYER_MASS);
                 body.SetUseGravity(false);
                 player->AddComponent<engine::CapsuleCollider>().SetRadius(0.3f);
+                auto& grunt = player->AddComponent<engine::AudioSource>();
+                grunt.clip = engine::AudioClip::Silence("grunt", 1);
+                if (name[0] == 'S') continue;  // tagged like a player but no AI: nobody's team
                 // Only his team matters here; his role logic stays off.
                 auto& ai = player->AddComponent<PlayerAI>();
                 ai.isOffense = name[0] == 'T';
                 ai.SetEnabled(false);
-                auto& grunt = player->AddComponent<engine::AudioSource>();
-                grunt.clip = engine::AudioClip::Silence("grunt", 1);
             }
         }));
     }
@@ -191,7 +192,7 @@ protected:
     }
 };
 
-TEST_F(HandShoveTest, ADefenderIsPushedAwayLevelAndGruntsATeammateIsNot) {
+TEST_F(HandShoveTest, ADefenderIsPushedAwayLevelAndGruntsTeammatesAndOthersAreNot) {
     engine::Rigidbody& defender = RunInto("Defender", 5);
     const Vector3 pushed = defender.velocity();
     EXPECT_NEAR(pushed.x, HandSteamVR::SHOVE_IMPULSE / PLAYER_MASS, 0.5f);
@@ -205,4 +206,10 @@ TEST_F(HandShoveTest, ADefenderIsPushedAwayLevelAndGruntsATeammateIsNot) {
     engine::Rigidbody& teammate = RunInto("Teammate", -5);
     EXPECT_LT(glm::length(teammate.velocity()), 0.5f * HandSteamVR::SHOVE_IMPULSE / PLAYER_MASS);
     EXPECT_FALSE(teammate.GetComponent<engine::AudioSource>()->isPlaying());
+
+    rightController().position = {-3, 1.5f, 0};
+    StepSeconds(1);
+    engine::Rigidbody& stranger = RunInto("Stranger", 10);
+    EXPECT_LT(glm::length(stranger.velocity()), 0.5f * HandSteamVR::SHOVE_IMPULSE / PLAYER_MASS);
+    EXPECT_FALSE(stranger.GetComponent<engine::AudioSource>()->isPlaying());
 }
