@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/audio/audio_listener.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 
@@ -113,12 +114,26 @@ float AudioSource::OutputGain() const {
     return std::clamp(volume, 0.0f, 1.0f) * group;
 }
 
+void AudioSource::Spatialise(float& gain, float& pan) const {
+    const float blend = std::clamp(spatialBlend, 0.0f, 1.0f);
+    const AudioListener* listener = AudioListener::Current();
+    if (blend <= 0.0f || !listener) return;
+    const Transform& ears = listener->transform();
+    const Vector3 offset = math::Inverse(ears.rotation()) * (transform().position() - ears.position());
+    const float distance = glm::length(offset);
+    const float nearest = std::max(minDistance, 1e-3f);
+    const float heard = nearest / std::clamp(distance, nearest, std::max(maxDistance, nearest));
+    gain *= 1.0f - blend + blend * heard;
+    pan = distance > 1e-4f ? blend * std::clamp(offset.x / distance, -1.0f, 1.0f) : 0.0f;
+}
+
 void AudioSource::CollectVoices(std::vector<MixVoice>& voices) const {
-    const float gain = OutputGain();
+    float gain = OutputGain(), pan = 0.0f;
     if (gain <= 0.0f) return;
-    if (PlaysClip()) voices.push_back({clip.get(), position_, gain, loop});
+    Spatialise(gain, pan);
+    if (PlaysClip()) voices.push_back({clip.get(), position_, gain, loop, pan});
     for (const OneShot& shot : oneShots_)
-        voices.push_back({shot.clip.get(), shot.position, gain * std::max(shot.volumeScale, 0.0f), false});
+        voices.push_back({shot.clip.get(), shot.position, gain * std::max(shot.volumeScale, 0.0f), false, pan});
 }
 
 }  // namespace engine

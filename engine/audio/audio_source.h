@@ -24,6 +24,12 @@ public:
     // component's Start, as if it had been set up first.
     bool playOnAwake = false;
     AudioMixerGroupPtr outputAudioMixerGroup;  // none: straight to the output
+    // 0: heard the same everywhere; 1: heard from the listener's place, falling off as
+    // minDistance / distance (up to maxDistance, no further) and panned to its side. Without a
+    // listener every source is heard as with 0.
+    float spatialBlend = 0.0f;
+    float minDistance = 1.0f;
+    float maxDistance = 500.0f;
 
     // Plays `clip` from the start, or from the position set by `SetTime` since it last played.
     // A source already playing restarts. A disabled source, or one on an inactive object, does
@@ -65,6 +71,8 @@ private:
         double position;
     };
     float OutputGain() const;
+    // Distance fall-off and side, from the listener.
+    void Spatialise(float& gain, float& pan) const;
     bool PlaysClip() const;
     void PlayOnAwake();
     bool CanPlay() const;

@@ -17,6 +17,8 @@ void AddVoice(const MixVoice& voice, std::span<float> out, int outChannels, int 
     const double step = double(clip.frequency()) / double(outRate);
     double frame = voice.position * double(clip.frequency());
     const size_t outFrames = out.size() / size_t(outChannels);
+    const float pan = outChannels == 2 ? std::clamp(voice.pan, -1.0f, 1.0f) : 0.0f;
+    const float side[2] = {voice.gain * std::min(1.0f, 1.0f - pan), voice.gain * std::min(1.0f, 1.0f + pan)};
     for (size_t f = 0; f < outFrames; ++f, frame += step) {
         if (frame >= double(frames)) {
             if (!voice.loop) return;
@@ -42,7 +44,7 @@ void AddVoice(const MixVoice& voice, std::span<float> out, int outChannels, int 
             // Output channels beyond the clip's repeat its last one (a mono clip feeds them all).
             const int k = c < clipChannels ? c : clipChannels - 1;
             const float next = b ? b[k] : 0.0f;
-            o[c] += voice.gain * (a[k] + (next - a[k]) * t);
+            o[c] += side[c < 2 ? c : 0] * (a[k] + (next - a[k]) * t);
         }
     }
 }

@@ -13,6 +13,9 @@ struct MixVoice {
     double position = 0.0;
     float gain = 1.0f;
     bool loop = false;
+    // -1 full left .. 1 full right. A stereo output turns the far side down (the near side keeps
+    // its level, so a centred voice sounds as it always did); other outputs ignore it.
+    float pan = 0.0f;
 };
 
 // Writes the sum of `voices` into `out` (interleaved, `outChannels` per frame, at `outRate`),
