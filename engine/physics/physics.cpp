@@ -38,6 +38,19 @@ std::optional<RaycastHit> Physics::Raycast(const Vector3& origin, const Vector3&
     return world->impl().Raycast(origin, direction, maxDistance, layerMask);
 }
 
+std::optional<RaycastHit> Physics::SphereCast(const Vector3& origin, float radius, const Vector3& direction,
+                                              float maxDistance, uint32_t layerMask) {
+    PhysicsWorld* world = PhysicsWorld::Current();
+    if (world == nullptr) return std::nullopt;
+    return world->impl().SphereCast(origin, radius, direction, maxDistance, layerMask);
+}
+
+int Physics::OverlapSphere(const Vector3& center, float radius, std::span<Collider*> results, uint32_t layerMask) {
+    PhysicsWorld* world = PhysicsWorld::Current();
+    if (world == nullptr) return 0;
+    return world->impl().OverlapSphere(center, radius, results, layerMask);
+}
+
 Matrix4x4 Physics::RenderMatrix(const Transform& transform) {
     const Matrix4x4 own = transform.localToWorldMatrix();
     for (const Transform* t = &transform; t != nullptr; t = t->parent()) {

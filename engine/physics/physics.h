@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "engine/math/math.h"
@@ -128,6 +129,23 @@ struct Physics {
     static std::optional<RaycastHit> Raycast(const Vector3& origin, const Vector3& direction,
                                              float maxDistance = std::numeric_limits<float>::infinity(),
                                              uint32_t layerMask = kAllLayers);
+
+    // The first collider a sphere of the radius meets moving from origin along direction within
+    // maxDistance, by the collider's own layer. The hit's distance is how far the sphere's centre
+    // travelled, its point and normal where it touches. Colliders the sphere overlaps at the
+    // origin are not hit. A zero direction, a negative distance or a radius not above zero hits
+    // nothing.
+    static std::optional<RaycastHit> SphereCast(const Vector3& origin, float radius, const Vector3& direction,
+                                                float maxDistance = std::numeric_limits<float>::infinity(),
+                                                uint32_t layerMask = kAllLayers);
+
+    // The colliders within radius of centre whose own layer is in layerMask, nearest first (by how
+    // far their surface is from centre; those it lies inside count as 0), written into results.
+    // Returns how many were written: at most results.size() (and 128), the nearest ones when more
+    // overlap.
+    // Triggers count as for rays. Allocates nothing.
+    static int OverlapSphere(const Vector3& center, float radius, std::span<Collider*> results,
+                             uint32_t layerMask = kAllLayers);
 
     // The matrix to draw the transform with this frame: its own, moved along with the nearest
     // interpolating body on it or above it (see Rigidbody::renderPosition).

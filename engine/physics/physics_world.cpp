@@ -110,7 +110,7 @@ void WorldImpl::Step(float dt) {
     lastStepDt_ = dt;
     FollowGravity();
     ApplyStructure();
-    PushPoses();
+    PushPoses(dt);
     Simulate(dt);
     SweepFastBodies();
     PullPoses();

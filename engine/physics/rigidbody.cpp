@@ -48,6 +48,25 @@ void Rigidbody::SetMass(float mass) {
     if (record_) world_->impl().ApplyBodyMode(*record_, false);
 }
 
+namespace {
+
+bool ValidDrag(float drag, const Rigidbody& body, const char* what) {
+    if (std::isfinite(drag) && drag >= 0) return true;
+    Log::Error("Rigidbody on '" + body.gameObject().name + "': refused " + what + " " + std::to_string(drag) +
+               " (must be zero or more)");
+    return false;
+}
+
+}  // namespace
+
+void Rigidbody::SetDrag(float drag) {
+    if (ValidDrag(drag, *this, "drag")) drag_ = drag;
+}
+
+void Rigidbody::SetAngularDrag(float drag) {
+    if (ValidDrag(drag, *this, "angular drag")) angularDrag_ = drag;
+}
+
 Vector3 Rigidbody::velocity() const { return record_ ? ToVec(record_->rb->getLinearVelocity()) : pendingVelocity_; }
 
 void Rigidbody::SetVelocity(const Vector3& v) {

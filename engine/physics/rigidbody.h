@@ -24,6 +24,14 @@ public:
     float mass() const { return mass_; }
     void SetMass(float mass);
 
+    // Slowing in proportion to speed, per second: each step the velocity is divided by
+    // 1 + drag × step (about e^(−drag × t) over time); angularDrag does the same for turning.
+    // Zero by default; values below zero are refused with an error line.
+    float drag() const { return drag_; }
+    void SetDrag(float drag);
+    float angularDrag() const { return angularDrag_; }
+    void SetAngularDrag(float drag);
+
     Vector3 velocity() const;
     void SetVelocity(const Vector3& velocity);
     // Degrees per second about each world axis.
@@ -89,6 +97,8 @@ private:
     friend struct physics_detail::BodyRecord;
 
     float mass_ = 1.0f;
+    float drag_ = 0.0f;
+    float angularDrag_ = 0.0f;
     bool isKinematic_ = false;
     bool useGravity_ = true;
     bool detectCollisions_ = true;

@@ -237,6 +237,14 @@ public:
 
     std::optional<RaycastHit> Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
                                       uint32_t layerMask);
+    std::optional<RaycastHit> SphereCast(const Vector3& origin, float radius, const Vector3& direction,
+                                         float maxDistance, uint32_t layerMask);
+    int OverlapSphere(const Vector3& center, float radius, std::span<Collider*> results, uint32_t layerMask);
+    // Whether queries see the object at all (triggers as asked, bodies that detect collisions).
+    static bool Queryable(const PhysObject& object);
+    // The world pose of the shape of one of the object's colliders (a child index for a body).
+    btTransform ShapePose(const PhysObject& object, int childIndex) const;
+    const btCollisionShape* ShapeOf(const PhysObject& object, int childIndex) const;
 
     // One step: each phase in turn.
     void Step(float dt);
@@ -263,7 +271,7 @@ private:
     // Phases of a step.
     void FollowGravity();
     void ApplyStructure();  // components added, removed, re-parented, re-shaped since the last step
-    void PushPoses();
+    void PushPoses(float dt);
     void Simulate(float dt);
     void SweepFastBodies();
     void PullPoses();
@@ -289,7 +297,8 @@ private:
     bool StructureDirty() const { return structureDirty_ || ownersDirty_ || readdAll_; }
 
     // Poses (world_poses.cpp).
-    void PushBodyPose(BodyRecord& record);
+    void PushBodyPose(BodyRecord& record, float dt);
+    static void ApplyDrag(BodyRecord& record, float dt);
     void FollowChildColliders(BodyRecord& record);
     void PushColliderPose(ColliderRecord& record);
     void SortWriteOrder();

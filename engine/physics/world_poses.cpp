@@ -14,16 +14,16 @@ void WorldImpl::TeleportBody(BodyRecord& r, const Vector3& pos, const Quaternion
     if (r.obj.inWorld) world_->updateSingleAabb(r.rb.get());
 }
 
-void WorldImpl::PushPoses() {
+void WorldImpl::PushPoses(float dt) {
     for (auto& b : bodies_) {
-        if (b->obj.inWorld) PushBodyPose(*b);
+        if (b->obj.inWorld) PushBodyPose(*b, dt);
     }
     for (auto& c : colliders_) {
         if (c->own.inWorld) PushColliderPose(*c);
     }
 }
 
-void WorldImpl::PushBodyPose(BodyRecord& r) {
+void WorldImpl::PushBodyPose(BodyRecord& r, float dt) {
     Transform& t = r.component->transform();
     const Vector3 p = t.position();
     const Quaternion q = t.rotation();
@@ -42,6 +42,7 @@ void WorldImpl::PushBodyPose(BodyRecord& r) {
         }
     }
     FollowChildColliders(r);
+    ApplyDrag(r, dt);
     r.preStepVelocity = ToVec(r.rb->getLinearVelocity());
     const bool placed = (r.movePos || r.moveRot) && !r.component->isKinematic_;
     r.fromPos = placed ? r.movePos.value_or(p) : p;
@@ -49,6 +50,13 @@ void WorldImpl::PushBodyPose(BodyRecord& r) {
     r.toPos = r.fromPos;
     r.toRot = r.fromRot;
     r.stepStart = r.rb->getWorldTransform();
+}
+
+void WorldImpl::ApplyDrag(BodyRecord& r, float dt) {
+    const Rigidbody& c = *r.component;
+    if (c.isKinematic_ || !r.rb->isActive() || (c.drag_ == 0 && c.angularDrag_ == 0)) return;
+    r.rb->setLinearVelocity(r.rb->getLinearVelocity() / (1 + c.drag_ * dt));
+    r.rb->setAngularVelocity(r.rb->getAngularVelocity() / (1 + c.angularDrag_ * dt));
 }
 
 // Colliders on child objects that moved on their body (an animated model) move the shape along.

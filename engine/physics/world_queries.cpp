@@ -15,17 +15,14 @@ public:
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const PhysObject* o = ObjectOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
-        if (o == nullptr) return false;
-        if (o->isTrigger && !Physics::queriesHitTriggers) return false;
-        if (o->body && !o->body->component->detectCollisions()) return false;
-        return true;
+        return o != nullptr && WorldImpl::Queryable(*o);
     }
 
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         const PhysObject* o = ObjectOf(r.m_collisionObject);
         const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
         Collider* c = o ? world_.ColliderAt(*o, child) : nullptr;
-        if (c == nullptr || r.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
+        if (!WorldImpl::InWorld(c) || r.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
         // Layers are per collider object, also inside a body.
         if ((mask_ & (1u << ValidLayer(c->gameObject().layer))) == 0) return m_closestHitFraction;
         m_closestHitFraction = r.m_hitFraction;
@@ -68,6 +65,167 @@ std::optional<RaycastHit> WorldImpl::Raycast(const Vector3& origin, const Vector
     hit.point = origin + dir * hit.distance;
     hit.normal = glm::normalize(ToVec(callback.normal()));
     hit.collider = callback.collider();
+    return hit;
+}
+
+bool WorldImpl::Queryable(const PhysObject& o) {
+    if (o.leaving) return false;
+    if (o.isTrigger && !Physics::queriesHitTriggers) return false;
+    if (o.body && !o.body->component->detectCollisions()) return false;
+    return true;
+}
+
+const btCollisionShape* WorldImpl::ShapeOf(const PhysObject& o, int child) const {
+    if (o.collider) return o.collider->shape.get();
+    const BodyRecord& b = *o.body;
+    if (b.directShape) return b.solids[0]->shape.get();
+    return b.solids[static_cast<size_t>(child)]->shape.get();
+}
+
+btTransform WorldImpl::ShapePose(const PhysObject& o, int child) const {
+    const btTransform& pose = o.object->getWorldTransform();
+    if (o.collider || o.body->directShape) return pose;
+    return pose * o.body->solids[static_cast<size_t>(child)]->localToBody;
+}
+
+namespace {
+
+// How far a point lies outside a shape (0 inside), in closed form for the shapes there are.
+float DistanceOutside(const btCollisionShape& shape, const btTransform& pose, const btVector3& point) {
+    const btVector3 local = pose.invXform(point);
+    switch (shape.getShapeType()) {
+        case SPHERE_SHAPE_PROXYTYPE:
+            return std::max(0.0f, local.length() - static_cast<const btSphereShape&>(shape).getRadius());
+        case CAPSULE_SHAPE_PROXYTYPE: {
+            const auto& c = static_cast<const btCapsuleShape&>(shape);
+            const int axis = c.getUpAxis();
+            btVector3 onAxis(0, 0, 0);
+            onAxis[axis] = std::clamp(local[axis], -c.getHalfHeight(), c.getHalfHeight());
+            return std::max(0.0f, (local - onAxis).length() - c.getRadius());
+        }
+        case BOX_SHAPE_PROXYTYPE: {
+            const btVector3 h = static_cast<const btBoxShape&>(shape).getHalfExtentsWithMargin();
+            const btVector3 outside(std::max(0.0f, std::abs(local.x()) - h.x()),
+                                    std::max(0.0f, std::abs(local.y()) - h.y()),
+                                    std::max(0.0f, std::abs(local.z()) - h.z()));
+            return outside.length();
+        }
+        default: return 0;
+    }
+}
+
+// Keeps the nearest colliders within the radius, nearest first, in the caller's array.
+class OverlapCollector final : public btBroadphaseAabbCallback {
+public:
+    OverlapCollector(const WorldImpl& world, const btVector3& center, float radius, uint32_t mask,
+                     std::span<Collider*> results)
+        : world_(world), center_(center), radius_(radius), mask_(mask), results_(results) {}
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        const PhysObject* o = ObjectOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        if (o == nullptr || !o->inWorld || !WorldImpl::Queryable(*o)) return true;
+        const int children = o->collider ? 1 : (o->body->directShape ? 1 : static_cast<int>(o->body->solids.size()));
+        for (int i = 0; i < children; ++i) {
+            Collider* c = world_.ColliderAt(*o, i);
+            if (!WorldImpl::InWorld(c) || (mask_ & (1u << ValidLayer(c->gameObject().layer))) == 0) continue;
+            const float d = DistanceOutside(*world_.ShapeOf(*o, i), world_.ShapePose(*o, i), center_);
+            if (d <= radius_) Keep(c, d);
+        }
+        return true;
+    }
+
+    int count() const { return count_; }
+
+private:
+    void Keep(Collider* c, float distance) {
+        const size_t capacity = std::min(results_.size(), kMost);
+        const size_t kept = static_cast<size_t>(count_);
+        if (kept == capacity && distance >= distances_[kept - 1]) return;
+        // Into its place among those kept, the farthest dropped when full; ties keep the order met.
+        size_t at = kept < capacity ? kept : kept - 1;
+        for (; at > 0 && distances_[at - 1] > distance; --at) {
+            results_[at] = results_[at - 1];
+            distances_[at] = distances_[at - 1];
+        }
+        results_[at] = c;
+        distances_[at] = distance;
+        if (kept < capacity) ++count_;
+    }
+
+    static constexpr size_t kMost = 128;
+    const WorldImpl& world_;
+    btVector3 center_;
+    float radius_;
+    uint32_t mask_;
+    std::span<Collider*> results_;
+    int count_ = 0;
+    float distances_[kMost] = {};
+};
+
+// The nearest collider a swept sphere meets that it did not overlap at the start.
+class SphereSweep final : public btCollisionWorld::ClosestConvexResultCallback {
+public:
+    SphereSweep(const WorldImpl& world, const btVector3& from, const btVector3& to, float radius, uint32_t mask)
+        : ClosestConvexResultCallback(from, to), world_(world), radius_(radius), mask_(mask) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const PhysObject* o = ObjectOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
+        return o != nullptr && WorldImpl::Queryable(*o);
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+        const PhysObject* o = ObjectOf(r.m_hitCollisionObject);
+        const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
+        Collider* c = o ? world_.ColliderAt(*o, child) : nullptr;
+        if (!WorldImpl::InWorld(c) || (mask_ & (1u << ValidLayer(c->gameObject().layer))) == 0)
+            return m_closestHitFraction;
+        const int index = o->collider || o->body->directShape ? 0 : child;
+        if (DistanceOutside(*world_.ShapeOf(*o, index), world_.ShapePose(*o, index), m_convexFromWorld) < radius_)
+            return m_closestHitFraction;
+        collider_ = c;
+        return ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
+    }
+
+    Collider* collider() const { return collider_; }
+
+private:
+    const WorldImpl& world_;
+    float radius_;
+    uint32_t mask_;
+    Collider* collider_ = nullptr;
+};
+
+}  // namespace
+
+int WorldImpl::OverlapSphere(const Vector3& center, float radius, std::span<Collider*> results, uint32_t layerMask) {
+    if (!(radius >= 0) || results.empty() || !std::isfinite(center.x + center.y + center.z)) return 0;
+    if (StructureDirty() && !Delivering()) ApplyStructure();
+    const btVector3 c = ToBt(center);
+    const btVector3 r(radius, radius, radius);
+    OverlapCollector collector(*this, c, radius, layerMask, results);
+    broadphase_->aabbTest(c - r, c + r, collector);
+    return collector.count();
+}
+
+std::optional<RaycastHit> WorldImpl::SphereCast(const Vector3& origin, float radius, const Vector3& direction,
+                                                float maxDistance, uint32_t layerMask) {
+    const float length = glm::length(direction);
+    if (!(length > 0) || !(maxDistance >= 0) || !(radius > 0) || std::isnan(length)) return std::nullopt;
+    if (StructureDirty() && !Delivering()) ApplyStructure();
+    const float reach = std::min(maxDistance, 1.0e6f);
+    const Vector3 dir = direction / length;
+    const btVector3 from = ToBt(origin);
+    const btVector3 to = ToBt(origin + dir * reach);
+    const btSphereShape sphere(radius);
+    SphereSweep sweep(*this, from, to, radius, layerMask);
+    world_->convexSweepTest(&sphere, btTransform(btQuaternion::getIdentity(), from),
+                            btTransform(btQuaternion::getIdentity(), to), sweep);
+    if (sweep.collider() == nullptr || !sweep.hasHit()) return std::nullopt;
+    RaycastHit hit;
+    hit.distance = sweep.m_closestHitFraction * reach;
+    hit.point = ToVec(sweep.m_hitPointWorld);
+    hit.normal = math::Normalized(ToVec(sweep.m_hitNormalWorld));
+    hit.collider = sweep.collider();
     return hit;
 }
 

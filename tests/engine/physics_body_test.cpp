@@ -226,6 +226,58 @@ TEST_F(PhysicsTest, BodyUnderAMovingBodyKeepsItsOwnMotionWhicheverWasMadeFirst) 
     }
 }
 
+// Drag divides the velocity by 1 + drag × step each step, close to e^(−drag × t).
+TEST_F(PhysicsTest, DragAndAngularDragSlowABodyByTheirRates) {
+    Physics::gravity = Vector3(0);
+    struct Case {
+        float drag;
+        float angularDrag;
+    };
+    for (const Case c : {Case{0, 0}, Case{2, 0}, Case{0, 3}, Case{1.5f, 4}}) {
+        SCOPED_TRACE(::testing::Message() << "drag " << c.drag << ", angular " << c.angularDrag);
+        GameObject* ball = Sphere("Ball", {0, 0, 0}, 0.3f);
+        auto& rb = Body(ball);
+        rb.SetDrag(c.drag);
+        rb.SetAngularDrag(c.angularDrag);
+        rb.SetVelocity({5, 0, 0});
+        rb.SetAngularVelocity({0, 180, 0});
+        Step(72);
+        const float linear = 5 * std::pow(1 / (1 + c.drag * kStep), 72.0f);
+        const float angular = 180 * std::pow(1 / (1 + c.angularDrag * kStep), 72.0f);
+        EXPECT_NEAR(rb.velocity().x, linear, linear * 1e-3f);
+        EXPECT_NEAR(rb.angularVelocity().y, angular, angular * 1e-3f);
+        EXPECT_NEAR(rb.velocity().x, 5 * std::exp(-c.drag), 5 * std::exp(-c.drag) * 0.03f);
+        engine::DestroyImmediate(ball);
+    }
+}
+
+// A tackled player lying on the ground rolls on for ever without angular drag.
+TEST_F(PhysicsTest, TackledPlayerRollingOnTheGroundStopsWithAngularDrag) {
+    Ground();
+    for (const float angularDrag : {0.0f, 3.0f}) {
+        SCOPED_TRACE(angularDrag);
+        GameObject* go = GameObject::Create("Tackled");
+        go->transform().SetPosition({0, 0.35f, 0});
+        auto& capsule = go->AddComponent<engine::CapsuleCollider>();
+        capsule.SetRadius(0.35f);
+        capsule.SetHeight(2.0f);
+        capsule.SetAxis(engine::CapsuleAxis::X);
+        auto& rb = go->AddComponent<engine::Rigidbody>();
+        rb.SetMass(90);
+        rb.SetAngularDrag(angularDrag);
+        Step(10);
+        rb.SetAngularVelocity({360, 0, 0});  // rolling along z
+        Step(72 * 3);
+        if (angularDrag == 0) {
+            EXPECT_GT(std::abs(rb.velocity().z), 0.5f);
+        } else {
+            EXPECT_LT(glm::length(rb.velocity()), 0.05f);
+            EXPECT_LT(glm::length(rb.angularVelocity()), 5.0f);
+        }
+        engine::DestroyImmediate(go);
+    }
+}
+
 TEST_F(PhysicsTest, NoStepWhileTimeScaleIsZero) {
     GameObject* ball = Sphere("Ball", {0, 10, 0}, 0.12f);
     Step();
@@ -285,7 +337,11 @@ TEST_F(PhysicsTest, BadValuesAreRefusedWithAnErrorLine) {
     EXPECT_EQ(ball->GetComponent<engine::SphereCollider>()->radius(), 0.12f);
     Physics::IgnoreLayerCollision(3, 32);
     EXPECT_FALSE(Physics::GetIgnoreLayerCollision(3, 32));
-    EXPECT_EQ(Errors().size(), 6u);
+    rb.SetDrag(-1);
+    rb.SetAngularDrag(std::nanf(""));
+    EXPECT_EQ(rb.drag(), 0.0f);
+    EXPECT_EQ(rb.angularDrag(), 0.0f);
+    EXPECT_EQ(Errors().size(), 8u);
     Step();
     EXPECT_TRUE(std::isfinite(ball->transform().position().y));
 }

@@ -1,5 +1,8 @@
 // Ray casts, fixed joints and continuous collision detection of fast bodies.
+#include <array>
 #include <cmath>
+#include <span>
+#include <vector>
 
 #include "tests/engine/physics_fixture.h"
 
@@ -28,6 +31,92 @@ TEST_F(PhysicsTest, RayRespectsTheLayerMaskAndHitsAtTheRightDistance) {
     EXPECT_FALSE(Physics::Raycast(origin, Vector3(0), 100.0f).has_value());
     EXPECT_FALSE(Physics::Raycast(origin, forward, -1.0f).has_value());
     EXPECT_FALSE(Physics::Raycast(origin, -forward).has_value());
+}
+
+// What the AI and the hands ask: who is near, and what a thrown sphere would meet.
+TEST_F(PhysicsTest, OverlapSphereFindsCollidersByTheirSurfaceAndLayerNearestFirst) {
+    GameObject* near = Capsule("Near", {2, 0, 0});       // surface 1.65 from the centre
+    GameObject* far = Box("Far", {0, 1, 4}, {2, 2, 2});  // surface 3
+    GameObject* hand = GameObject::Create("Hand", &near->transform());
+    hand->transform().SetLocalPosition({-1.0f, 1, 0});  // surface 0.9
+    hand->AddComponent<engine::SphereCollider>().SetRadius(0.1f);
+    hand->layer = 5;
+    GameObject* zone = Box("Zone", {0, 1, 0}, {1, 1, 1});  // around the centre: distance 0
+    zone->GetComponent<engine::BoxCollider>()->SetIsTrigger(true);
+    Step();
+    const auto& nearCollider = *near->GetComponent<engine::CapsuleCollider>();
+    const auto& handCollider = *hand->GetComponent<engine::SphereCollider>();
+    const auto& farCollider = *far->GetComponent<engine::BoxCollider>();
+    const auto& zoneCollider = *zone->GetComponent<engine::BoxCollider>();
+    std::array<engine::Collider*, 8> found{};
+    const Vector3 center(0, 1, 0);
+
+    struct Case {
+        const char* name;
+        float radius;
+        uint32_t mask;
+        size_t room;
+        std::vector<const engine::Collider*> expected;
+    };
+    const Case cases[] = {
+        {"all within reach", 3.5f, engine::kAllLayers, 8, {&zoneCollider, &handCollider, &nearCollider, &farCollider}},
+        {"short reach", 1.7f, engine::kAllLayers, 8, {&zoneCollider, &handCollider, &nearCollider}},
+        {"hand's layer left out", 3.5f, ~(1u << 5), 8, {&zoneCollider, &nearCollider, &farCollider}},
+        {"room for two", 3.5f, engine::kAllLayers, 2, {&zoneCollider, &handCollider}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int n = Physics::OverlapSphere(center, c.radius, std::span(found.data(), c.room), c.mask);
+        const std::vector<const engine::Collider*> got(found.begin(), found.begin() + n);
+        EXPECT_EQ(got, c.expected);
+    }
+    Physics::queriesHitTriggers = false;
+    EXPECT_EQ(Physics::OverlapSphere(center, 0.5f, found), 0);
+    EXPECT_EQ(Physics::OverlapSphere(center, -1, found), 0);
+}
+
+TEST_F(PhysicsTest, SphereCastStopsWhereTheSphereFirstTouches) {
+    GameObject* wall = Box("Wall", {0, 1, 10}, {4, 4, 1});
+    wall->layer = 9;
+    GameObject* post = Capsule("Post", {0.5f, 0, 5}, 0.2f, 2.0f, false);
+    const float radius = 0.5f;
+    // The sphere's centre passes 0.5 beside the post's axis and touches it 0.7 from it.
+    const float reachPost = std::sqrt(0.7f * 0.7f - 0.5f * 0.5f);
+    struct Case {
+        const char* name;
+        Vector3 origin;
+        float maxDistance;
+        uint32_t mask;
+        GameObject* hits;
+        float distance;
+        Vector3 normal;
+    };
+    const Case cases[] = {
+        {"grazes the post",
+         {0, 1, 0},
+         100,
+         engine::kAllLayers,
+         post,
+         5 - reachPost,
+         Vector3(-0.5f, 0, -reachPost) / 0.7f},
+        {"the post's layer left out", {0, 1, 0}, 100, 1u << 9, wall, 9, {0, 0, -1}},
+        {"too short", {0, 1, 0}, 4, engine::kAllLayers, nullptr, 0, {}},
+        {"starting against the post", {0.1f, 1, 5}, 100, engine::kAllLayers, wall, 4, {0, 0, -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto hit = Physics::SphereCast(c.origin, radius, {0, 0, 3}, c.maxDistance, c.mask);
+        ASSERT_EQ(hit.has_value(), c.hits != nullptr);
+        if (!hit) continue;
+        EXPECT_EQ(&hit->collider->gameObject(), c.hits);
+        EXPECT_NEAR(hit->distance, c.distance, 2e-3f);
+        EXPECT_LT(glm::length(hit->normal - c.normal), 1e-2f);
+        // The touching point lies on the sphere where it stopped.
+        const Vector3 stopped = c.origin + Vector3(0, 0, hit->distance);
+        EXPECT_NEAR(glm::length(hit->point - stopped), radius, 2e-3f);
+    }
+    EXPECT_FALSE(Physics::SphereCast({0, 1, 0}, 0, {0, 0, 1}).has_value());
+    EXPECT_FALSE(Physics::SphereCast({0, 1, 0}, radius, {0, 0, 0}).has_value());
 }
 
 // Off the axis a ray meets a round shape's surface where the geometry says, with its normal there.
