@@ -9,8 +9,11 @@
 #include <system_error>
 
 #include "app/command_registry.h"
-#include "app/sim.h"
+#include "app/sim/sim.h"
+#include "content/store_catalog.h"
+#include "engine/core/log.h"
 #include "engine/io/folders.h"
+#include "engine/runtime/headless_runtime.h"
 #include "game/core/globals.h"
 #include "game/plays/playbook.h"
 
@@ -52,14 +55,28 @@ struct BalanceArgs {
     bool noProgress = false;
 };
 
-// One match on a fresh set of records, in the data folder given or a scratch one.
-app::MatchReport RunOne(const app::SimMatchOptions& options) {
+struct Outcome {
+    app::MatchReport report;
+    int errorLines = 0;
+};
+
+// One match on a fresh set of records and a fresh runtime, in the data folder given or a scratch
+// one. Error lines still reach the terminal; they are counted too.
+Outcome RunOne(const app::SimMatchOptions& options) {
+    Outcome outcome;
+    engine::Log::SetCapture([&outcome](engine::LogLevel level,
+                                       std::string_view) { outcome.errorLines += level == engine::LogLevel::Error; },
+                            false);
     ResetGlobalsForTesting();
-    std::unique_ptr<ScratchDataFolder> scratch;
-    if (!app::DataDirGiven()) scratch = std::make_unique<ScratchDataFolder>();
-    app::MatchReport report = app::PlayMatch(options);
+    {
+        std::unique_ptr<ScratchDataFolder> scratch;
+        if (!app::DataDirGiven()) scratch = std::make_unique<ScratchDataFolder>();
+        engine::HeadlessRuntime runtime(content::StoreCatalog());
+        outcome.report = app::PlayMatch(options, runtime);
+    }
     ResetGlobalsForTesting();
-    return report;
+    engine::Log::SetCapture(nullptr);
+    return outcome;
 }
 
 int CheckRound(int round) {
@@ -79,7 +96,8 @@ void RunMatchCommand(const MatchArgs& args) {
         std::fprintf(stderr, "gridiron: %s\n", e.what());
         return app::SetExitCode(1);
     }
-    const app::MatchReport report = RunOne(args.options);
+    const Outcome outcome = RunOne(args.options);
+    const app::MatchReport& report = outcome.report;
     if (args.json) {
         std::fputs(app::MatchJson(report).c_str(), stdout);
     } else if (!args.quiet) {
@@ -87,7 +105,7 @@ void RunMatchCommand(const MatchArgs& args) {
     } else {
         std::printf("%s %d-%d\n", report.result.c_str(), report.score, report.opponentScore);
     }
-    app::SetExitCode(report.result == "unfinished" || !report.errors.empty() ? 1 : 0);
+    app::SetExitCode(report.result == "unfinished" || outcome.errorLines > 0 ? 1 : 0);
 }
 
 void DrawProgress(int done, int total) {
@@ -115,7 +133,8 @@ void RunBalanceCommand(const BalanceArgs& args) {
         app::SimMatchOptions options;
         options.round = args.round;
         options.seed = args.seed + static_cast<unsigned>(i);
-        const app::MatchReport report = RunOne(options);
+        const Outcome outcome = RunOne(options);
+        const app::MatchReport& report = outcome.report;
         attempts += report.passing.attempts;
         completions += report.passing.completions;
         interceptions += report.passing.interceptions;
@@ -123,7 +142,7 @@ void RunBalanceCommand(const BalanceArgs& args) {
         points += report.score;
         wins += report.result == "win";
         unfinished += report.result == "unfinished";
-        errors += static_cast<int>(report.errors.size());
+        errors += outcome.errorLines;
         simulated += report.simulatedSeconds;
         wall += report.wallSeconds;
         if (progress) DrawProgress(i + 1, args.matches);

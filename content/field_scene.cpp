@@ -94,7 +94,7 @@ void BuildRig() {
     camera.backgroundColor = {0.45f, 0.62f, 0.85f, 1};
 
     engine::GameObject& body = *engine::GameObject::Create("QB_MoveTarget");
-    body.layer = layers::Quarterback;
+    body.layer = layers::QuarterbackBody;
     body.transform().SetPosition({0, 0, 17});
     auto& rb = body.AddComponent<engine::Rigidbody>();
     rb.SetMass(90);
@@ -222,9 +222,10 @@ void BuildPlayer(bool offense, int index, const engine::Color& jersey, const eng
     look.number = rosterEntry.number;
     look.height = build.height;
     look.bulk = build.bulk;
-    engine::GameObject& model = BuildPlayerModel(body.transform(), look);
-    model.layer = body.layer;
-    auto& capsule = model.AddComponent<engine::CapsuleCollider>();
+    BuildPlayerModel(body.transform(), look);
+    // The body carries the collider, so the layer the play sets on the player is the one his
+    // contacts go by.
+    auto& capsule = body.AddComponent<engine::CapsuleCollider>();
     capsule.SetRadius(0.3f * build.bulk);
     capsule.SetHeight(build.height);
     capsule.SetCenter({0, build.height / 2, 0});
@@ -243,7 +244,7 @@ void BuildPlayer(bool offense, int index, const engine::Color& jersey, const eng
     ai.index = index;
     ai.isOffense = offense;
     ai.stats = &stats;
-    ai.model = &model.transform();
+    ai.model = &body.transform();
     body.AddComponent<Resetable>();
 }
 

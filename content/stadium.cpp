@@ -114,9 +114,12 @@ void SetFieldLayerCollisions() {
     engine::Physics::IgnoreLayerCollision(layers::Trigger, layers::Trigger);
     engine::Physics::IgnoreLayerCollision(layers::Player, layers::Player);
     engine::Physics::IgnoreLayerCollision(layers::Opponent, layers::Opponent);
+    engine::Physics::IgnoreLayerCollision(layers::Player, layers::Opponent);
     engine::Physics::IgnoreLayerCollision(layers::Quarterback, layers::Ball);
     engine::Physics::IgnoreLayerCollision(layers::Quarterback, layers::Player);
-    engine::Physics::IgnoreLayerCollision(layers::Quarterback, layers::Quarterback);
+    for (int layer = 0; layer < engine::kLayerCount; ++layer) {
+        if (layer != layers::Ground) engine::Physics::IgnoreLayerCollision(layers::QuarterbackBody, layer);
+    }
 }
 
 void BuildStadium(const StadiumLook& look) {

@@ -14,10 +14,14 @@ enum class StadiumKind : int { Home, BonusStadium1, BonusStadium2, ChampBowl };
 namespace layers {
 inline constexpr int Default = 0;
 inline constexpr int Ground = 8;
+// Players stand on these while they line up, so neither teammates nor opponents shove each other
+// before the snap; the snap puts every player on the default layer, where all of them meet.
 inline constexpr int Player = 9;  // the player's team
 inline constexpr int Opponent = 14;
-// The human player's own body and hit box: his throws leave through it.
+// The human player's hit box: the others run into it; his throws leave through it.
 inline constexpr int Quarterback = 15;
+// The body the thumbsticks drive: it only glides over the ground.
+inline constexpr int QuarterbackBody = 16;
 inline constexpr int Ball = 10;
 inline constexpr int Stadium = 11;
 inline constexpr int Hand = 12;

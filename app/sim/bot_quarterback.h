@@ -17,6 +17,8 @@ struct BotThrow {
     int receiver = -1;                    // offensive index of the target
     engine::Vector3 catchPoint{0, 0, 0};  // where the bot meant the ball to come down
     engine::Vector3 ballVelocity{0, 0, 0};
+    // The part of it the player's running carries into the throw, as planned.
+    engine::Vector3 carry{0, 0, 0};
     // The right controller's tracked positions, one per frame, from the start of the throwing
     // motion to the frame after the trigger opened (tracking space of the rig).
     std::vector<engine::Vector3> handPath;

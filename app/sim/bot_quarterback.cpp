@@ -1,4 +1,4 @@
-#include "app/bot_quarterback.h"
+#include "app/sim/bot_quarterback.h"
 
 #include <algorithm>
 #include <cmath>
@@ -129,7 +129,14 @@ void BotQuarterback::Think() {
     ++phaseFrames_;
     switch (phase_) {
         case Phase::PreSnap: PreSnap(); break;
-        case Phase::Snapping: break;
+        case Phase::Snapping:
+            // A snap the field refused (a player still moving): open the trigger and try again.
+            if (phaseFrames_ > 3 && state == PlayState::Start) {
+                xr_.input(Side::Right).indexTrigger = 0;
+                EnterPhase(Phase::PreSnap);
+                phaseFrames_ = static_cast<int>(snapDelay_ / FrameTime());
+            }
+            break;
         case Phase::Reading: Read(); break;
         case Phase::WindUp: WindUp(); break;
         case Phase::Throwing:
@@ -243,6 +250,7 @@ bool BotQuarterback::PlanThrow(float readTime, bool pressured) {
         current_.receiver = receiver->index;
         current_.catchPoint = catchPoint;
         current_.ballVelocity = velocity;
+        current_.carry = carry;
         const Vector3 handWorld = (velocity - carry) / power;
         handVelocity_ = engine::math::Inverse(field.cameraRig->rotation()) * handWorld;
     }

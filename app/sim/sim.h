@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/bot_quarterback.h"
+#include "app/sim/bot_quarterback.h"
+#include "engine/runtime/headless_runtime.h"
 
 namespace app {
 
@@ -67,11 +68,11 @@ struct MatchReport {
     std::string nextScene;
     float simulatedSeconds = 0;
     double wallSeconds = 0;
-    std::vector<std::string> errors;
 };
 
-// Plays one league match in the data folder the engine is set to. The engine must be fresh.
-MatchReport PlayMatch(const SimMatchOptions& options);
+// Plays one league match on a fresh runtime, in the data folder the engine is set to, from the
+// game's records as they stand (a caller that wants a clean career resets them first).
+MatchReport PlayMatch(const SimMatchOptions& options, engine::HeadlessRuntime& runtime);
 
 std::string PlayByPlay(const MatchReport& report);
 std::string MatchJson(const MatchReport& report);

@@ -1,4 +1,4 @@
-#include "app/sim.h"
+#include "app/sim/sim.h"
 
 #include <fmt/format.h>
 
@@ -8,13 +8,11 @@
 
 #include "content/field_scene.h"
 #include "content/scenes.h"
-#include "content/store_catalog.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/physics/rigidbody.h"
-#include "engine/runtime/headless_runtime.h"
 #include "game/ai/offense.h"
 #include "game/ai/player_ai.h"
 #include "game/core/events.h"
@@ -182,21 +180,15 @@ std::string SnapshotJson(const MatchSnapshot& s) {
 
 }  // namespace
 
-MatchReport PlayMatch(const SimMatchOptions& options) {
+MatchReport PlayMatch(const SimMatchOptions& options, engine::HeadlessRuntime& runtime) {
     MatchReport report;
     report.options = options;
     const auto wallStart = std::chrono::steady_clock::now();
-    engine::Log::SetCapture(
-        [&report](engine::LogLevel level, std::string_view line) {
-            if (level == engine::LogLevel::Error) report.errors.emplace_back(line);
-        },
-        false);
 
     engine::Random::InitState(options.seed);
     Playbook().Load();
-    engine::HeadlessRuntime runtime(content::StoreCatalog());
     engine::Engine& engine = runtime.engine();
-    content::RegisterScenes(engine.scenes());
+    if (!engine.scenes().Has("Title")) content::RegisterScenes(engine.scenes());
 
     auto& gm = GameManager();
     if (options.team >= 0) gm.saveGame.team = options.team;
@@ -212,7 +204,6 @@ MatchReport PlayMatch(const SimMatchOptions& options) {
     g_requestedScene.clear();
     if (!engine.scenes().LoadScene(scene)) {
         report.result = "unfinished";
-        engine::Log::SetCapture(nullptr);
         return report;
     }
     FootballLinkage().activateScene = &RecordSceneRequest;
@@ -245,7 +236,6 @@ MatchReport PlayMatch(const SimMatchOptions& options) {
     report.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     FootballLinkage().activateScene = nullptr;
     JumboTronLinkage().activateScene = nullptr;
-    engine::Log::SetCapture(nullptr);
     return report;
 }
 
