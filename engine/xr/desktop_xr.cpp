@@ -127,7 +127,7 @@ void DesktopXr::ReadInputs(ControllerState& left, ControllerState& right, HeadPo
     left.gripTrigger = pad(PadButton::LeftShoulder) ? 1.0f : 0.0f;
     right.gripTrigger = mouse_[3] || pad(PadButton::RightShoulder) ? 1.0f : 0.0f;
 
-    head.position = {0, 0, 0};
+    head.position = {0, eyeHeight, 0};
     head.rotation = math::Euler(pitch_, yaw_, 0);
     head.tracked = true;
     const float swing = std::max(0.0f, handY_ - kRestY) * kSwingForward;

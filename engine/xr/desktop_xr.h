@@ -53,7 +53,7 @@ struct DesktopEvent {
 };
 
 // The VR runtime on a desktop: keyboard, mouse and game controller stand in for the headset.
-// Poses are in the tracking space, whose origin is at the player's eyes.
+// Poses are in the tracking space, whose origin is on the floor under the player's head.
 // - The mouse moves the right hand in a plane in front of the head; moving it up also swings the
 //   hand forward, as an overhand throw does, and the wheel moves the plane nearer or farther.
 //   The hand goes where the mouse takes it each frame, so its tracked velocity follows the
@@ -80,6 +80,8 @@ public:
     // Yards of hand travel per pixel of mouse motion, and degrees of head turn per pixel.
     float handPerPixel = 0.004f;
     float degreesPerPixel = 0.15f;
+    // How high the eyes are above the floor of the tracking space, in yards.
+    float eyeHeight = 1.8f;
 
     bool IsHeld(std::string_view button) const override;
 

@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "content/field_scene.h"
+#include "game/core/game_manager.h"
+#include "game/core/globals.h"
+#include "game/modes/conference.h"
+#include "game/presentation/team_colors.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/picture.h"
 #include "tests/support/png_info.h"
@@ -68,6 +75,44 @@ TEST_F(ScreenshotTest, StatsPrintFrameRateDrawCallsAndTriangles) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     for (const char* figure : {"fps=", "draw_calls=", "triangles=", "scene=Title"})
         EXPECT_NE(run.out.find(figure), std::string::npos) << figure << " in " << run.out;
+}
+
+// A pixel in a team's colour: the colour under some light, from shade to full sun.
+std::function<bool(testing_support::Rgb)> InTeamColour(engine::Color team) {
+    const glm::vec3 c{team.r, team.g, team.b};
+    return [c](testing_support::Rgb rgb) {
+        const glm::vec3 p = glm::vec3(rgb.r, rgb.g, rgb.b) / 255.0f;
+        const float k = glm::dot(p, c) / glm::dot(c, c);
+        return k > 0.35f && k < 1.3f && glm::length(p - k * c) < 0.06f;
+    };
+}
+
+TEST_F(ScreenshotTest, FieldSceneShowsTheFieldAndBothTeamsLinedUp) {
+    // Two seconds in, the players stand at the line.
+    const std::string path = Path("field.png");
+    const auto run = Run({"--screenshot", path, "--frames", "144", "--scene", "FieldRockets"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const testing_support::Picture shot = testing_support::LoadPicture(path);
+    ASSERT_EQ(shot.width, 1280);
+
+    // Both teams' colours as the field dressed them, from the same fresh save.
+    testing_support::TempDir fresh;
+    ::setenv("GRIDIRON_DATA_DIR", fresh.path().c_str(), 1);
+    ResetGlobalsForTesting();
+    const engine::Color home = GameManager().primaryColor();
+    const Team& opponent = Conference().opponent();
+    const engine::Color away = ColorDiff(opponent.color, home) ? opponent.color : opponent.color2;
+    ResetGlobalsForTesting();
+    ::unsetenv("GRIDIRON_DATA_DIR");
+
+    const double green = Share(shot, testing_support::Greenish, 0, 0.5, 1, 1);
+    const double homeShare = Share(shot, InTeamColour(home), 0, 0.4, 1, 1);
+    const double awayShare = Share(shot, InTeamColour(away), 0, 0.4, 1, 1);
+    // The linemen in front of the passer hide much of it.
+    EXPECT_GT(green, 0.2) << "field below the horizon";
+    EXPECT_GT(homeShare, 0.01) << "the player's team";
+    EXPECT_GT(awayShare, 0.01) << "the opponents";
+    EXPECT_LT(Share(shot, testing_support::Greenish, 0, 0, 1, 0.3), 0.01) << "sky above";
 }
 
 }  // namespace

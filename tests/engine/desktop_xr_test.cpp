@@ -239,6 +239,21 @@ TEST_F(DesktopXrTest, LosingFocusLetsGoOfEverything) {
     EXPECT_TRUE(Input::GetButtonUp("Fire1"));
 }
 
+TEST_F(DesktopXrTest, HeadStandsAtEyeHeightWithTheHandsInFrontBelowIt) {
+    Step();
+    const HeadPose& head = XrDevice::Get().head();
+    EXPECT_TRUE(head.tracked);
+    EXPECT_FLOAT_EQ(head.position.y, desktop.eyeHeight);
+    for (const Side side : {Side::Left, Side::Right}) {
+        const Vector3 hand = XrDevice::Get().controller(side).position;
+        EXPECT_LT(hand.y, head.position.y);
+        EXPECT_GT(hand.y, head.position.y - 0.6f) << "about chest high";
+        EXPECT_GT(hand.z, head.position.z);
+    }
+    EXPECT_GT(hand(Side::Right).position.x, 0.0f);
+    EXPECT_LT(hand(Side::Left).position.x, 0.0f);
+}
+
 TEST_F(DesktopXrTest, ReportsItselfAsAFoveatingDesktopDevice) {
     EXPECT_EQ(XrDevice::Get().info().deviceName, "DesktopXr");
     XrDevice::Get().SetFoveationLevel(FoveationLevel::Medium);
