@@ -320,32 +320,39 @@ double RedCentre(const Picture& p) {
 // frames run one step or two, so a body drawn at its simulated pose jumps unevenly.
 TEST_F(GlRenderTest, MovingBodiesAreDrawnBetweenTheirStepsSoTheyGlide) {
     struct Case {
+        const char* what;
         RigidbodyInterpolation interpolation;
+        bool cameraRides;  // the camera rides the body, watching a box that stands still
         bool even;
     };
-    for (const Case c : {Case{RigidbodyInterpolation::Interpolate, true}, Case{RigidbodyInterpolation::None, false}}) {
-        SCOPED_TRACE(c.even ? "interpolated" : "as simulated");
+    for (const Case c : {Case{"interpolated", RigidbodyInterpolation::Interpolate, false, true},
+                         Case{"as simulated", RigidbodyInterpolation::None, false, false},
+                         Case{"camera on an interpolated body", RigidbodyInterpolation::Interpolate, true, true},
+                         Case{"camera on a simulated body", RigidbodyInterpolation::None, true, false}}) {
+        SCOPED_TRACE(c.what);
         RestartEngine(std::make_unique<HeadlessClock>(1.0 / 60.0));
         engine().AddSystem(device());
         headset().Install(engine());
         PhysicsWorld physics(engine());
         Time::fixedDeltaTime = 0.0125f;
-        MainCamera({0, 0, -5}, {0, 0, 0}, Color{0, 0, 0, 1});
-        GameObject& runner = Draw("Runner", Box(), Unlit({1, 0, 0, 1}), {-3.5f, 0, 0}, {0.5f, 0.5f, 0.5f});
-        Rigidbody& body = runner.AddComponent<Rigidbody>();
+        Camera& camera = MainCamera({0, 0, -5}, {0, 0, 0}, Color{0, 0, 0, 1});
+        GameObject& box = Draw("Box", Box(), Unlit({1, 0, 0, 1}), {3.5f, 0, 0}, {0.5f, 0.5f, 0.5f});
+        GameObject& moving = c.cameraRides ? *GameObject::Create("Rig") : box;
+        if (c.cameraRides) camera.transform().SetParent(&moving.transform());
+        Rigidbody& body = moving.AddComponent<Rigidbody>();
         body.SetUseGravity(false);
         body.interpolation = c.interpolation;
-        body.SetVelocity({9, 0, 0});
+        body.SetVelocity({c.cameraRides ? 9.0f : -9.0f, 0, 0});
         Step(3);
         std::vector<double> moves;
         double last = RedCentre(Shot());
         for (int frame = 0; frame < 9; ++frame) {
             const double now = RedCentre(Shot());
-            moves.push_back(now - last);
+            moves.push_back(last - now);
             last = now;
         }
         const auto [least, most] = std::minmax_element(moves.begin(), moves.end());
-        EXPECT_GT(*least, 0.0);
+        EXPECT_GT(*least, 0.0) << "leftwards on the screen every frame";
         if (c.even) {
             EXPECT_LT(*most - *least, 1.2) << "per-frame moves from " << *least << " to " << *most;
         } else {

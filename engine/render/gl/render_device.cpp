@@ -641,8 +641,7 @@ struct GlRenderDevice::Impl {
         stats.triangles += int64_t(quads.size()) * 2;
     }
 
-    void DrawCards(const Camera& camera, const Vector3& eye) {
-        const Quaternion rotation = camera.transform().rotation();
+    void DrawCards(const Camera& camera, const Vector3& eye, const Quaternion& rotation) {
         const Vector3 right = rotation * math::kRight, up = rotation * math::kUp;
         std::vector<CardBatch*> visible;
         for (CardBatch& b : cards) {
@@ -782,9 +781,13 @@ void GlRenderDevice::DrawCamera(const Camera& camera) {
     if (!camera.targetTexture) m.screenCleared = true;
     glClear(GL_DEPTH_BUFFER_BIT | (clearColor ? GL_COLOR_BUFFER_BIT : 0));
 
-    const Transform& eye = camera.transform();
-    const Matrix4x4 view =
-        glm::mat4_cast(math::Inverse(eye.rotation())) * glm::translate(Matrix4x4(1.0f), -eye.position());
+    // A camera riding on a moving body sees from where that body is drawn.
+    const Matrix4x4 pose = Physics::RenderMatrix(camera.transform());
+    const Vector3 eye(pose[3]);
+    const glm::mat3 axes(glm::normalize(Vector3(pose[0])), glm::normalize(Vector3(pose[1])),
+                         glm::normalize(Vector3(pose[2])));
+    const Quaternion facing = glm::normalize(glm::quat_cast(axes));
+    const Matrix4x4 view = glm::mat4_cast(math::Inverse(facing)) * glm::translate(Matrix4x4(1.0f), -eye);
     const float nearPlane = std::max(camera.nearClipPlane, 1e-4f);
     const float farPlane = std::max(camera.farClipPlane, nearPlane * 2);
     const Matrix4x4 projection = glm::perspectiveLH_NO(glm::radians(std::clamp(camera.fieldOfView, 1.0f, 179.0f)),
@@ -795,8 +798,8 @@ void GlRenderDevice::DrawCamera(const Camera& camera) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     m.UseProgram(projection * view);
-    m.DrawMeshes(camera, eye.position());
-    m.DrawCards(camera, eye.position());
+    m.DrawMeshes(camera, eye);
+    m.DrawCards(camera, eye, facing);
 }
 
 void GlRenderDevice::Present() {
