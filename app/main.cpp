@@ -107,7 +107,8 @@ int Run(int argc, char** argv) {
     options.framesGiven = frames->count() > 0;
     ApplyDataDir();
     if (!ResourcesReadable()) return 1;
-    const WindowRun window{options.scene, options.frames, options.seed, options.screenshot, options.stats};
+    const WindowRun window{options.scene,      options.frames, options.seed,
+                           options.screenshot, options.stats,  options.framesGiven};
     if (!options.screenshot.empty() || options.stats) return RenderFrames(window);
     if (!options.headless && HasDisplay()) {
         int exitCode = 0;

@@ -44,7 +44,19 @@ bool PlayInWindow(const WindowRun& run, int& exitCode) {
         return false;
     }
     exitCode = LoadFirstScene(*runtime, run) ? 0 : 1;
-    if (exitCode == 0) runtime->RunUntilClosed();
+    if (exitCode != 0) return true;
+    if (!run.framesGiven) {
+        runtime->RunUntilClosed();
+        return true;
+    }
+    int played = 0;
+    while (played < run.frames && !runtime->closed()) {
+        runtime->Frame();
+        ++played;
+    }
+    std::printf("frames=%d scene=%s window=%dx%d sound=%s\n", played,
+                runtime->engine().scenes().activeSceneName().c_str(), runtime->window().drawableWidth(),
+                runtime->window().drawableHeight(), runtime->soundOn() ? "on" : "off");
     return true;
 }
 

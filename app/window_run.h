@@ -9,12 +9,14 @@ struct WindowRun {
     std::string scene;  // empty: the start scene
     int frames = 0;
     unsigned seed = 0;
-    std::string screenshot;  // PNG to write after the last frame
-    bool stats = false;      // print frames a second, draw calls and triangles
+    std::string screenshot;    // PNG to write after the last frame
+    bool stats = false;        // print frames a second, draw calls and triangles
+    bool framesGiven = false;  // a played window closes itself after `frames` frames
 };
 
-// Plays in a window until it closes. False, after one warning line, when no window opens: the
-// caller then runs headless.
+// Plays in a window until it closes (or, with `framesGiven`, for `frames` frames, then prints a
+// one-line summary). False, after one warning line, when no window opens: the caller then runs
+// headless.
 bool PlayInWindow(const WindowRun& run, int& exitCode);
 
 // Renders `frames` frames on the fixed clock in a hidden window, then writes the screenshot

@@ -70,6 +70,14 @@ TEST_F(ScreenshotTest, UnwritablePathIsAnError) {
     EXPECT_NE(run.err.find("missing-folder"), std::string::npos) << run.err;
 }
 
+TEST_F(ScreenshotTest, WithADisplayTheGamePlaysInAWindow) {
+    // With --frames the window closes itself after them and says what it played.
+    const auto run = Run({"--frames", "20", "--scene", "FieldRockets"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("frames=20 scene=FieldRockets window=1280x720"), std::string::npos) << run.out;
+    EXPECT_EQ(run.err.find("[error]"), std::string::npos) << run.err;
+}
+
 TEST_F(ScreenshotTest, StatsPrintFrameRateDrawCallsAndTriangles) {
     const auto run = Run({"--stats", "--frames", "20"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
