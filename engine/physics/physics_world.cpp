@@ -54,12 +54,20 @@ private:
     const WorldImpl& world_;
 };
 
+// Players run a tenth of a yard a step, more than the tree's margin: bounds that stretch half
+// their size the way a body moves spare re-filing it in the tree nearly every step.
+std::unique_ptr<btBroadphaseInterface> MakeBroadphase() {
+    auto broadphase = std::make_unique<btDbvtBroadphase>();
+    broadphase->setVelocityPrediction(0.5f);
+    return broadphase;
+}
+
 }  // namespace
 
 WorldImpl::WorldImpl()
     : config_(std::make_unique<btDefaultCollisionConfiguration>()),
       dispatcher_(std::make_unique<btCollisionDispatcher>(config_.get())),
-      broadphase_(std::make_unique<btDbvtBroadphase>()),
+      broadphase_(MakeBroadphase()),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()) {
     capsuleContacts_.Register(*dispatcher_);
     world_ = std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get(), *this);

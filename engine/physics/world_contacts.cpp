@@ -81,9 +81,12 @@ void WorldImpl::CollectPoints() {
         point.onFirst = point.onSecond = x.point;
     }
     crossings_.clear();
-    // Manifolds come in a fixed order, so a stable sort keeps every run alike.
-    std::stable_sort(points_.begin(), points_.end(),
-                     [](const PairPoint& a, const PairPoint& b) { return a.key < b.key; });
+    // Manifolds come in a fixed order, which breaks ties, so every run sorts alike (without the
+    // buffer a stable sort would allocate).
+    for (size_t i = 0; i < points_.size(); ++i) points_[i].order = i;
+    std::sort(points_.begin(), points_.end(), [](const PairPoint& a, const PairPoint& b) {
+        return a.key != b.key ? a.key < b.key : a.order < b.order;
+    });
 }
 
 // Pairs that no longer touch end first, then those that touch begin or go on, each in key order.

@@ -96,8 +96,16 @@ struct ColliderRecord {
     PhysObject own;
     Vector3 staticPos{0.0f};
     Quaternion staticRot{1.0f, 0.0f, 0.0f, 0.0f};
+    // On a direct child of its body's object: the child's local pose localToBody was last found for.
+    Vector3 seenLocalPos{0.0f};
+    Quaternion seenLocalRot{1.0f, 0.0f, 0.0f, 0.0f};
+    Vector3 seenLocalScale{0.0f};
+    Vector3 seenCenter{0.0f};
 
     bool onOwnerObject() const;
+    // False when the collider surely sits on its body as it did (a child whose local pose is as
+    // last seen); true when it may have moved and localToBody must be found again.
+    bool MayHaveMovedOn(const BodyRecord& body);
     bool needsOwnObject() const { return component->isTrigger() || owner == nullptr; }
 };
 
@@ -176,6 +184,7 @@ struct PairState : PairSides {
 // One contact point of a step, seen from the pair's first side.
 struct PairPoint {
     PairKey key;
+    size_t order = 0;  // as collected
     PhysObject* first = nullptr;
     PhysObject* second = nullptr;
     bool trigger = false;

@@ -59,11 +59,25 @@ void WorldImpl::ApplyDrag(BodyRecord& r, float dt) {
     r.rb->setAngularVelocity(r.rb->getAngularVelocity() / (1 + c.angularDrag_ * dt));
 }
 
+bool ColliderRecord::MayHaveMovedOn(const BodyRecord& body) {
+    const Transform& t = component->transform();
+    if (t.parent() != &body.component->transform()) return true;
+    if (t.localPosition() == seenLocalPos && t.localRotation() == seenLocalRot && t.localScale() == seenLocalScale &&
+        component->center() == seenCenter)
+        return false;
+    seenLocalPos = t.localPosition();
+    seenLocalRot = t.localRotation();
+    seenLocalScale = t.localScale();
+    seenCenter = component->center();
+    return true;
+}
+
 // Colliders on child objects that moved on their body (an animated model) move the shape along.
 void WorldImpl::FollowChildColliders(BodyRecord& r) {
     if (r.directShape && !r.solids[0]->onOwnerObject()) {
         // The collider's object moved on its body (an animated model): carry the body along.
         ColliderRecord& c = *r.solids[0];
+        if (!c.MayHaveMovedOn(r)) return;
         const btTransform local = ColliderLocalToBody(*c.component, *r.component);
         if (local.getOrigin() != c.localToBody.getOrigin() || local.getRotation() != c.localToBody.getRotation()) {
             c.localToBody = r.offset = local;
@@ -74,7 +88,7 @@ void WorldImpl::FollowChildColliders(BodyRecord& r) {
         bool changed = false;
         for (size_t i = 0; i < r.solids.size(); ++i) {
             ColliderRecord& c = *r.solids[i];
-            if (c.onOwnerObject()) continue;
+            if (c.onOwnerObject() || !c.MayHaveMovedOn(r)) continue;
             const btTransform local = ColliderLocalToBody(*c.component, *r.component);
             if (local.getOrigin() == c.localToBody.getOrigin() && local.getRotation() == c.localToBody.getRotation())
                 continue;
@@ -91,7 +105,8 @@ void WorldImpl::FollowChildColliders(BodyRecord& r) {
 
 void WorldImpl::PushColliderPose(ColliderRecord& c) {
     if (c.owner) {
-        if (!c.onOwnerObject()) c.localToBody = ColliderLocalToBody(*c.component, *c.owner->component);
+        if (!c.onOwnerObject() && c.MayHaveMovedOn(*c.owner))
+            c.localToBody = ColliderLocalToBody(*c.component, *c.owner->component);
         const btTransform t = c.owner->ObjectPose() * c.localToBody;
         c.ownObject->setWorldTransform(t);
         c.ownObject->setInterpolationWorldTransform(t);
@@ -138,6 +153,7 @@ void WorldImpl::SortWriteOrder() {
         for (const Transform* t = b->parentSeen; t != nullptr; t = t->parent()) ++b->depth;
         writeOrder_.push_back(b.get());
     }
+    // Creation order within a depth: every run writes alike.
     std::stable_sort(writeOrder_.begin(), writeOrder_.end(),
                      [](const BodyRecord* a, const BodyRecord* b) { return a->depth < b->depth; });
     writeOrderDirty_ = false;
