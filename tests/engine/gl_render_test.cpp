@@ -439,6 +439,30 @@ TEST_F(GlRenderTest, CulledLayersStayOutOfACamerasPicture) {
     EXPECT_EQ(Share(Shot(), testing_support::Reddish), 0.0);
 }
 
+TEST_F(GlRenderTest, SeeThroughMaterialsBlendOverWhatIsBehind) {
+    MainCamera({0, 0, -2}, {0, 0, 0}, Color{0, 0, 1, 1});
+    auto glass = std::make_shared<Material>("Glass");
+    glass->SetColor(Color{0, 0, 0, 0.5f});
+    glass->SetColor("_EmissionColor", Color{1, 0, 0, 1});
+    Draw("Glass", Card(), glass, {0, 0, 0}, {4, 4, 1});
+    const Rgb seen = Shot().At(160, 90);
+    EXPECT_NEAR(seen.r, 128, 12) << "half the card";
+    EXPECT_NEAR(seen.b, 128, 12) << "and half the blue behind it";
+}
+
+TEST_F(GlRenderTest, TrianglesPointingPastTheVerticesAreLeftOutAndTheRestDraws) {
+    MainCamera({0, 0, -2}, {0, 0, 0}, Color{0, 0, 0, 1});
+    auto mesh = Card();
+    // A second sub-mesh naming vertices the mesh lacks; the first still draws.
+    mesh->SetTriangles({0, 1, 40, 2, 3, 99}, 1);
+    GameObject& card = Draw("Card", mesh, Unlit({1, 0, 0, 1}), {0, 0, 0}, {4, 4, 1});
+    card.GetComponent<MeshRenderer>()->SetSharedMaterials({Unlit({1, 0, 0, 1}), Unlit({0, 1, 0, 1})});
+    const Picture shot = Shot();
+    EXPECT_TRUE(testing_support::Reddish(shot.At(160, 90)));
+    EXPECT_EQ(device().lastFrameStats().drawCalls, 1);
+    EXPECT_EQ(device().lastFrameStats().triangles, 2);
+}
+
 TEST_F(GlRenderTest, NoCameraGivesABlackFrame) {
     Draw("Box", Box(), Unlit({1, 0, 0, 1}), {0, 0, 3});
     const Picture shot = Shot();

@@ -328,10 +328,10 @@ struct GlRenderDevice::Impl {
         for (int s = 0; s < source->subMeshCount(); ++s) {
             const std::vector<uint32_t>& tris = source->GetTriangles(s);
             GpuMesh::Range range{uint32_t(indices.size()), 0};
-            for (uint32_t index : tris)
-                if (index < n) indices.push_back(index);
-            // An index past the vertices would read outside the buffer: drop whole triangles.
-            indices.resize(range.first + (indices.size() - range.first) / 3 * 3);
+            // A triangle naming a vertex past the end would read outside the buffer: it is left out.
+            for (size_t t = 0; t + 2 < tris.size(); t += 3)
+                if (tris[t] < n && tris[t + 1] < n && tris[t + 2] < n)
+                    indices.insert(indices.end(), {tris[t], tris[t + 1], tris[t + 2]});
             range.count = uint32_t(indices.size()) - range.first;
             gpu.subMeshes.push_back(range);
         }
