@@ -65,6 +65,34 @@ TEST_F(PhysicsTest, StaticTriggerAndStaticColliderNeverReport) {
     EXPECT_TRUE(heard.empty());
 }
 
+// A component switched off hears nothing while off, not even how a pair it heard begin ends;
+// the other components of its object go on hearing everything.
+TEST_F(PhysicsTest, ASwitchedOffComponentHearsNoContactsWhileOff) {
+    Ground();
+    GameObject* crate = Capsule("Crate", {0, 0, 0});
+    Recorder& off = Record(crate);
+    std::vector<Heard> always;
+    crate->AddComponent<Recorder>(always);
+    Step(10);
+    ASSERT_EQ(Count("Crate", "CollisionEnter"), 1);
+    off.SetEnabled(false);
+    heard.clear();
+    Body(crate).SetPosition({0, 3, 0});  // lifted off: the pair ends
+    Step(3);
+    Step(72);  // and lands again
+    EXPECT_TRUE(heard.empty());
+    off.SetEnabled(true);
+    Step(2);
+    EXPECT_EQ(Story("Crate"), std::vector<std::string>{"CollisionStay:Ground"});
+    int enters = 0, exits = 0;
+    for (const Heard& h : always) {
+        enters += h.what == "CollisionEnter";
+        exits += h.what == "CollisionExit";
+    }
+    EXPECT_EQ(enters, 2);
+    EXPECT_EQ(exits, 1);
+}
+
 TEST_F(PhysicsTest, IgnoredLayersNeverCollideUntilTheLayerChanges) {
     Physics::gravity = Vector3(0);
     GameObject* wall = Box("Wall", {0, 1, 5}, {4, 4, 0.5f});
