@@ -74,6 +74,7 @@ DesktopRuntime::DesktopRuntime(const store::Catalog& catalog, const DesktopSetti
         Log::Warning(std::string("Game controllers are not available: ") + SDL_GetError());
     if (settings.frameCap < 0) {
         frameCap_ = window_->vsync() ? 0.0 : double(window_->refreshRate());
+        watchingSwaps_ = window_->vsync();
     } else if (!window_->vsync()) {
         frameCap_ = double(settings.frameCap);
     }
@@ -200,10 +201,25 @@ void DesktopRuntime::Frame() {
         return;
     }
     engine_.Step();
+    if (watchingSwaps_) WatchSwaps();
     if (frameCap_ <= 0) return;
     const double now = Seconds();
     nextFrame_ = std::max(nextFrame_ + 1.0 / frameCap_, now - 1.0 / frameCap_);
     if (nextFrame_ > now) std::this_thread::sleep_for(std::chrono::duration<double>(nextFrame_ - now));
+}
+
+void DesktopRuntime::WatchSwaps() {
+    constexpr int kFrames = 60;
+    if (watchedFrames_++ == 0) watchStart_ = Seconds();
+    if (watchedFrames_ <= kFrames) return;
+    watchingSwaps_ = false;
+    const double rate = double(window_->refreshRate());
+    const double perFrame = (Seconds() - watchStart_) / kFrames;
+    if (perFrame < 0.5 / rate) {
+        frameCap_ = rate;
+        Log::Info("The display does not hold the frames to its refresh; keeping to " + std::to_string(int(rate)) +
+                  " frames a second");
+    }
 }
 
 void DesktopRuntime::RunUntilClosed() {

@@ -18,7 +18,8 @@ struct DesktopSettings {
     gl::WindowSettings window;
     bool sound = true;
     // Frames a second the loop keeps to when the display does not pace the swaps; 0 runs free,
-    // below 0 keeps to the display's refresh rate.
+    // below 0 keeps to the display's refresh rate (also when vsync was promised but frames come
+    // far faster than the display shows them).
     int frameCap = -1;
     bool showHelp = true;  // the controls help over the first frames, until F1
 };
@@ -63,6 +64,7 @@ private:
     // Reads the window's queue: window changes here, input to the desktop headset.
     void PollEvents();
     void ShowHelp();
+    void WatchSwaps();
 
     Clock* clock_;
     Engine engine_;
@@ -79,6 +81,11 @@ private:
     bool minimised_ = false;
     double frameCap_ = 0;
     double nextFrame_ = 0;
+    // Vsync that is promised but does not hold the swaps (some drivers): found out by watching the
+    // first frames, then the cap takes over.
+    bool watchingSwaps_ = false;
+    int watchedFrames_ = 0;
+    double watchStart_ = 0;
 };
 
 }  // namespace engine
