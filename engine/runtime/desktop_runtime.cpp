@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 #include <thread>
@@ -78,6 +79,12 @@ DesktopRuntime::DesktopRuntime(const store::Catalog& catalog, const DesktopSetti
     } else if (!window_->vsync()) {
         frameCap_ = double(settings.frameCap);
     }
+    xr_.rumble = [this](float low, float high, float seconds) {
+        const Uint32 ms = Uint32(std::clamp(seconds, 0.0f, 3600.0f) * 1000.0f);
+        for (void* pad : pads_)
+            SDL_GameControllerRumble(static_cast<SDL_GameController*>(pad), Uint16(low * 0xFFFF), Uint16(high * 0xFFFF),
+                                     ms);
+    };
     engine_.AddSystem(*events_);
     xr_.Install(engine_);
     engine_.AddSystem(*audio_);
@@ -90,6 +97,8 @@ DesktopRuntime::~DesktopRuntime() {
     store::SetService(nullptr);
     engine_.RemoveSystem(storePump_);
     engine_.RemoveSystem(*events_);
+    xr_.rumble = nullptr;
+    for (void* pad : pads_) SDL_GameControllerClose(static_cast<SDL_GameController*>(pad));
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
@@ -157,12 +166,17 @@ void DesktopRuntime::PollEvents() {
                 break;
             }
             case SDL_CONTROLLERDEVICEADDED:
-                if (SDL_GameControllerOpen(e.cdevice.which))
-                    Log::Info(std::string("Game controller: ") + SDL_GameControllerNameForIndex(e.cdevice.which));
+                if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
+                    pads_.push_back(pad);
+                    const char* name = SDL_GameControllerName(pad);
+                    Log::Info(std::string("Game controller: ") + (name ? name : "unnamed"));
+                }
                 break;
             case SDL_CONTROLLERDEVICEREMOVED:
                 if (SDL_GameController* pad = SDL_GameControllerFromInstanceID(e.cdevice.which)) {
+                    std::erase(pads_, static_cast<void*>(pad));
                     SDL_GameControllerClose(pad);
+                    // Whatever the pad held is let go with it.
                     xr_.Queue(Event(Kind::FocusLost));
                 }
                 break;

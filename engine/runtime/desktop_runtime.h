@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/audio/audio_device.h"
 #include "engine/core/engine.h"
@@ -83,6 +84,7 @@ private:
     double nextFrame_ = 0;
     // Vsync that is promised but does not hold the swaps (some drivers): found out by watching the
     // first frames, then the cap takes over.
+    std::vector<void*> pads_;  // the open game controllers
     bool watchingSwaps_ = false;
     int watchedFrames_ = 0;
     double watchStart_ = 0;

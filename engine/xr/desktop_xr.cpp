@@ -96,6 +96,17 @@ void DesktopXr::Apply(const DesktopEvent& e) {
     }
 }
 
+void DesktopXr::ApplyVibration(Side, const Vibration&) {
+    if (!rumble) return;
+    // A pad has one pair of motors for both hands: the left hand drives the low one, the right the
+    // high one, each as strong as its hand's amplitude, for as long as the longer asks.
+    const Vibration& left = vibration(Side::Left);
+    const Vibration& right = vibration(Side::Right);
+    auto remaining = [](const Vibration& v) { return v.active() ? std::max(0.0f, v.duration - v.elapsed) : 0.0f; };
+    rumble(std::clamp(left.amplitude, 0.0f, 1.0f), std::clamp(right.amplitude, 0.0f, 1.0f),
+           std::max(remaining(left), remaining(right)));
+}
+
 void DesktopXr::ReadInputs(ControllerState& left, ControllerState& right, HeadPose& head) {
     std::vector<DesktopEvent> events;
     events.swap(queued_);

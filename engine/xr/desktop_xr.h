@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,8 +86,13 @@ public:
 
     bool IsHeld(std::string_view button) const override;
 
+    // Where the controllers' vibration goes: the window's game controller rumbles with the
+    // stronger of the two hands. Unset, vibration is only recorded.
+    std::function<void(float lowFrequency, float highFrequency, float seconds)> rumble;
+
 protected:
     void ReadInputs(ControllerState& left, ControllerState& right, HeadPose& head) override;
+    void ApplyVibration(Side side, const Vibration& vibration) override;
 
 private:
     void Apply(const DesktopEvent& event);

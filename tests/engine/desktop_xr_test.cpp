@@ -254,6 +254,29 @@ TEST_F(DesktopXrTest, HeadStandsAtEyeHeightWithTheHandsInFrontBelowIt) {
     EXPECT_LT(hand(Side::Left).position.x, 0.0f);
 }
 
+TEST_F(DesktopXrTest, VibrationRumblesTheGameControllerUntilItEnds) {
+    struct Rumble {
+        float low, high, seconds;
+    };
+    std::vector<Rumble> rumbles;
+    desktop.rumble = [&](float low, float high, float seconds) { rumbles.push_back({low, high, seconds}); };
+    Step();
+    XrDevice::Get().SetVibration(Side::Right, 0.5f, 0.8f, 0.1f);
+    ASSERT_EQ(rumbles.size(), 1u);
+    EXPECT_FLOAT_EQ(rumbles.back().high, 0.8f);
+    EXPECT_FLOAT_EQ(rumbles.back().low, 0.0f);
+    EXPECT_FLOAT_EQ(rumbles.back().seconds, 0.1f);
+    XrDevice::Get().SetVibration(Side::Left, 0.5f, 0.3f);
+    EXPECT_FLOAT_EQ(rumbles.back().low, 0.3f);
+    EXPECT_FLOAT_EQ(rumbles.back().high, 0.8f) << "the right hand still buzzes";
+    XrDevice::Get().SetVibration(Side::Left, 0, 0);
+    // The right hand's tenth of a second runs out on the clock and the pad is told.
+    Step(10);
+    EXPECT_FLOAT_EQ(rumbles.back().low, 0.0f);
+    EXPECT_FLOAT_EQ(rumbles.back().high, 0.0f);
+    EXPECT_FLOAT_EQ(rumbles.back().seconds, 0.0f);
+}
+
 TEST_F(DesktopXrTest, ReportsItselfAsAFoveatingDesktopDevice) {
     EXPECT_EQ(XrDevice::Get().info().deviceName, "DesktopXr");
     XrDevice::Get().SetFoveationLevel(FoveationLevel::Medium);
