@@ -3,6 +3,7 @@
 // up the rushers after the snap.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <set>
@@ -84,6 +85,28 @@ TEST_F(CoordinatorsPlayTest, AfterTheSnapEveryBlockerHasADefenderAndNoTwoShareOn
         EXPECT_TRUE(taken.insert(a.responsibility.get()).second) << "blocker " << i << " shares his defender";
     }
     EXPECT_GT(blockers, 0);
+}
+
+TEST_F(CoordinatorsPlayTest, NearASidelineTheDefendersHeadForSpotsOnTheField) {
+    Teams();
+    FieldPosition().SetX(5.25f);
+    // A wide receiver still standing out of bounds, where the last play left him: the back facing
+    // him is given a spot off the field, but steers for one on it.
+    PlayerAI& wide = *offense[9];
+    Hold(wide);
+    wide.rb->SetPosition({29, 0, 24});
+    wide.transform().SetPosition({29, 0, 24});
+    float widest = 0;
+    for (int step = 0; step < 3 * 72; ++step) {
+        Step();
+        for (PlayerAI* back : {defense[8], defense[9], defense[10]}) {
+            widest = std::max({widest, std::abs(back->moveTarget.x), std::abs(back->position().x)});
+        }
+    }
+    ASSERT_EQ(GameManager().state, PlayState::Start);
+    EXPECT_GT(Defense::StartPosition(10).x, 26) << "the spot itself lies off the field";
+    EXPECT_LE(widest, 26 + 1e-4f);
+    EXPECT_NEAR(defense[10]->moveTarget.x, 26, 1e-3f) << "he goes as wide as the field allows";
 }
 
 }  // namespace
