@@ -261,6 +261,9 @@ void Pickupable::ReturnToOrigin() {
 }
 
 void Pickupable::OnActivate() {
+    // Taking the object from another hand let it go there; the new hold cancels that release, or a
+    // later release without a throw (a field reset) would still throw it.
+    dropped = false;
     transform().SetParent(actor.get(), true);
     if (rb) {
         rb->SetVelocity({0, 0, 0});

@@ -203,25 +203,38 @@ TEST_F(GrabTest, APropLetGoAwayFromItsOriginIsBackThereThreeSecondsLaterAtRest) 
 }
 
 TEST_F(GrabTest, AHeldPropIsLetGoBeforeAFieldResetPutsItBack) {
-    engine::GameObject* hold = nullptr;
-    ASSERT_NO_FATAL_FAILURE(LoadRoom([&](Pickupable& p) {
-        hold = &AddRightHold(p);
-        p.gameObject().AddComponent<Resetable>();
-    }));
-    ASSERT_NO_FATAL_FAILURE(Grab());
-    MoveHand(kStart + Vector3{1, 0, 0}, 10);
-    ASSERT_TRUE(hold->activeSelf());
-    FieldPosition().Reset();
-    EXPECT_FALSE(prop->activated());
-    EXPECT_FALSE(hold->activeSelf());
-    EXPECT_EQ(prop->transform().parent(), nullptr);
-    EXPECT_NEAR(glm::length(prop->transform().position() - kStart), 0, 1e-5f);
+    // Taken over from the other hand, the prop was let go there with processing: that release must
+    // not linger and throw the prop once the reset has put it back.
+    for (const bool passedOver : {false, true}) {
+        SCOPED_TRACE(passedOver ? "taken from the left hand" : "grabbed once");
+        engine::GameObject* hold = nullptr;
+        ASSERT_NO_FATAL_FAILURE(LoadRoom([&](Pickupable& p) {
+            hold = &AddRightHold(p);
+            p.gameObject().AddComponent<Resetable>();
+        }));
+        if (passedOver) {
+            leftController().position = kStart;
+            Step(2);
+            PullTrigger(Side::Left, 0.9f);
+            ASSERT_EQ(prop->actorHand(), leftHand);
+        }
+        ASSERT_NO_FATAL_FAILURE(Grab());
+        ASSERT_EQ(prop->actorHand(), rightHand);
+        MoveHand(kStart + Vector3{1, 0, 0}, 10);
+        ASSERT_TRUE(hold->activeSelf());
+        FieldPosition().Reset();
+        EXPECT_FALSE(prop->activated());
+        EXPECT_FALSE(hold->activeSelf());
+        EXPECT_EQ(prop->transform().parent(), nullptr);
+        EXPECT_NEAR(glm::length(prop->transform().position() - kStart), 0, 1e-5f);
 
-    Step(3);
-    EXPECT_FALSE(rightHand->heldObject);
-    EXPECT_FALSE(prop->dropped) << "a reset is no throw";
-    EXPECT_NEAR(glm::length(prop->transform().position() - kStart), 0, 1e-5f);
-    EXPECT_EQ(prop->rb->velocity(), (Vector3{0, 0, 0}));
+        Step(3);
+        EXPECT_FALSE(rightHand->heldObject);
+        EXPECT_FALSE(prop->dropped) << "a reset is no throw";
+        EXPECT_NEAR(glm::length(prop->transform().position() - kStart), 0, 1e-5f);
+        EXPECT_EQ(prop->rb->velocity(), (Vector3{0, 0, 0}));
+        leftController().indexTrigger = 0;
+    }
 }
 
 TEST_F(HandSceneTest, AnObjectMissingItsOptionalPartsIsStillGrabbedAndThrown) {
