@@ -70,9 +70,17 @@ void Interactable::Highlight(bool toggle) {
 void Interactable::Highlight(engine::Transform& target, bool toggle) {
     if (auto* renderer = target.gameObject().GetComponent<engine::MeshRenderer>()) {
         if (toggle) {
-            BaseMaterials.emplace_back(engine::Ref<engine::Transform>(target), renderer->sharedMaterials());
-            for (const engine::MaterialPtr& material : renderer->materials())
-                if (material) material->SetColor("_EmissionColor", HIGHLIGHT_EMISSION);
+            // The glow goes on fresh copies even where the renderer already paints with copies of its
+            // own (a team colour): lit in place, those would still glow once put back.
+            const std::vector<engine::MaterialPtr>& base = renderer->sharedMaterials();
+            BaseMaterials.emplace_back(engine::Ref<engine::Transform>(target), base);
+            std::vector<engine::MaterialPtr> glowing;
+            glowing.reserve(base.size());
+            for (const engine::MaterialPtr& material : base) {
+                glowing.push_back(material ? material->Instantiate() : nullptr);
+                if (glowing.back()) glowing.back()->SetColor("_EmissionColor", HIGHLIGHT_EMISSION);
+            }
+            renderer->SetSharedMaterials(std::move(glowing));
         } else {
             for (const auto& [owner, materials] : BaseMaterials) {
                 if (owner.get() != &target) continue;

@@ -97,6 +97,23 @@ TEST_F(HandTouchTest, TheNearestTouchedObjectGlowsUntilTheHandLeavesIt) {
     EXPECT_FALSE(hover->activeSelf());
 }
 
+TEST_F(HandTouchTest, AnObjectPaintedInItsOwnColourStopsGlowingWhenLeft) {
+    // Painted for its team: the renderer already draws with a copy of its own.
+    const engine::MaterialPtr teamPaint = RendererOf(*near).material();
+    const engine::Color red{1, 0, 0, 1};
+    teamPaint->SetColor("_Color", red);
+    MoveRightHand({0, 1, 0.45f});
+    ASSERT_EQ(rightHand->closestTouched.get(), &near->gameObject());
+    EXPECT_TRUE(Glows(*near));
+    EXPECT_EQ(RendererOf(*near).sharedMaterial()->GetColor("_Color"), red) << "glowing in its own colour";
+
+    MoveRightHand({0, 1, 1.3f});
+    EXPECT_FALSE(rightHand->closestTouched);
+    EXPECT_FALSE(Glows(*near));
+    EXPECT_EQ(RendererOf(*near).sharedMaterial(), teamPaint);
+    EXPECT_EQ(teamPaint->GetColor("_Color"), red);
+}
+
 TEST_F(HandTouchTest, TwoHandsOnOneObjectKeepItGlowingUntilBothLeave) {
     MoveRightHand({0, 1, 0.45f});
     leftController().position = {0, 1, 0.47f};
