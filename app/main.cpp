@@ -93,7 +93,8 @@ int Run(int argc, char** argv) {
                        "for --screenshot and --stats")
             ->check(CLI::NonNegativeNumber);
     cli.add_option("--seed", options.seed, "Seed of the random source");
-    cli.add_option("--scene", options.scene, "Scene to start in (default: the title)");
+    cli.add_option("--scene", options.scene,
+                   "Scene to start in (default: the league match in a window, the title headless with --frames)");
     cli.add_option("--screenshot", options.screenshot, "Render --frames frames in a hidden window, then write a PNG");
     cli.add_flag("--stats", options.stats,
                  "Render --frames frames and print frames a second, draw calls and triangles");

@@ -8,6 +8,8 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/runtime/desktop_runtime.h"
+#include "game/core/game_manager.h"
+#include "game/modes/conference.h"
 
 namespace app {
 namespace {
@@ -29,9 +31,16 @@ std::unique_ptr<engine::DesktopRuntime> OpenWindow(const WindowRun& run, bool hi
     return runtime;
 }
 
+// The title does not lead on into the league yet, so the window opens on the current league
+// match, the one the bot plays headless.
+std::string CurrentMatchScene() {
+    auto& gm = GameManager();
+    gm.NewGame();
+    return Conference().fieldName() + std::string(LeagueSceneWord(static_cast<LeagueType>(gm.saveGame.leagueType)));
+}
+
 bool LoadFirstScene(engine::DesktopRuntime& runtime, const WindowRun& run) {
-    engine::SceneManager& scenes = runtime.engine().scenes();
-    return scenes.LoadScene(run.scene.empty() ? scenes.startScene : run.scene);
+    return runtime.engine().scenes().LoadScene(run.scene.empty() ? CurrentMatchScene() : run.scene);
 }
 
 }  // namespace

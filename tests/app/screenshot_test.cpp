@@ -43,17 +43,20 @@ private:
 };
 
 TEST_F(ScreenshotTest, WritesAPictureOfTheWindowAfterTheFrames) {
-    const std::string path = Path("title.png");
+    const std::string path = Path("match.png");
     const auto run = Run({"--screenshot", path, "--frames", "5"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_NE(run.out.find("frames=5 scene=Title"), std::string::npos) << run.out;
+    // Without a scene named, the window shows the league's current match.
+    EXPECT_NE(run.out.find("frames=5 scene=Field"), std::string::npos) << run.out;
     const testing_support::PngInfo png = testing_support::ReadPngInfo(path);
     ASSERT_TRUE(png.valid) << png.problem;
     EXPECT_EQ(png.width, 1280u);
     EXPECT_EQ(png.height, 720u);
-    // A picture for a bug report shows the scene, not the controls help.
+    // A picture for a bug report shows the scene, not the controls help over the sky.
     const testing_support::Picture picture = testing_support::LoadPicture(path);
-    EXPECT_EQ(testing_support::Share(picture, [](testing_support::Rgb c) { return c.r > 200 && c.g > 200; }), 0.0);
+    EXPECT_EQ(testing_support::Share(
+                  picture, [](testing_support::Rgb c) { return c.r > 200 && c.g > 200; }, 0, 0, 0.6, 0.25),
+              0.0);
 }
 
 TEST_F(ScreenshotTest, UnknownSceneIsAnErrorAndWritesNothing) {
@@ -81,7 +84,7 @@ TEST_F(ScreenshotTest, WithADisplayTheGamePlaysInAWindow) {
 TEST_F(ScreenshotTest, StatsPrintFrameRateDrawCallsAndTriangles) {
     const auto run = Run({"--stats", "--frames", "20"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    for (const char* figure : {"fps=", "draw_calls=", "triangles=", "scene=Title"})
+    for (const char* figure : {"fps=", "draw_calls=", "triangles=", "scene=Field"})
         EXPECT_NE(run.out.find(figure), std::string::npos) << figure << " in " << run.out;
 }
 
