@@ -39,6 +39,4 @@ void WireHandLinks() {
     HitBoxLinks& hitBox = HitBoxLinkage();
     hitBox.setInPocket = [](bool inPocket) { HandStatics().InPocket = inPocket; };
     hitBox.rumble = [](float seconds) { HandStatics().rumbleTime = seconds; };
-    HitBoxLinkage().setInPocket = [](bool inPocket) { HandStatics().InPocket = inPocket; };
-    HitBoxLinkage().rumble = [](float seconds) { HandStatics().rumbleTime = seconds; };
 }
