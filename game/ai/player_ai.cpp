@@ -15,6 +15,7 @@
 #include "game/ai/defense.h"
 #include "game/ai/offense.h"
 #include "game/ai/player_animation_controller.h"
+#include "game/ai/player_contact.h"
 #include "game/core/field_position.h"
 #include "game/core/game_manager.h"
 #include "game/core/player_stats.h"
@@ -104,6 +105,7 @@ void PlayerAI::Awake() {
     rb = GetComponent<engine::Rigidbody>();
     pac = GetComponent<PlayerAnimationController>();
     FootballLinkage().playerSlot = &PlayerSlotOf;
+    WireContactLinks();
 }
 
 void PlayerAI::Start() {
@@ -380,9 +382,7 @@ void PlayerAI::FixedUpdate() {
                 DefenseInTheAir(pos, sv);
             }
             break;
-        default:
-            // The carrier, his blockers and the pursuit take the later states over.
-            return;
+        default: StepAfterCatch(pos, sv); break;
     }
     ApplyMovement();
 }

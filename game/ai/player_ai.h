@@ -97,6 +97,18 @@ public:
     void Awake() override;
     void Start() override;
     void FixedUpdate() override;
+    void OnCollisionEnter(const engine::Collision& collision) override;
+    void OnTriggerEnter(engine::Collider& other) override;
+    void OnTriggerExit(engine::Collider& other) override;
+
+    // Contact.
+    // Whether the offensive player in this slot may shove or be shoved now: a route runner neither
+    // blocks nor is blocked while the ball has not been caught.
+    static bool CanShove(int playerIndex);
+    // The shoving hand's stiff arm is broken: this defender tackles the player.
+    void BreakStiffArm();
+    // This player holds the ball.
+    bool IsCarrier() const;
 
     // Locomotion.
     // One physics step of turning, field limits and velocity change.
@@ -139,6 +151,29 @@ public:
     engine::Vector3 velocity() const;
 
 private:
+    // Contact rules (player_contact.cpp).
+    void MeetPlayer(PlayerAI& other, const engine::Collision& collision);
+    void TackleHuman();
+    void Shove(PlayerAI& other, const engine::Collision& collision);
+    // Down on the ground: no steering until he gets up, and his colliders grip.
+    void KnockDown();
+    // Knocked down and falling over.
+    void KnockDownAndFall();
+    // The tackler's own motion: the dive or lunge animation, and the body free to topple.
+    void TacklingMotion();
+    void ReleaseConstraints();
+    void PlayTackleSound();
+
+    // The run after the catch and every later state (ball_carrier.cpp).
+    void StepAfterCatch(const engine::Vector3& pos, const engine::Vector3& sv);
+    void StepCaught(const engine::Vector3& pos, const engine::Vector3& sv);
+    void StepAfterPlay(const engine::Vector3& pos);
+    void CarryBall(const engine::Vector3& pos, const engine::Vector3& sv);
+    void BlockForCarrier(const engine::Vector3& pos, const engine::Vector3& carrier,
+                         const engine::Vector3& carrierVelocity);
+    void Pursue(const engine::Vector3& pos, const engine::Vector3& carrier, const engine::Vector3& carrierVelocity);
+    void TackleDive(const engine::Vector3& target);
+
     void GetUp();
     void SetColliderMaterial(const engine::PhysicMaterial& material);
     engine::Vector3 LiningUpSpot(const Assignment& assignment) const;
