@@ -19,7 +19,7 @@ void AudioDevice::MixSources(std::vector<float>& out, int frames, int channels, 
     MixVoices(voices, out, channels, rate);
 }
 
-void AudioDevice::BeforeUpdate() {
+void AudioDevice::BeginFrame() {
     const float dt = Time::unscaledDeltaTime;
     const int rate = outputRate();
     if (rate > 0 && dt > 0.0f) {

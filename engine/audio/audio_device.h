@@ -14,7 +14,7 @@ namespace engine {
 class AudioDevice : public System {
 public:
     ~AudioDevice() override;
-    void BeforeUpdate() override;
+    void BeginFrame() override;
 
     // Fills `out` with `frames` interleaved frames (`channels` wide, at `rate`) of what the live
     // sources sound from their current positions.

@@ -241,6 +241,9 @@ void Engine::Step() {
     Time::unscaledTime = static_cast<float>(unscaledTime_);
     Time::realtimeSinceStartup = static_cast<float>(clock_->Realtime());
 
+    RunSystems(systems_, "BeginFrame", [](System& s) { s.BeginFrame(); });
+    // Nothing is stepped, touched or called back before it has started.
+    RunStarts();
     RunFixedSteps();
 
     Time::deltaTime = static_cast<float>(scaled);
@@ -250,6 +253,8 @@ void Engine::Step() {
     Input::Update();
     RunSystems(systems_, "BeforeUpdate", [](System& s) { s.BeforeUpdate(); });
 
+    // What the fixed steps, the devices or the store's answers made this frame starts before its
+    // first Update.
     RunStarts();
 
     std::size_t count = components_.size();

@@ -55,9 +55,10 @@ private:
 class System {
 public:
     virtual ~System() = default;
+    virtual void BeginFrame() {}             // once the frame's time is known, before any Start
     virtual void FixedStep(float /*dt*/) {}  // once per physics step, after every FixedUpdate
     virtual void PollInput() {}              // devices read their state, before the named buttons update
-    virtual void BeforeUpdate() {}           // after input, before Start and Update
+    virtual void BeforeUpdate() {}           // after input, before Update
     virtual void Render() {}                 // after LateUpdate
     virtual void EndOfFrame() {}             // after end-of-frame destruction and scene changes
 };
@@ -114,9 +115,10 @@ using PrefabFactory = std::function<GameObject*()>;
 
 // The frame loop and the owner of every object. One engine runs at a time (Engine::Get()).
 //
-// Frame order: fixed steps (each: every FixedUpdate, then every System::FixedStep), device
-// input, the named buttons, System::BeforeUpdate, every Start due, every Update, resumed routines,
-// every LateUpdate, System::Render, end-of-frame destruction and scene changes, System::EndOfFrame.
+// Frame order: System::BeginFrame, every Start due, fixed steps (each: every FixedUpdate, then every
+// System::FixedStep), device input, the named buttons, System::BeforeUpdate, every Start due since,
+// every Update, resumed routines, every LateUpdate, System::Render, end-of-frame destruction and
+// scene changes, System::EndOfFrame.
 class Engine {
 public:
     explicit Engine(std::unique_ptr<Clock> clock = std::make_unique<HeadlessClock>());

@@ -100,6 +100,9 @@ public:
     bool enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
     bool isActiveAndEnabled() const;
+    // Its Start has run: from then on the loop calls its per-frame and per-step hooks and delivers
+    // contacts to it (while it is active and enabled).
+    bool started() const { return started_; }
 
     template <class T>
     T* GetComponent() const;

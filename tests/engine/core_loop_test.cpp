@@ -81,9 +81,9 @@ TEST_F(HookOrderTest, AwakeAndEnableAtCreationStartBeforeFirstUpdateInCreationOr
     EXPECT_EQ(g_calls, (std::vector<std::string>{"a.Awake", "a.OnEnable", "b.Awake", "b.OnEnable"}));
     g_calls.clear();
     Step();
-    // Not yet started components get no FixedUpdate; Start runs before the first Update.
-    EXPECT_EQ(g_calls,
-              (std::vector<std::string>{"a.Start", "b.Start", "a.Update", "b.Update", "a.LateUpdate", "b.LateUpdate"}));
+    // Start runs first in the frame, so the frame's fixed step reaches them already.
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"a.Start", "b.Start", "a.FixedUpdate", "b.FixedUpdate", "a.Update",
+                                                 "b.Update", "a.LateUpdate", "b.LateUpdate"}));
     g_calls.clear();
     Step();
     EXPECT_EQ(g_calls, (std::vector<std::string>{"a.FixedUpdate", "b.FixedUpdate", "a.Update", "b.Update",

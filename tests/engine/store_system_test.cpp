@@ -24,9 +24,12 @@ public:
             if (UserAsker* asker = self.get()) asker->answered.push_back(m.payload.name);
         });
     }
-    void Update() override { ++updates; }
+    void Update() override {
+        if (updates++ == 0) answeredBeforeFirstUpdate = answered.size();
+    }
     std::vector<std::string> answered;
     int updates = 0;
+    std::size_t answeredBeforeFirstUpdate = 0;
 };
 
 class StoreSystemTest : public testing_support::EngineTest {
@@ -47,21 +50,22 @@ protected:
     StoreSystem system;
 };
 
-TEST_F(StoreSystemTest, AnswersArriveAtTheNextFrameBeforeUpdate) {
+TEST_F(StoreSystemTest, AnswersArriveAtTheNextPumpBeforeUpdate) {
     UserAsker& asker = GameObject::Create("asker")->AddComponent<UserAsker>();
-    Step();  // Start asks
-    EXPECT_TRUE(asker.answered.empty());
-    store.loggedInUser.Push(Reply(User{42, "late"}, 2));
-    asker.Start();  // a second request, answered two frames later
-    const int updatesBefore = asker.updates;
-    Step();
+    Step();  // Start asks at the top of the frame; the frame's pump answers before its Update
     ASSERT_EQ(asker.answered, (std::vector<std::string>{"ann"}));
-    EXPECT_EQ(asker.updates, updatesBefore + 1);
+    EXPECT_EQ(asker.answeredBeforeFirstUpdate, 1u);
+    store.loggedInUser.Push(Reply(User{42, "late"}, 2));
+    asker.Start();  // a second request, answered two frames later, never inside the call
+    EXPECT_EQ(asker.answered.size(), 1u);
+    Step();
+    EXPECT_EQ(asker.answered.size(), 1u);
     Step(2);
     EXPECT_EQ(asker.answered, (std::vector<std::string>{"ann", "late"}));
 }
 
 TEST_F(StoreSystemTest, AnswerForADestroyedComponentIsDropped) {
+    store.loggedInUser.Push(Reply(User{42, "late"}, 1));  // still on its way when the asker goes
     GameObject* object = GameObject::Create("asker");
     object->AddComponent<UserAsker>();
     Step();
