@@ -195,6 +195,7 @@ TEST_F(AiLocomotion, AngleRunsFromOneTacklerToWhereHeCannotCatchUp) {
 }
 
 TEST_F(AiLocomotion, AngleGoesStraightForTheEndZoneOncePastASlowerTackler) {
+    engine::Time::timeScale = 0.0f;  // started, never stepped: both stay where they were put
     PlayerAI& carrier = AddPlayer({.isOffense = true, .position = {3, 0, 50}, .speed = 4});
     PlayerAI& tackler = AddPlayer({.isOffense = false, .position = {1, 0, 45}, .speed = 2});
     Step();
@@ -274,6 +275,7 @@ TEST_F(AiLocomotion, OffensivePlayersReportWhetherTheyMoveAndADownedOneKeepsHisL
 }
 
 TEST_F(AiLocomotion, TackleBoxAndFrontTests) {
+    engine::Time::timeScale = 0.0f;  // started, never stepped: each stays where he was put
     FieldPosition().z = 30;
     FieldPosition().SetX(2);
     struct Case {
