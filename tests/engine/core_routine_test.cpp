@@ -126,6 +126,8 @@ TEST_F(RoutineTest, WaitForSecondsRealtimeIgnoresTimeScaleOnHeadlessClock) {
 }
 
 TEST_F(RoutineTest, EveryAwaitableOnTheWallClock) {
+    // The clock starts with the engine: the waits count from there, however long the set-up takes.
+    const auto start = std::chrono::steady_clock::now();
     RestartEngine(std::make_unique<engine::WallClock>());
     runner = &GameObject::Create("runner")->AddComponent<Runner>();
     auto* frames = &GameObject::Create("frames")->AddComponent<Runner>();
@@ -136,7 +138,6 @@ TEST_F(RoutineTest, EveryAwaitableOnTheWallClock) {
     frames->StartRoutine(frames->Frames(3));
     until->StartRoutine(until->Until(&flag));
     scaled->StartRoutine(scaled->Seconds(0.05f));
-    const auto start = std::chrono::steady_clock::now();
     int frameCount = 0;
     while (runner->step != 2 || scaled->step != 2) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
