@@ -181,29 +181,49 @@ void Engine::UpdateEnabledState(Component& c) {
     }
 }
 
-void Engine::RunFixedSteps() {
+int Engine::fixedStepCap() const {
     const double fdt = Time::fixedDeltaTime;
+    if (!(fdt > 0.0)) return 0;
+    // A frame advances at most maximumDeltaTime, on top of less than one step left over from the
+    // frame before; the relative tolerance keeps a float ratio that "is" whole from rounding up.
+    const double perFrame = std::max(0.0, static_cast<double>(Time::maximumDeltaTime)) / fdt;
+    return static_cast<int>(std::min(std::floor(perFrame * (1.0 + 1e-6)), 1e6)) + 1;
+}
+
+float Engine::fixedStepFraction() const {
+    const double fdt = Time::fixedDeltaTime;
+    if (!(fdt > 0.0)) return 0.0f;
+    return static_cast<float>(std::clamp((time_ - fixedTime_) / fdt, 0.0, 1.0));
+}
+
+void Engine::RunFixedSteps() {
     int steps = 0;
-    if (fdt > 0.0) {
+    // The step is read anew for every step, so a change made in a step takes effect on the next.
+    for (;;) {
+        const double fdt = Time::fixedDeltaTime;
+        if (!(fdt > 0.0)) {
+            fixedTime_ = time_;  // no physics: nothing to catch up once steps resume
+            break;
+        }
         // Relative tolerance: a float step and a double frame time that "match" must give one step.
-        while (accumulator_ >= fdt * (1.0 - 1e-6) && steps < maxFixedStepsPerFrame) {
-            accumulator_ -= fdt;
-            fixedTime_ += fdt;
-            ++steps;
-            Time::deltaTime = static_cast<float>(fdt);
-            Time::time = Time::fixedTime = static_cast<float>(fixedTime_);
-            const std::size_t count = components_.size();
-            for (std::size_t i = 0; i < count; ++i) {
-                Component* c = components_[i];
-                if (!c->started_ || !c->isActiveAndEnabled()) continue;
-                GUARDED(*c, "FixedUpdate", c->FixedUpdate());
-            }
-            RunSystems(systems_, "FixedStep", [fdt](System& s) { s.FixedStep(static_cast<float>(fdt)); });
+        if (fixedTime_ + fdt > time_ + fdt * 1e-6) break;
+        if (steps >= fixedStepCap()) {
+            // More than a frame may hold (a high time scale after a long frame): game time gives
+            // up what the steps could not cover, so it never runs ahead of the physics.
+            time_ = fixedTime_;
+            break;
         }
-        if (steps == maxFixedStepsPerFrame && accumulator_ >= fdt) {
-            accumulator_ = std::fmod(accumulator_, fdt);  // drop what cannot be caught up
+        fixedTime_ += fdt;
+        ++steps;
+        Time::deltaTime = static_cast<float>(fdt);
+        Time::time = Time::fixedTime = static_cast<float>(fixedTime_);
+        const std::size_t count = components_.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            Component* c = components_[i];
+            if (!c->started_ || !c->isActiveAndEnabled()) continue;
+            GUARDED(*c, "FixedUpdate", c->FixedUpdate());
         }
-        if (accumulator_ < 0.0) accumulator_ = 0.0;
+        RunSystems(systems_, "FixedStep", [fdt](System& s) { s.FixedStep(static_cast<float>(fdt)); });
     }
     fixedStepsLastFrame_ = steps;
 }
@@ -233,9 +253,9 @@ void Engine::Step() {
     if (dt < 0.0) dt = 0.0;
     dt = std::min(dt, static_cast<double>(Time::maximumDeltaTime));
     const double scaled = dt * std::max(0.0f, Time::timeScale);
+    const double frameStart = time_;
     unscaledTime_ += dt;
     time_ += scaled;
-    accumulator_ += scaled;
     Time::frameCount += 1;
     Time::unscaledDeltaTime = static_cast<float>(dt);
     Time::unscaledTime = static_cast<float>(unscaledTime_);
@@ -246,7 +266,7 @@ void Engine::Step() {
     RunStarts();
     RunFixedSteps();
 
-    Time::deltaTime = static_cast<float>(scaled);
+    Time::deltaTime = static_cast<float>(time_ - frameStart);
     Time::time = static_cast<float>(time_);
 
     RunSystems(systems_, "PollInput", [](System& s) { s.PollInput(); });

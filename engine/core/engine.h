@@ -138,8 +138,12 @@ public:
     SceneManager& scenes() { return scenes_; }
     RoutineScheduler& routines() { return *routines_; }
 
-    int maxFixedStepsPerFrame = 8;  // caps the catch-up after a long frame
+    // Fixed steps one frame may run: enough to catch up the longest frame (maximumDeltaTime) at
+    // the current step. Beyond it (a high time scale) game time waits for the physics.
+    int fixedStepCap() const;
     int fixedStepsLastFrame() const { return fixedStepsLastFrame_; }
+    // How far game time is into the step after the last one, 0..1: where rendering blends poses.
+    float fixedStepFraction() const;
     bool inFrame() const { return inFrame_; }
 
     std::size_t ObjectCount() const;
@@ -211,7 +215,7 @@ private:
     std::vector<TimedDestroy> timedDestroys_;
     std::vector<std::shared_ptr<Object*>> destroyQueue_;
     std::map<std::string, PrefabFactory, std::less<>> prefabs_;
-    double time_ = 0, unscaledTime_ = 0, fixedTime_ = 0, accumulator_ = 0;
+    double time_ = 0, unscaledTime_ = 0, fixedTime_ = 0;
     int fixedStepsLastFrame_ = 0;
     bool inFrame_ = false;
     bool needsCompaction_ = false;

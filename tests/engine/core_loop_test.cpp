@@ -289,8 +289,9 @@ INSTANTIATE_TEST_SUITE_P(TimeScales, FixedStepTest,
                                            FixedStepCase{0.0f, 1.0f / 72.0f, 72, 0},   // frozen
                                            FixedStepCase{0.5f, 1.0f / 72.0f, 72, 36},
                                            FixedStepCase{2.0f, 1.0f / 72.0f, 72, 144},
-                                           FixedStepCase{1.0f, 0.02f, 720, 500},       // 10 s of 0.02 s steps
-                                           FixedStepCase{30.0f, 1.0f / 72.0f, 10, 80}  // capped at 8 per frame
+                                           FixedStepCase{1.0f, 0.02f, 720, 500},  // 10 s of 0.02 s steps
+                                           FixedStepCase{30.0f, 1.0f / 72.0f, 10, 250}
+                                           // 25 a frame: a long frame's worth
                                            ));
 
 TEST_F(EngineTest, TimeFieldsAdvanceWithScaleAndFrameCount) {
