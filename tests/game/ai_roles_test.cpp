@@ -154,7 +154,7 @@ TEST_F(AiRoles, ABlockerTakesHisManButStaysWithinThreeYardsOfThePasser) {
     PlayerAI& blocker = AddPlayer({.index = 3, .position = {0, 0, 17}});
     PlayerAI& rusher = AddPlayer({.isOffense = false, .index = 1, .position = {0, 0, 20}});
     AddCoordinators();
-    Step();
+    StartObjects();
     Hold(rusher);
 
     GameManager().state = PlayState::Snapped;
@@ -171,7 +171,7 @@ TEST_F(AiRoles, ABlitzerGoesThroughHisGapThenForThePasser) {
     PlayerAI& lineman = AddPlayer({.index = 2, .position = {-1.5f, 0, 20}});
     PlayerAI& blitzer = AddPlayer({.isOffense = false, .index = 4, .position = {-1.5f, 0, 23}});
     AddCoordinators();
-    Step();
+    StartObjects();
     Hold(lineman);
     DefenseGlobals().assignments[4].role = DefenderRole::Blitz;
     DefenseGlobals().assignments[4].gap = 2;
@@ -203,7 +203,7 @@ TEST_F(AiRoles, ACoverPlayerOnAStandingReceiverStaysWhereHeIs) {
     PlayerAI& receiver = AddPlayer({.index = 9, .position = {12, 0, 20}});
     PlayerAI& corner = AddPlayer({.isOffense = false, .index = 8, .position = {12, 0, 27}});
     AddCoordinators();
-    Step();
+    StartObjects();
     Hold(receiver);
     DefenseGlobals().assignments[8].role = DefenderRole::Cover;
     DefenseGlobals().assignments[8].man = &receiver.transform();
@@ -254,7 +254,7 @@ TEST_F(AiRoles, AZoneDefenderSitsOverHisReceiversAndNotShallowerThanTheLinebacke
         }
         PlayerAI& safety = AddPlayer({.isOffense = false, .index = 9, .position = {0, 0, 40}});
         AddCoordinators();
-        Step();
+        StartObjects();
         for (PlayerAI* r : receivers) Hold(*r);
         GameManager().state = PlayState::Snapped;
         Defense::package().zoneCreep.value = 4;
@@ -313,7 +313,7 @@ TEST_F(AiRoles, ClosestOpponentAndTeammateInSpot) {
     AddPlayer({.isOffense = false, .index = 7, .position = {-4, 0, 30}});
     PlayerAI& near = AddPlayer({.isOffense = true, .index = 1, .position = {1, 0, 25}});
     PlayerAI& tie = AddPlayer({.isOffense = true, .index = 2, .position = {-1, 0, 25}});
-    Step();
+    StartObjects();
     for (PlayerAI* ai : {&me, &lower, &near, &tie}) Hold(*ai);
 
     EXPECT_EQ(me.ClosestOpponent(Vector3(0, 0, 25)), &near.transform()) << "the first in list order on a tie";

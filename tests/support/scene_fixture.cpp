@@ -2,6 +2,7 @@
 
 #include "content/scenes.h"
 #include "content/store_catalog.h"
+#include "engine/core/time.h"
 #include "game/core/globals.h"
 
 namespace testing_support {
@@ -39,6 +40,13 @@ void SceneTest::LoadScene(std::string_view name) {
     // Between frames the load takes effect at once; its objects start in the next frame.
     Step();
     ASSERT_EQ(scenes.activeSceneName(), name) << "another scene took over while '" << name << "' loaded";
+}
+
+void SceneTest::StartObjects() {
+    const float scale = engine::Time::timeScale;
+    engine::Time::timeScale = 0.0f;
+    Step();
+    engine::Time::timeScale = scale;
 }
 
 bool SceneTest::StepUntil(const std::function<bool()>& predicate, int maxFrames) {

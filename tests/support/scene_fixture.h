@@ -39,6 +39,9 @@ protected:
     void LoadScene(std::string_view name);
 
     void Step(int frames = 1) { engine().RunFrames(frames); }
+    // Runs one frame without advancing game time: what was just built starts (Start runs before
+    // a frame's fixed steps, so a plain Step would also move it one step) and nothing moves.
+    void StartObjects();
     // Steps frame by frame until the predicate holds, at most maxFrames frames; true when it held.
     // A predicate that already holds runs no frame.
     bool StepUntil(const std::function<bool()>& predicate, int maxFrames);
