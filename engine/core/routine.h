@@ -31,14 +31,18 @@ struct RoutineHandle {
     explicit operator bool() const { return id != 0; }
 };
 
+class RoutineScheduler;
+
 class Routine {
 public:
     struct promise_type;
     using Handle = std::coroutine_handle<promise_type>;
 
+    // Awaiting a routine runs it at once; the parent goes on at once if it ended there, else it
+    // is resumed by the scheduler when the child ends.
     struct ChildAwaiter {
-        std::shared_ptr<bool> childDone;
-        bool await_ready() const noexcept { return !childDone || *childDone; }
+        bool ready = true;
+        bool await_ready() const noexcept { return ready; }
         void await_suspend(Handle) const noexcept {}
         void await_resume() const noexcept {}
     };
@@ -48,17 +52,13 @@ public:
         double until = 0.0;
         int frame = 0;
         std::function<bool()> condition;
-        std::shared_ptr<bool> childDone;
-        std::shared_ptr<bool> done = std::make_shared<bool>(false);
         std::exception_ptr exception;
-        Component* owner = nullptr;
+        RoutineScheduler* scheduler = nullptr;  // set when started
+        std::uint64_t id = 0;
 
         Routine get_return_object() noexcept { return Routine(Handle::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept {
-            *done = true;
-            return {};
-        }
+        std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() noexcept {}
         void unhandled_exception() noexcept { exception = std::current_exception(); }
 

@@ -167,10 +167,9 @@ TEST_F(RoutineTest, AwaitingAnotherRoutineResumesAfterIt) {
     runner->StartRoutine(runner->Parent());
     Step(17);  // 0.236 s
     EXPECT_EQ(runner->step, 1);
-    Step();  // the child's wait is over
-    EXPECT_EQ(runner->step, 10);
-    Step();
+    Step();  // the child's wait is over, and the parent goes on in the same frame
     EXPECT_EQ(runner->step, 2);
+    EXPECT_EQ(runner->resumedFrame, 18);
 }
 
 TEST_F(RoutineTest, StopRoutineAndStopAll) {
@@ -273,4 +272,119 @@ TEST_F(RoutineTest, ConditionThatThrowsAfterStartingRoutinesEndsOnlyItsRoutine) 
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("condition fault"), std::string::npos);
     EXPECT_NE(errors[0].find("'quitter'"), std::string::npos);
+}
+
+namespace {
+
+// Routines that await routines, as a timed sequence calls its parts.
+class Nester : public Component {
+public:
+    int step = 0;
+    int childTicks = 0;
+    int endedFrame = -1;
+    bool parentCarriedOn = false;
+
+    // `depth` nested routines, each waiting one frame and then awaiting the next level.
+    Routine Nested(int depth) {
+        co_await NextFrame{};
+        if (depth > 1) co_await Nested(depth - 1);
+    }
+    Routine Outer(int depth) {
+        co_await Nested(depth);
+        endedFrame = Time::frameCount;
+    }
+    Routine Ticking() {
+        for (;;) {
+            ++childTicks;
+            co_await NextFrame{};
+        }
+    }
+    Routine AwaitsTicking() {
+        co_await Ticking();
+        parentCarriedOn = true;
+    }
+    Routine ThrowsAfterAFrame() {
+        co_await NextFrame{};
+        throw std::runtime_error("child fault");
+    }
+    Routine ThrowsAtOnce() {
+        throw std::runtime_error("child fault");
+        co_return;
+    }
+    Routine AwaitsThrowing(bool atOnce) {
+        step = 1;
+        if (atOnce) {
+            co_await ThrowsAtOnce();
+        } else {
+            co_await ThrowsAfterAFrame();
+        }
+        parentCarriedOn = true;
+    }
+    Routine AwaitsAwaitsThrowing(bool atOnce) {
+        co_await AwaitsThrowing(atOnce);
+        parentCarriedOn = true;
+    }
+};
+
+class NestedRoutineTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        nester = &GameObject::Create("nester")->AddComponent<Nester>();
+    }
+    Nester* nester = nullptr;
+};
+
+}  // namespace
+
+TEST_F(NestedRoutineTest, AParentResumesInTheFrameItsChildEnds) {
+    for (int depth = 1; depth <= 5; ++depth) {
+        SCOPED_TRACE(depth);
+        const int start = Time::frameCount;
+        nester->endedFrame = -1;
+        nester->StartRoutine(nester->Outer(depth));
+        Step(depth + 2);
+        // One frame per wait, however deep the calls: as a loop of the same waits would take.
+        EXPECT_EQ(nester->endedFrame, start + depth);
+        EXPECT_EQ(engine().routines().running(), 0u);
+    }
+}
+
+TEST_F(NestedRoutineTest, StoppingAParentStopsTheChildItAwaits) {
+    const engine::RoutineHandle parent = nester->StartRoutine(nester->AwaitsTicking());
+    ASSERT_TRUE(parent);
+    Step(3);
+    EXPECT_EQ(nester->childTicks, 4);
+    nester->StopRoutine(parent);
+    Step(3);
+    EXPECT_EQ(nester->childTicks, 4);
+    EXPECT_FALSE(nester->parentCarriedOn);
+    EXPECT_EQ(engine().routines().running(), 0u);
+}
+
+TEST_F(NestedRoutineTest, AChildThatThrowsEndsItsParentsWaitAndThePartsAbove) {
+    struct Case {
+        const char* name;
+        bool atOnce;
+        bool twoLevels;
+    };
+    const Case cases[] = {
+        {"after a frame", false, false},
+        {"before its first wait", true, false},
+        {"two levels up, after a frame", false, true},
+        {"two levels up, before its first wait", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        nester->parentCarriedOn = false;
+        nester->StartRoutine(c.twoLevels ? nester->AwaitsAwaitsThrowing(c.atOnce) : nester->AwaitsThrowing(c.atOnce));
+        Step(4);
+        EXPECT_FALSE(nester->parentCarriedOn) << "a parent went on as if its child had finished";
+        EXPECT_EQ(engine().routines().running(), 0u);
+        const auto errors = Errors();
+        ASSERT_EQ(errors.size(), 1u) << "the fault is logged once";
+        EXPECT_NE(errors[0].find("child fault"), std::string::npos);
+        EXPECT_NE(errors[0].find("'nester'"), std::string::npos);
+    }
 }
