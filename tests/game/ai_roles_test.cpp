@@ -558,7 +558,7 @@ TEST_F(AiRoles, AZoneDefenderWithOneReceiverOrNoneCoversTheNearestRunner) {
     PlayerAI& linebacker = AddPlayer({.isOffense = false, .index = 4, .position = {-9, 0, 27}});
     PlayerAI& safety = AddPlayer({.isOffense = false, .index = 9, .position = {0, 0, 28}});
     AddCoordinators();
-    Step();
+    StartObjects();
     for (PlayerAI* ai : {&runner, &blocker, &linebacker}) Hold(*ai);
     GameManager().state = PlayState::Snapped;
     auto& assignments = DefenseGlobals().assignments;
