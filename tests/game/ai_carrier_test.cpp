@@ -216,3 +216,28 @@ TEST_F(AiCarrier, WithoutABallOrAPasserThePlayersKeepTheirSpots) {
         EXPECT_TRUE(Errors().empty());
     }
 }
+
+TEST_F(AiCarrier, BlockersTakeTheNearestManAndTurnTheirBackToTheCarrierOnceOnHim) {
+    struct Case {
+        float defenderZ;
+        bool onHim;
+    };
+    for (const Case c : {Case{46.5f, true}, Case{49, false}}) {
+        SCOPED_TRACE(c.defenderZ);
+        ASSERT_NO_FATAL_FAILURE(LoadScene("AiField"));
+        GameManager().state = PlayState::Caught;
+        const GameObject& runner = Runner({0, 0, 40}, {0, 0, 5});
+        PlayerAI& blocker = AddPlayer({.index = 3, .position = {0, 0, 45}});
+        blocker.rb->SetConstraints(engine::RigidbodyConstraints::FreezeAll);
+        PlayerAI& defender = AddPlayer({.isOffense = false, .index = 4, .position = {1, 0, c.defenderZ}});
+        defender.transform().SetRotation(math::Euler(0, 180, 0));
+        Hold(defender);
+        AddPlayer({.isOffense = false, .index = 5, .position = {-20, 0, 60}});
+        StartAndStep();
+        ExpectNear(blocker.moveTarget, {1, 0, c.defenderZ}, 1e-3f);
+        // His back to where the carrier was when he decided.
+        const Vector3 carrier = runner.transform().position() - Vector3(0, 0, 5) * engine::Time::fixedDeltaTime;
+        ExpectNear(blocker.lookTarget, c.onHim ? 2.0f * blocker.position() - carrier : Vector3(1, 0, c.defenderZ),
+                   1e-3f);
+    }
+}

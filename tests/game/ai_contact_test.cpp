@@ -82,6 +82,9 @@ protected:
         return ball;
     }
 
+    GameObject& PlayersBody(const Vector3& at);
+    GameObject& PlayerWithTheBall(const Vector3& at);
+
     static bool Triggered(PlayerAI& ai, const char* trigger) {
         const engine::Animator* animator = AnimatorOf(ai);
         return animator && animator->GetTrigger(trigger);
@@ -108,31 +111,39 @@ TEST_F(AiContact, AnyOpposingTouchTacklesTheCarrierEvenADefenderRunningAway) {
     EXPECT_TRUE(Errors().empty());
 }
 
-TEST_F(AiContact, ADefenderReachingThePasserIsASackSpottedAtTheBallWithTheTacklersOffset) {
-    GameManager().state = PlayState::Snapped;
-    GameManager().CompletionStreak = 3;
-    GameManager().seriesStats.rushYards = 0;
-    FieldPosition().SetX(1);
-    // The passer's hit box and the hand that holds the ball.
+// The player's hit box.
+GameObject& AiContact::PlayersBody(const Vector3& at) {
     GameObject& hitBox = *GameObject::Create("HitBox");
     hitBox.tag = "QB";
-    hitBox.transform().SetPosition({1, 0, 14});
+    hitBox.transform().SetPosition(at);
     auto& hitBody = hitBox.AddComponent<engine::Rigidbody>();
     hitBody.SetIsKinematic(true);
     auto& capsule = hitBox.AddComponent<engine::CapsuleCollider>();
     capsule.SetRadius(0.35f);
     capsule.SetHeight(1.9f);
     capsule.SetCenter({0, 0.95f, 0});
+    return hitBox;
+}
+
+// The player's hit box, and his hand holding the ball.
+GameObject& AiContact::PlayerWithTheBall(const Vector3& at) {
+    GameObject& hitBox = PlayersBody(at);
     GameObject& hand = *GameObject::Create("Hand", &hitBox.transform());
     hand.tag = "Hand";
     hand.transform().SetLocalPosition({0.3f, 1.5f, 0.5f});
-    GameObject& ball = BallHeldBy(hand, {0, 0, 0.1f});
+    return BallHeldBy(hand, {0, 0, 0.1f});
+}
 
+TEST_F(AiContact, ADefenderReachingThePasserIsASackSpottedAtTheBallWithTheTacklersOffset) {
+    GameManager().state = PlayState::Snapped;
+    GameManager().CompletionStreak = 3;
+    FieldPosition().SetX(1);
+    int sacks = 0;
+    Events().OnSack.Add(&sacks, "Count", [&sacks] { ++sacks; });
+    GameObject& ball = PlayerWithTheBall({1, 0, 14});
     PlayerAI& rusher = Add(false, 0, {3.5f, 0, 16}, 180);
     Run(rusher, math::Normalized(Vector3(-2.5f, 0, -2)) * 5.0f);
 
-    int sacks = 0;
-    Events().OnSack.Add(&sacks, "Count", [&sacks] { ++sacks; });
     ASSERT_TRUE(StepUntil([&] { return GameManager().state == PlayState::End; }, 72 * 2));
     const float ballZ = ball.transform().position().z;
     EXPECT_EQ(sacks, 1);
@@ -144,10 +155,59 @@ TEST_F(AiContact, ADefenderReachingThePasserIsASackSpottedAtTheBallWithTheTackle
     EXPECT_GT(rusher.position().x, 1.5f);
     EXPECT_NEAR(FieldPosition().x(), rusher.position().x, 0.1f);
     EXPECT_NEAR(GameManager().seriesStats.rushYards, ballZ - 20, 1e-4f);
+    EXPECT_NEAR(GameManager().saveGame.qbRushYards, ballZ - 20, 1e-4f);
     EXPECT_TRUE(rusher.tackled);
     EXPECT_TRUE(Triggered(rusher, "IsTackling"));
     EXPECT_FALSE(Triggered(rusher, "GotTackled")) << "the tackler lunges, he is not tackled";
     EXPECT_TRUE(rusher.tackleAudioSource->isPlaying());
+}
+
+TEST_F(AiContact, ThePlayerCarryingTheBallIsTackledNotSacked) {
+    struct Case {
+        bool receiverMode;
+        bool practice;
+    };
+    for (const Case c : {Case{false, false}, Case{true, false}, Case{false, true}}) {
+        SCOPED_TRACE(::testing::Message() << c.receiverMode << c.practice);
+        ASSERT_NO_FATAL_FAILURE(LoadScene("AiField"));
+        GameManager().state = PlayState::Caught;
+        GameManager().practiceMode = c.practice;
+        GameManager().CompletionStreak = 2;
+        GameManager().seriesStats = {};
+        GameManager().saveGame.qbRushYards = 0;
+        QBMoveTargetStatics().SetIsReceiver(c.receiverMode);
+        FieldPosition().ResetPosition(20);
+        int sacks = 0;
+        Events().OnSack.Add(&sacks, "Count", [&sacks] { ++sacks; });
+        GameObject& ball = PlayerWithTheBall({0, 0, 34});
+        // His own step pursues the player and dives at him.
+        const PlayerAI& tackler = Add(false, 9, {0, 0, 37}, 180);
+        ASSERT_TRUE(StepUntil([&] { return GameManager().state == PlayState::End; }, 72 * 3));
+        const float gain = ball.transform().position().z - 20;
+        EXPECT_EQ(sacks, 0);
+        EXPECT_NEAR(FieldPosition().z, 20 + gain, 1e-4f);
+        EXPECT_TRUE(QBStatics().tackled);
+        EXPECT_TRUE(tackler.tackled);
+        EXPECT_EQ(GameManager().seriesStats.passesCompleted, c.receiverMode ? 1 : 0);
+        EXPECT_NEAR(GameManager().seriesStats.rushYards, c.receiverMode ? 0 : gain, 1e-4f);
+        EXPECT_NEAR(GameManager().saveGame.qbRushYards, c.receiverMode || c.practice ? 0 : gain, 1e-4f);
+        QBStatics().tackled = false;
+        QBMoveTargetStatics().SetIsReceiver(false);
+    }
+}
+
+TEST_F(AiContact, TouchingThePlayerWhileAnAiReceiverCarriesTheBallTacklesNobody) {
+    GameManager().state = PlayState::Caught;
+    PlayersBody({0, 0, 34});
+    PlayerAI& carrier = Add(true, 8, {10, 0, 30});
+    Hold(carrier);
+    BallHeldBy(carrier.gameObject());
+    PlayerAI& defender = Add(false, 9, {0, 0, 36}, 180);
+    Run(defender, {0, 0, -3});
+    Step(72);
+    EXPECT_EQ(GameManager().state, PlayState::Caught);
+    EXPECT_FALSE(QBStatics().tackled);
+    EXPECT_FALSE(defender.tackled);
 }
 
 TEST_F(AiContact, ARouteRunnerNeitherShovesNorIsShovedUntilTheCatch) {
