@@ -8,6 +8,7 @@
 #include "content/field_scene.h"
 #include "engine/core/engine.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/xr/scripted_xr.h"
 #include "game/ai/player_ai.h"
 #include "game/core/events.h"
 #include "game/core/field_position.h"
@@ -86,6 +87,40 @@ TEST_F(AiFieldContact, ACaughtBallIsRunDownTackledAndSpottedWhereTheCarrierWentD
     EXPECT_LT(FieldPosition().z, down.z + 3);
     EXPECT_NE(FieldPosition().z, line);
     EXPECT_EQ(sacks, 0);
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
+TEST_F(AiFieldContact, ARunnerBesideTheHandWithTheBallReachesForTheHandoff) {
+    // The hands held out wide on either side.
+    for (const auto side : {engine::xr::Side::Left, engine::xr::Side::Right}) {
+        engine::xr::ControllerState& hand = xr().input(side);
+        hand.tracked = true;
+        hand.position = {side == engine::xr::Side::Left ? -2.5f : 2.5f, 1.2f, 0.3f};
+    }
+    Step(3);
+    std::vector<engine::GameObject*> hands = engine::FindObjectsWithTag("Hand");
+    ASSERT_EQ(hands.size(), 2u);
+    const bool firstRight = hands[0]->transform().position().x > hands[1]->transform().position().x;
+    engine::GameObject& holding = *hands[firstRight ? 0 : 1];
+    engine::GameObject& empty = *hands[firstRight ? 1 : 0];
+    ASSERT_GT(math::Distance(holding.transform().position(), empty.transform().position()), 4);
+    ball->AttachTo(holding, holding.transform().position());
+    GameManager().state = PlayState::Snapped;
+    PlayerAI* runner = Receiver();
+    ASSERT_TRUE(runner);
+    const auto standBeside = [&](const engine::GameObject& hand) {
+        const Vector3 at = hand.transform().position();
+        runner->rb->SetPosition({at.x + 0.5f, 0, at.z});
+        Step(3);
+    };
+    standBeside(empty);
+    EXPECT_FALSE(runner->handoff) << "the empty hand holds nothing to hand off";
+    standBeside(holding);
+    EXPECT_TRUE(runner->handoff);
+    EXPECT_LT(math::Distance(runner->moveTarget, ball->transform().position()), 0.01f) << "he goes for the ball";
+    runner->rb->SetPosition({20, 0, 30});
+    Step(3);
+    EXPECT_FALSE(runner->handoff);
     EXPECT_TRUE(Errors().empty()) << Errors().front();
 }
 
