@@ -4,6 +4,7 @@
 
 #include "content/meshes.h"
 #include "content/player_model.h"
+#include "engine/anim/animator.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
@@ -92,6 +93,9 @@ void BuildRig() {
     auto& camera = eye.AddComponent<engine::Camera>();
     camera.fieldOfView = 70;
     camera.backgroundColor = {0.45f, 0.62f, 0.85f, 1};
+    // The view's blink while the player jumps into a receiver: the catch transitions set its
+    // "Teleport" parameter, on real time while the game stands still.
+    eye.AddComponent<engine::Animator>().updateMode = engine::AnimatorUpdateMode::UnscaledTime;
 
     engine::GameObject& body = *engine::GameObject::Create("QB_MoveTarget");
     body.layer = layers::QuarterbackBody;
@@ -123,6 +127,11 @@ void BuildRig() {
         auto& touch = hand.AddComponent<engine::SphereCollider>();
         touch.SetIsTrigger(true);
         touch.SetRadius(0.15f);
+        // The palm stays live when the touch sphere is off, so a hand inside the catch zone of a
+        // pass in the air touches the ball.
+        auto& palm = hand.AddComponent<engine::BoxCollider>();
+        palm.SetIsTrigger(true);
+        palm.SetSize({0.09f, 0.04f, 0.18f});
         auto& steam = hand.AddComponent<HandSteamVR>(right);
         engine::GameObject& neutral =
             AddMeshPart(&hand.transform(), "Neutral Hand", BoxMesh({0.09f, 0.04f, 0.18f}), glove);

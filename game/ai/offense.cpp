@@ -11,6 +11,7 @@
 #include "game/ai/player_ai.h"
 #include "game/core/game_manager.h"
 #include "game/play/football.h"
+#include "game/play/hit_box.h"
 #include "game/plays/playbook.h"
 
 namespace {
@@ -93,8 +94,10 @@ engine::Routine Offense::DelayedReceiverSwap() {
     // The pass may have ended meanwhile.
     const OffenseRecord& offense = OffenseGlobals();
     if (!offense.catcher || !GameManager().saveGame.playCatch || GameManager().state != PlayState::Thrown) co_return;
-    // Moving the player into the catcher's body belongs to the catching transitions; until they
-    // exist the swap only shows where to catch.
+    auto* ball = offense.football ? offense.football->gameObject().GetComponent<Football>() : nullptr;
+    auto* catcherRb = offense.catcher->gameObject().GetComponent<engine::Rigidbody>();
+    const auto* hitBox = offense.qb ? offense.qb->gameObject().GetComponent<HitBox>() : nullptr;
+    if (ball && catcherRb && hitBox && hitBox->qbRB) ball->TransitionToReceiver(*catcherRb, *offense.qb, *hitBox->qbRB);
     if (catchAreaDisplay) {
         catchAreaDisplay->transform().SetPosition(offense.catchableZone[0].point);
         catchAreaDisplay->SetActive(true);

@@ -35,6 +35,12 @@ void WireHandLinks() {
     ball.untouchHoldingHand = [](engine::GameObject& football) {
         if (Hand* hand = HandHolding(football)) hand->Untouch();
     };
+    ball.ballToRightHand = [](engine::GameObject& football) {
+        if (Hand* hand = HandStatics().RightHand.get()) hand->BallToHand(football);
+    };
+    InteractionLinkage().transitionToCaught = [](engine::GameObject& football) {
+        if (auto* ball = football.GetComponent<Football>()) ball->TransitionToCaught();
+    };
     QBLinkage().inputDirection = [] { return HandStatics().InputDirection(); };
     HitBoxLinks& hitBox = HitBoxLinkage();
     hitBox.setInPocket = [](bool inPocket) { HandStatics().InPocket = inPocket; };

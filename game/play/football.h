@@ -60,6 +60,8 @@ struct FootballLinks {
     bool (*sceneFadeDone)() = nullptr;
     // Scene changes; unset, the engine's scene manager loads the name.
     void (*activateScene)(const char* sceneName) = nullptr;
+    // Puts the ball into the player's right hand without a grab gesture.
+    void (*ballToRightHand)(engine::GameObject& ball) = nullptr;
 };
 
 FootballLinks& FootballLinkage();
@@ -126,6 +128,7 @@ public:
     void Awake() override;
     void Start() override;
     void Update() override;
+    void OnDestroy() override;
     void OnCollisionEnter(const engine::Collision& collision) override;
 
     void RevealModels();
@@ -137,6 +140,17 @@ public:
     // Headset blinks of the field-goal toggle, on unscaled time.
     engine::Routine BlinkOut();
     engine::Routine BlinkIn();
+
+    // The player takes over a receiver. Each transition is a routine that freezes or slows game time
+    // while it waits on real time, blinks the view and swaps the player's body (`qbRb`, found by
+    // `qb`, his head or hit box) with the receiver's; it always hands the time scale back at 1.
+    // While one runs (`transferringPossession`) a second catcher or receiver transition is refused.
+    // An AI receiver holds a caught ball: the player carries it on from his place.
+    void TransitionToCatcher(engine::Rigidbody& receivingPlayerRb, engine::Transform& qb, engine::Rigidbody& qbRb);
+    // The pass is in the air: the player moves into its receiver to catch it himself.
+    void TransitionToReceiver(engine::Rigidbody& receivingPlayerRb, engine::Transform& qb, engine::Rigidbody& qbRb);
+    // The player grabbed the flying ball: the catch counts unless his head is out of bounds.
+    void TransitionToCaught();
 
 private:
     void UpdateStart();
@@ -158,4 +172,19 @@ private:
     engine::Routine RestartPlay();
     engine::Routine BonusTime();
     engine::Routine FirstOpponent();
+
+    // Catch transitions (catch_transitions.cpp).
+    engine::Routine CatcherTransition(engine::Ref<engine::Rigidbody> receiver, engine::Ref<engine::Transform> qb,
+                                      engine::Ref<engine::Rigidbody> qbRb);
+    engine::Routine ReceiverTransition(engine::Ref<engine::Rigidbody> receiver, engine::Ref<engine::Transform> qb,
+                                       engine::Ref<engine::Rigidbody> qbRb);
+    engine::Routine CaughtTransition();
+    engine::Routine SlowToStop();
+    void SwapBodies(engine::Rigidbody* receiver, const engine::Transform* qb, engine::Rigidbody* qbRb,
+                    const engine::Vector3& receiverAt);
+    void FaceTheBall(const engine::Rigidbody& qbRb, const engine::Vector3& receiverAt);
+    void AddCatchCapsule();
+    void SetTeleport(bool teleport);
+    void PlayTeleportSound();
+    bool CaughtOutOfBounds() const;
 };
