@@ -10,6 +10,7 @@
 #include "game/core/game_manager.h"
 #include "game/core/player_stats.h"
 #include "game/play/football.h"
+#include "game/play/qb.h"
 
 using engine::Transform;
 using engine::Vector3;
@@ -75,8 +76,17 @@ void PlayerAI::StepCaught(const Vector3& pos, const Vector3& sv) {
 
 void PlayerAI::CarryBall(const Vector3& pos, const Vector3& sv) {
     GameManagerRecord& gm = GameManager();
-    // Handing the carry to the human player needs the catch transitions; until the ball offers
-    // them the receiver runs with the ball himself.
+    // With the catch settings the human player takes the carry over; tried every step until the
+    // hand-over starts. Without the ball's component or the player's body he runs with it himself.
+    if ((gm.saveGame.playAsReceiver || gm.saveGame.playCatch) && !FootballStatics().transferringPossession &&
+        !QBMoveTargetStatics().IsReceiver()) {
+        if (!qbRb) TakePasserBody();
+        auto* ball = football ? football->gameObject().GetComponent<Football>() : nullptr;
+        if (ball && rb && qb && qbRb) {
+            ball->TransitionToCatcher(*rb, *qb, *qbRb);
+            return;
+        }
+    }
     if (pac) pac->Catch(true);
 
     // The time spent running backwards adds up over the whole play.

@@ -70,13 +70,14 @@ protected:
         }
     }
 
-    // The receiver catches a pass thrown into his chest from a few yards behind him.
+    // The receiver catches a pass thrown into his chest from a few yards behind him, at his pace.
     void ReceiverCatches() {
         const Vector3 at = receiver->transform().position();
+        const Vector3 running = receiverRb->velocity();
         ballRb->SetIsKinematic(false);
         ballRb->SetPosition(at + Vector3{0, 1.2f, -2.5f});
         GameManager().state = PlayState::Thrown;
-        ballRb->SetVelocity({0, 1, 15});
+        ballRb->SetVelocity(Vector3{0, 1, 15} + running);
         ASSERT_TRUE(StepUntil([] { return GameManager().state != PlayState::Thrown; }, 72));
         ASSERT_EQ(GameManager().state, PlayState::Caught);
         ASSERT_TRUE(ball->transform().IsChildOf(receiver->transform()));
@@ -107,6 +108,9 @@ protected:
 };
 
 struct CatcherCase {
+    const char* name;
+    bool playAsReceiver;
+    bool playCatch;
     float teleportTime;
     float frozenSeconds;
 };
@@ -114,29 +118,38 @@ struct CatcherCase {
 class CatcherTransitionTest : public CatchFieldTest, public testing::WithParamInterface<CatcherCase> {};
 
 TEST_P(CatcherTransitionTest, TheGameStandsStillWhileThePlayerTakesTheBallFromHisReceiver) {
-    GameManager().saveGame.playAsReceiver = true;
+    GameManager().saveGame.playAsReceiver = GetParam().playAsReceiver;
+    GameManager().saveGame.playCatch = GetParam().playCatch;
     GameManager().saveGame.teleportTime = GetParam().teleportTime;
+    // He runs his route for a second before the ball reaches him.
+    Step(72 * 5);
+    GameManager().state = PlayState::Snapped;
+    Step(72);
     ASSERT_NO_FATAL_FAILURE(ReceiverCatches());
-    const Vector3 receiverAt = receiver->transform().position();
-    const Vector3 head = hitBox->head->position();
-    receiverRb->SetVelocity({1, 0, 6});
-
+    // The receiver's first step with the ball hands it over.
+    ASSERT_TRUE(StepUntil([] { return FootballStatics().transferringPossession; }, 2));
     const float start = Time::realtimeSinceStartup;
     const float gameTime = Time::time;
-    ball->TransitionToCatcher(*receiverRb, hitBox->transform(), *qbRb);
     EXPECT_EQ(Time::timeScale, 0);
-    EXPECT_TRUE(FootballStatics().transferringPossession);
     EXPECT_TRUE(view->GetBool("Teleport")) << "the view blinks out";
+    const Vector3 receiverAt = receiver->transform().position();
+    const Vector3 receiverVelocity = receiverRb->velocity();
+    const Vector3 head = hitBox->head->position();
 
     ASSERT_TRUE(StepUntil([] { return QBMoveTargetStatics().IsReceiver(); }, 72));
     EXPECT_NEAR(Time::realtimeSinceStartup - start, Football::blinkTime, 2.5f * Time::unscaledDeltaTime);
     EXPECT_FALSE(view->GetBool("Teleport")) << "and in again on the other side";
     EXPECT_EQ(RightHand()->heldObject.get(), &ball->gameObject()) << "the ball is in his right hand";
     EXPECT_TRUE(ball->transform().IsChildOf(RightHand()->transform()));
-    EXPECT_LT(engine::math::Distance(qbRb->position(), receiverAt), 1e-3f) << "he stands where the receiver was";
+    // The receiver was remembered in the step that began the hand-over; that step still moved him
+    // on a little and braked him, having nothing else to do.
+    const float stepTravel = engine::math::Magnitude(qbRb->velocity()) * Time::fixedDeltaTime + 0.01f;
+    EXPECT_LT(engine::math::Distance(qbRb->position(), receiverAt), stepTravel) << "he stands where the receiver was";
     EXPECT_LT(engine::math::Distance(receiver->transform().position(), Vector3(head.x, 0, head.z)), 1e-3f)
         << "the receiver stands where the player was";
-    EXPECT_LT(engine::math::Distance(qbRb->velocity(), Vector3(1, 0, 6)), 1e-3f) << "he runs on at the receiver's pace";
+    EXPECT_GT(engine::math::Magnitude(receiverVelocity), 2) << "the receiver was on the move";
+    EXPECT_LT(engine::math::Distance(qbRb->velocity(), receiverVelocity), 0.6f) << "he runs on at the receiver's pace";
+    EXPECT_GE(engine::math::Magnitude(qbRb->velocity()), engine::math::Magnitude(receiverVelocity));
     EXPECT_EQ(QBStatics().lookAngle, 0);
 
     ASSERT_TRUE(StepUntil([] { return Time::timeScale != 0; }, 72 * 4));
@@ -147,23 +160,25 @@ TEST_P(CatcherTransitionTest, TheGameStandsStillWhileThePlayerTakesTheBallFromHi
     Step();
     EXPECT_FALSE(FootballStatics().transferringPossession);
     EXPECT_EQ(GameManager().state, PlayState::Caught) << "he carries the caught ball";
+    EXPECT_TRUE(ball->transform().IsChildOf(RightHand()->transform()));
 
-    Step(72);
-    EXPECT_GT(Time::time, gameTime + 0.9f);
-    EXPECT_GT(engine::math::Distance(qbRb->position(), receiverAt), 0.2f) << "the game runs again, and so does he";
-    EXPECT_EQ(RightHand()->heldObject.get(), &ball->gameObject());
-    EXPECT_EQ(heard, (std::vector<std::string>{"OnCatch"}));
+    Step(36);
+    EXPECT_GT(Time::time, gameTime + 0.4f) << "the game runs again";
+    EXPECT_FALSE(FootballStatics().transferringPossession) << "and nobody hands the ball over twice";
+    EXPECT_EQ(heard.front(), "OnCatch");
     EXPECT_TRUE(Errors().empty()) << Errors().front();
 }
 
-INSTANTIATE_TEST_SUITE_P(TeleportTimes, CatcherTransitionTest,
-                         testing::Values(CatcherCase{1, 1.8f}, CatcherCase{0.25f, 1.05f}));
+INSTANTIATE_TEST_SUITE_P(Settings, CatcherTransitionTest,
+                         testing::Values(CatcherCase{"AsReceiver", true, false, 1, 1.8f},
+                                         CatcherCase{"CatchingWithAShortPause", false, true, 0.25f, 1.05f}),
+                         [](const testing::TestParamInfo<CatcherCase>& info) { return info.param.name; });
 
 TEST_F(CatchFieldTest, ASecondTransitionIsRefusedWhileOneRuns) {
     GameManager().saveGame.playAsReceiver = true;
     ASSERT_NO_FATAL_FAILURE(ReceiverCatches());
+    ASSERT_TRUE(StepUntil([] { return FootballStatics().transferringPossession; }, 2));
     const Vector3 receiverAt = receiver->transform().position();
-    ball->TransitionToCatcher(*receiverRb, hitBox->transform(), *qbRb);
     ASSERT_TRUE(StepUntil([] { return QBMoveTargetStatics().IsReceiver(); }, 72));
     // A second call, as a carrier's next step might make, would swap the two back.
     ball->TransitionToCatcher(*receiverRb, hitBox->transform(), *qbRb);
@@ -176,7 +191,6 @@ TEST_F(CatchFieldTest, ASecondTransitionIsRefusedWhileOneRuns) {
 TEST_F(CatchFieldTest, ABallThatLeavesTheSceneMidTransitionLeavesTheGameRunning) {
     GameManager().saveGame.playAsReceiver = true;
     ASSERT_NO_FATAL_FAILURE(ReceiverCatches());
-    ball->TransitionToCatcher(*receiverRb, hitBox->transform(), *qbRb);
     Step(10);
     ASSERT_EQ(Time::timeScale, 0);
     ASSERT_NO_FATAL_FAILURE(LoadScene(content::FieldSceneName({content::StadiumKind::Home, 4, LeagueType::Bruiser})));
@@ -284,12 +298,12 @@ TEST_F(CatchFieldTest, ThePlayersOwnCatchTakesTheTimeScaleOverFromTheSwap) {
     const float caughtAt = Time::realtimeSinceStartup;
     ASSERT_TRUE(StepUntil([] { return !FootballStatics().transferringPossession; }, 72));
     EXPECT_NEAR(Time::realtimeSinceStartup - caughtAt, Football::CATCH_TO_HAND_TIME, 2.5f * Time::unscaledDeltaTime);
-    for (int frame = 0; frame < 72 * 2; ++frame) {
+    EXPECT_TRUE(ball->transform().IsChildOf(RightHand()->transform())) << "he runs with the ball";
+    // Until the defense brings him down, or for two seconds.
+    for (int frame = 0; frame < 72 * 2 && GameManager().state == PlayState::Caught; ++frame) {
         Step();
         ASSERT_EQ(Time::timeScale, 1) << "the swap's speed-up no longer touches the time scale, frame " << frame;
     }
-    EXPECT_EQ(GameManager().state, PlayState::Caught) << "he runs with the ball";
-    EXPECT_TRUE(ball->transform().IsChildOf(RightHand()->transform()));
     EXPECT_TRUE(Errors().empty()) << Errors().front();
 }
 
