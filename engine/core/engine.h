@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/game_object.h"
+#include "engine/core/scene_manager.h"
 #include "engine/core/time.h"
 
 namespace engine {
@@ -61,54 +62,6 @@ public:
     virtual void BeforeUpdate() {}           // after input, before Update
     virtual void Render() {}                 // after LateUpdate
     virtual void EndOfFrame() {}             // after end-of-frame destruction and scene changes
-};
-
-// A background scene load. Progress stops at 0.9 until activation is allowed; then the scene
-// replaces the current one and progress is 1.
-struct AsyncOperation {
-    std::string sceneName;
-    float progress = 0.0f;
-    bool allowSceneActivation = true;
-    bool isDone = false;
-    bool failed = false;  // unknown scene: nothing loads
-};
-
-using SceneBuilder = std::function<void()>;
-
-class SceneManager {
-public:
-    void Register(std::string name, SceneBuilder builder);
-    bool Has(std::string_view name) const;
-    std::vector<std::string> Names() const;
-
-    // Takes effect at the end of the frame; outside a frame at once, or, when asked for by a scene
-    // builder, a loaded notification or a hook the engine is running, as soon as that returns.
-    // An unknown name logs one error line, leaves the current scene running and returns false.
-    bool LoadScene(std::string_view name);
-    std::shared_ptr<AsyncOperation> LoadSceneAsync(std::string_view name);
-
-    const std::string& activeSceneName() const { return active_; }
-    std::string startScene;
-
-    // Called with the scene's name after a scene has been built.
-    using LoadedHandler = std::function<void(const std::string&)>;
-    int AddSceneLoaded(LoadedHandler handler);
-    void RemoveSceneLoaded(int id);
-
-private:
-    friend class Engine;
-    explicit SceneManager(Engine& engine) : engine_(engine) {}
-    void ProcessPending();
-    void ActivatePending();
-    void Activate(const std::string& name);
-
-    Engine& engine_;
-    std::map<std::string, SceneBuilder, std::less<>> builders_;
-    std::string active_;
-    std::string pending_;
-    std::vector<std::shared_ptr<AsyncOperation>> loading_;
-    std::vector<std::pair<int, LoadedHandler>> loaded_;
-    int nextHandlerId_ = 1;
 };
 
 using PrefabFactory = std::function<GameObject*()>;
@@ -215,6 +168,13 @@ private:
     std::vector<TimedDestroy> timedDestroys_;
     std::vector<std::shared_ptr<Object*>> destroyQueue_;
     std::map<std::string, PrefabFactory, std::less<>> prefabs_;
+    struct Spawn {
+        Vector3 position{0.0f};
+        Quaternion rotation{1.0f, 0.0f, 0.0f, 0.0f};
+        Transform* parent = nullptr;
+        bool pending = false;  // the next object made is the root of the prefab being instantiated
+    };
+    Spawn spawn_;
     double time_ = 0, unscaledTime_ = 0, fixedTime_ = 0;
     int fixedStepsLastFrame_ = 0;
     bool inFrame_ = false;
@@ -227,6 +187,8 @@ private:
 bool RunGuarded(Component& component, std::string_view hook, const std::function<void()>& call);
 // The log line for an exception escaping a component's hook or routine.
 void ReportException(const Component& component, std::string_view hook);
+// The text of the exception being handled (inside a catch block).
+std::string CurrentExceptionText();
 
 // Look-ups over the running engine's active objects.
 GameObject* Find(std::string_view name);

@@ -258,6 +258,58 @@ TEST_F(HookOrderTest, PrefabsInstantiateAtPoseUnderParent) {
     EXPECT_EQ(Errors().size(), 1u);
 }
 
+namespace {
+
+// Writes down the world pose its object has when it wakes and when it is enabled.
+class PoseAtWake : public Component {
+public:
+    void Awake() override {
+        awakePosition = transform().position();
+        awakeForward = transform().forward();
+    }
+    void OnEnable() override { enablePosition = transform().position(); }
+    engine::Vector3 awakePosition{-1}, awakeForward{-1}, enablePosition{-1};
+};
+
+}  // namespace
+
+TEST_F(HookOrderTest, InstantiatedPartsWakeAtTheGivenPose) {
+    engine::RegisterPrefab("Post", [] {
+        GameObject* root = GameObject::Create("Post");
+        root->AddComponent<PoseAtWake>();
+        GameObject* top = GameObject::Create("Top", &root->transform());
+        top->transform().SetLocalPosition({0, 0, 2});
+        top->AddComponent<PoseAtWake>();
+        return root;
+    });
+    GameObject* parent = GameObject::Create("parent");
+    parent->transform().SetPosition({10, 0, 0});
+    parent->transform().SetEulerAngles({0, 180, 0});
+    struct Case {
+        const char* name;
+        engine::Transform* parent;
+    };
+    for (const Case& c : {Case{"at the top", nullptr}, Case{"under a parent", &parent->transform()}}) {
+        SCOPED_TRACE(c.name);
+        GameObject* post = engine::Instantiate("Post", {1, 2, 3}, engine::math::Euler(0, 90, 0), c.parent);
+        ASSERT_NE(post, nullptr);
+        EXPECT_EQ(post->transform().parent(), c.parent);
+        const PoseAtWake& root = *post->GetComponent<PoseAtWake>();
+        const PoseAtWake& top = *post->transform().Find("Top")->gameObject().GetComponent<PoseAtWake>();
+        for (const engine::Vector3& seen : {root.awakePosition, root.enablePosition}) {
+            EXPECT_NEAR(seen.x, 1.0f, 1e-5f);
+            EXPECT_NEAR(seen.y, 2.0f, 1e-5f);
+            EXPECT_NEAR(seen.z, 3.0f, 1e-5f);
+        }
+        EXPECT_NEAR(root.awakeForward.x, 1.0f, 1e-5f);
+        // The part two yards ahead of the root, turned a quarter to +x.
+        EXPECT_NEAR(top.awakePosition.x, 3.0f, 1e-5f);
+        EXPECT_NEAR(top.awakePosition.z, 3.0f, 1e-5f);
+        EXPECT_NEAR(post->transform().position().x, 1.0f, 1e-5f);
+    }
+    EXPECT_TRUE(Errors().empty());
+}
+
 // Fixed steps come from a scaled-time accumulator: count them over many frames.
 struct FixedStepCase {
     float timeScale;
