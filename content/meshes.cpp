@@ -1,6 +1,8 @@
 #include "content/meshes.h"
 
 #include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <map>
 #include <numbers>
 #include <tuple>
@@ -194,6 +196,37 @@ engine::GameObject& AddMeshPart(engine::Transform* parent, const std::string& na
     part.transform().SetLocalScale(pose.scale);
     part.AddComponent<engine::MeshFilter>().sharedMesh = std::move(mesh);
     part.AddComponent<engine::MeshRenderer>().SetSharedMaterial(std::move(material));
+    return part;
+}
+
+engine::MeshPtr AssembleMesh(const std::string& key, const std::vector<MeshPiece>& pieces, int slots) {
+    return Cached("assembly:" + key, [&](engine::Mesh& mesh) {
+        std::vector<engine::CombineInstance> perSlot;
+        for (int slot = 0; slot < slots; ++slot) {
+            std::vector<engine::CombineInstance> parts;
+            for (const MeshPiece& piece : pieces) {
+                if (piece.slot != slot) continue;
+                const engine::Matrix4x4 matrix = glm::translate(engine::Matrix4x4{1.0f}, piece.pose.position) *
+                                                 glm::mat4_cast(engine::math::Euler(piece.pose.euler)) *
+                                                 glm::scale(engine::Matrix4x4{1.0f}, piece.pose.scale);
+                parts.push_back({piece.mesh, 0, matrix});
+            }
+            auto merged = std::make_shared<engine::Mesh>(key + " slot " + std::to_string(slot));
+            merged->CombineMeshes(parts, true, true);
+            perSlot.push_back({merged, 0, engine::Matrix4x4{1.0f}});
+        }
+        mesh.CombineMeshes(perSlot, false, false);
+    });
+}
+
+engine::GameObject& AddAssembly(engine::Transform* parent, const std::string& name, engine::MeshPtr mesh,
+                                std::vector<engine::MaterialPtr> materials, const PartPose& pose) {
+    engine::GameObject& part = *engine::GameObject::Create(name, parent);
+    part.transform().SetLocalPosition(pose.position);
+    part.transform().SetLocalRotation(engine::math::Euler(pose.euler));
+    part.transform().SetLocalScale(pose.scale);
+    part.AddComponent<engine::MeshFilter>().sharedMesh = std::move(mesh);
+    part.AddComponent<engine::MeshRenderer>().SetSharedMaterials(std::move(materials));
     return part;
 }
 

@@ -2,6 +2,7 @@
 // Procedural solids every scene is built from. Meshes are shared assets: one mesh per shape and
 // size, reused by every object that draws it, so a renderer uploads each once.
 #include <string>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/render/material.h"
@@ -33,6 +34,22 @@ struct PartPose {
 // A child object that draws `mesh` with `material` at `pose` under `parent`.
 engine::GameObject& AddMeshPart(engine::Transform* parent, const std::string& name, engine::MeshPtr mesh,
                                 engine::MaterialPtr material, const PartPose& pose = {});
+
+// One solid of an assembly: its shape, the material slot it is painted with, and where it sits.
+struct MeshPiece {
+    engine::MeshPtr mesh;
+    int slot = 0;
+    PartPose pose;
+};
+
+// The pieces merged into one mesh with a sub-mesh per material slot (slots 0 to slots − 1), so an
+// object of many solids is one renderer and few draw calls. Shared by key: the same key gives the
+// same mesh.
+engine::MeshPtr AssembleMesh(const std::string& key, const std::vector<MeshPiece>& pieces, int slots);
+
+// A child that draws an assembled mesh, one material per slot.
+engine::GameObject& AddAssembly(engine::Transform* parent, const std::string& name, engine::MeshPtr mesh,
+                                std::vector<engine::MaterialPtr> materials, const PartPose& pose = {});
 
 // Forgets the shared meshes and materials (a test that counts uploads starts clean).
 void ClearMeshCache();

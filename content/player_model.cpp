@@ -21,16 +21,17 @@ engine::MaterialPtr Solid(const char* what, const engine::Color& color) {
     return SolidMaterial(std::string(what) + " " + ColorKey(color), color);
 }
 
-// A limb hangs from a pivot at its top, so rotating the pivot swings it.
+// A limb hangs from a pivot at its top, so rotating the pivot swings it: upper part in slot 0,
+// lower part in slot 1.
 engine::Transform& AddLimb(engine::Transform& parent, const char* name, const Vector3& pivot, float length,
                            float radius, const engine::MaterialPtr& upper, const engine::MaterialPtr& lower) {
-    engine::GameObject& joint = *engine::GameObject::Create(name, &parent);
-    joint.transform().SetLocalPosition(pivot);
-    AddMeshPart(&joint.transform(), std::string(name) + " Upper", CapsuleMesh(radius, length * 0.55f), upper,
-                {{0, -length * 0.25f, 0}});
-    AddMeshPart(&joint.transform(), std::string(name) + " Lower", CapsuleMesh(radius * 0.85f, length * 0.55f), lower,
-                {{0, -length * 0.72f, 0}});
-    return joint.transform();
+    const std::string key = "limb " + std::to_string(length) + " " + std::to_string(radius);
+    const engine::MeshPtr mesh =
+        AssembleMesh(key,
+                     {{CapsuleMesh(radius, length * 0.55f), 0, {{0, -length * 0.25f, 0}}},
+                      {CapsuleMesh(radius * 0.85f, length * 0.55f), 1, {{0, -length * 0.72f, 0}}}},
+                     2);
+    return AddAssembly(&parent, name, mesh, {upper, lower}, {pivot}).transform();
 }
 
 }  // namespace
@@ -105,26 +106,30 @@ engine::GameObject& BuildPlayerModel(engine::Transform& body, const PlayerLook& 
     const auto trim = Solid("Trim", look.trim);
     const auto mask = Solid("Face mask", {0.15f, 0.15f, 0.15f, 1});
 
-    engine::GameObject& torso = *engine::GameObject::Create("Torso", &root);
-    torso.transform().SetLocalPosition({0, h * 0.5f, 0});
-    engine::Transform& t = torso.transform();
-    AddMeshPart(&t, "Jersey", BoxMesh({0.55f * w, 0.5f * h * 0.62f, 0.3f * w}), jersey, {{0, h * 0.08f, 0}});
-    AddMeshPart(&t, "Shoulder Pads", BoxMesh({0.78f * w, 0.14f, 0.42f * w}), jersey, {{0, h * 0.25f, 0}});
-    // Numbers: a thin patch on the chest and the back, painted in the trim colour on the jersey.
+    // The torso, head and waist are one solid with a sub-mesh per material: jersey, number, helmet,
+    // trim, face mask, pants. Numbers are patches on the chest and the back.
+    enum Slot { kJersey, kNumber, kHelmet, kTrim, kMask, kPants, kSlots };
+    const float helmetY = h * 0.36f;
+    std::vector<MeshPiece> pieces{
+        {BoxMesh({0.55f * w, 0.5f * h * 0.62f, 0.3f * w}), kJersey, {{0, h * 0.08f, 0}}},
+        {BoxMesh({0.78f * w, 0.14f, 0.42f * w}), kJersey, {{0, h * 0.25f, 0}}},
+        {BoxMesh({0.32f * w, 0.32f, 0.01f}), kNumber, {{0, h * 0.1f, 0.155f * w + 0.005f}}},
+        {BoxMesh({0.32f * w, 0.32f, 0.01f}), kNumber, {{0, h * 0.1f, -(0.155f * w + 0.005f)}, {0, 180, 0}}},
+        {SphereMesh(0.17f), kHelmet, {{0, helmetY, 0}}},
+        {BoxMesh({0.04f, 0.02f, 0.34f}), kTrim, {{0, helmetY + 0.165f, 0}}},
+        {BoxMesh({0.5f * w, 0.12f, 0.28f * w}), kPants, {{0, -h * 0.1f, 0}}},
+    };
+    for (int bar = 0; bar < 3; ++bar) {
+        pieces.push_back({BoxMesh({0.26f, 0.018f, 0.018f}), kMask, {{0, helmetY - 0.02f - 0.05f * float(bar), 0.17f}}});
+    }
     auto numberMaterial = std::make_shared<engine::Material>("Number " + std::to_string(look.number) + " " +
                                                              ColorKey(look.jersey) + " " + ColorKey(look.trim));
     numberMaterial->SetMainTexture(NumberTexture(look.number, look.trim, look.jersey));
-    for (const float side : {1.0f, -1.0f}) {
-        AddMeshPart(&t, side > 0 ? "Front Number" : "Back Number", BoxMesh({0.32f * w, 0.32f, 0.01f}), numberMaterial,
-                    {{0, h * 0.1f, side * (0.155f * w + 0.005f)}, {0, side > 0 ? 0.0f : 180.0f, 0}});
-    }
-    engine::GameObject& head = AddMeshPart(&t, "Helmet", SphereMesh(0.17f), helmet, {{0, h * 0.36f, 0}});
-    AddMeshPart(&head.transform(), "Helmet Stripe", BoxMesh({0.04f, 0.02f, 0.34f}), trim, {{0, 0.165f, 0}});
-    for (int bar = 0; bar < 3; ++bar) {
-        AddMeshPart(&head.transform(), "Face Mask", BoxMesh({0.26f, 0.018f, 0.018f}), mask,
-                    {{0, -0.02f - 0.05f * float(bar), 0.17f}});
-    }
-    AddMeshPart(&t, "Waist", BoxMesh({0.5f * w, 0.12f, 0.28f * w}), pants, {{0, -h * 0.1f, 0}});
+    const engine::MeshPtr torsoMesh =
+        AssembleMesh("torso " + std::to_string(h) + " " + std::to_string(w), pieces, kSlots);
+    engine::GameObject& torso =
+        AddAssembly(&root, "Torso", torsoMesh, {jersey, numberMaterial, helmet, trim, mask, pants}, {{0, h * 0.5f, 0}});
+    engine::Transform& t = torso.transform();
 
     const float armLength = h * 0.33f, legLength = h * 0.45f;
     AddLimb(t, "Left Arm", {-0.38f * w, h * 0.22f, 0}, armLength, 0.07f * w, jersey, skin);
@@ -172,7 +177,7 @@ void PlayerPose::LateUpdate() {
     if (!animator_) return;
     const Angles a = For(animator_->currentStateName(), animator_->normalizedTime());
     auto swing = [](const engine::Ref<engine::Transform>& joint, float degrees) {
-        if (joint) joint->SetLocalRotation(engine::math::Euler(-degrees, 0, 0));
+        if (joint) joint->SetLocalRotation(engine::math::AngleAxis(-degrees, engine::math::kRight));
     };
     swing(leftArm_, a.leftArm);
     swing(rightArm_, a.rightArm);
@@ -180,7 +185,7 @@ void PlayerPose::LateUpdate() {
     swing(rightLeg_, a.rightLeg);
     if (torso_) {
         torso_->SetLocalPosition({0, torsoHeight_ * (1 - a.crouch), 0});
-        torso_->SetLocalRotation(engine::math::Euler(a.crouch * 60, 0, 0));
+        torso_->SetLocalRotation(engine::math::AngleAxis(a.crouch * 60, engine::math::kRight));
     }
 }
 

@@ -24,17 +24,42 @@ void Animator::SetController(AnimatorControllerPtr controller) {
     controller_ = std::move(controller);
     values_.clear();
     layers_.clear();
+    index_.clear();
     if (!controller_) return;
     for (const AnimatorParameter& p : controller_->parameters) {
         const float initial = p.type == AnimatorParameterType::Trigger ? 0.0f : p.defaultValue;
         values_.push_back({p.name, p.type, initial});
     }
+    BuildIndex();
     for (const AnimatorLayer& graph : controller_->layers) {
         LayerState& layer = layers_.emplace_back();
         layer.graph = &graph;
         const std::string& start =
             graph.defaultState.empty() && !graph.states.empty() ? graph.states.front().name : graph.defaultState;
         if (!start.empty() && !Enter(layer, start, 0.0f)) Warn("state", start);
+    }
+}
+
+void Animator::BuildIndex() {
+    for (const AnimatorLayer& graph : controller_->layers) {
+        LayerIndex& index = index_.emplace_back();
+        index.fromState.resize(graph.states.size());
+        for (int t = 0; t < int(graph.transitions.size()); ++t) {
+            const AnimatorTransition& transition = graph.transitions[size_t(t)];
+            std::vector<int>& values = index.conditionValues.emplace_back();
+            for (const AnimatorCondition& c : transition.conditions) {
+                int found = -1;
+                for (int v = 0; v < int(values_.size()); ++v)
+                    if (values_[size_t(v)].name == c.parameter) found = v;
+                values.push_back(found);
+            }
+            if (transition.from.empty()) {
+                index.anyState.push_back(t);
+                continue;
+            }
+            for (int s = 0; s < int(graph.states.size()); ++s)
+                if (graph.states[size_t(s)].name == transition.from) index.fromState[size_t(s)].push_back(t);
+        }
     }
 }
 
@@ -98,11 +123,17 @@ bool Animator::HasParameter(std::string_view name) const {
 bool Animator::Enter(LayerState& layer, std::string_view state, float normalizedTime) {
     if (layer.graph) {
         const AnimatorState* found = nullptr;
-        for (const AnimatorState& s : layer.graph->states)
-            if (s.name == state) found = &s;
+        int foundIndex = -1;
+        for (int i = 0; i < int(layer.graph->states.size()); ++i) {
+            if (layer.graph->states[size_t(i)].name == state) {
+                found = &layer.graph->states[size_t(i)];
+                foundIndex = i;
+            }
+        }
         if (!found) return false;
         layer.length = found->length;
         layer.stateSpeed = found->speed;
+        layer.stateIndex = foundIndex;
     } else {
         layer.length = 1.0f;
         layer.stateSpeed = 1.0f;
@@ -144,30 +175,18 @@ float Animator::normalizedTime(int layer) const {
     return layer >= 0 && layer < layerCount() ? layers_[size_t(layer)].time : 0.0f;
 }
 
-bool Animator::Holds(const AnimatorCondition& c) const {
-    const Value* v = nullptr;
-    for (const Value& candidate : values_)
-        if (candidate.name == c.parameter) v = &candidate;
-    if (!v) return false;
+bool Animator::Holds(const AnimatorCondition& c, int valueIndex) const {
+    if (valueIndex < 0) return false;
+    const float value = values_[size_t(valueIndex)].value;
     switch (c.mode) {
-        case AnimatorConditionMode::If: return v->value != 0.0f;
-        case AnimatorConditionMode::IfNot: return v->value == 0.0f;
-        case AnimatorConditionMode::Greater: return v->value > c.threshold;
-        case AnimatorConditionMode::Less: return v->value < c.threshold;
-        case AnimatorConditionMode::Equals: return v->value == c.threshold;
-        case AnimatorConditionMode::NotEqual: return v->value != c.threshold;
+        case AnimatorConditionMode::If: return value != 0.0f;
+        case AnimatorConditionMode::IfNot: return value == 0.0f;
+        case AnimatorConditionMode::Greater: return value > c.threshold;
+        case AnimatorConditionMode::Less: return value < c.threshold;
+        case AnimatorConditionMode::Equals: return value == c.threshold;
+        case AnimatorConditionMode::NotEqual: return value != c.threshold;
     }
     return false;
-}
-
-bool Animator::Ready(const AnimatorTransition& t, const LayerState& layer) const {
-    // An any-state transition never re-enters the state it leads to, or a held bool would
-    // restart that state every frame.
-    if (t.from.empty() ? t.to == layer.state : t.from != layer.state) return false;
-    if (t.exitTime >= 0.0f && layer.time < t.exitTime) return false;
-    for (const AnimatorCondition& c : t.conditions)
-        if (!Holds(c)) return false;
-    return true;
 }
 
 void Animator::Take(const AnimatorTransition& t, LayerState& layer) {
@@ -178,16 +197,38 @@ void Animator::Take(const AnimatorTransition& t, LayerState& layer) {
 }
 
 void Animator::Advance(float seconds) {
-    for (LayerState& layer : layers_) {
+    for (size_t l = 0; l < layers_.size(); ++l) {
+        LayerState& layer = layers_[l];
         if (layer.state.empty()) continue;
         if (layer.length > 0.0f) layer.time += seconds * speed * layer.stateSpeed / layer.length;
         if (!layer.graph) continue;
-        const AnimatorTransition* chosen = nullptr;
-        for (const AnimatorTransition& t : layer.graph->transitions)
-            if (!chosen && t.from.empty() && Ready(t, layer)) chosen = &t;
-        for (const AnimatorTransition& t : layer.graph->transitions)
-            if (!chosen && !t.from.empty() && Ready(t, layer)) chosen = &t;
-        if (chosen) Take(*chosen, layer);
+        const LayerIndex& index = index_[l];
+        // Any-state transitions first, then those leaving the current state, each in graph order.
+        auto ready = [&](int t) {
+            const AnimatorTransition& transition = layer.graph->transitions[size_t(t)];
+            if (transition.from.empty() && transition.to == layer.state) return false;
+            if (transition.exitTime >= 0.0f && layer.time < transition.exitTime) return false;
+            const std::vector<int>& values = index.conditionValues[size_t(t)];
+            for (size_t c = 0; c < transition.conditions.size(); ++c)
+                if (!Holds(transition.conditions[c], values[c])) return false;
+            return true;
+        };
+        int chosen = -1;
+        for (const int t : index.anyState) {
+            if (ready(t)) {
+                chosen = t;
+                break;
+            }
+        }
+        if (chosen < 0 && layer.stateIndex >= 0) {
+            for (const int t : index.fromState[size_t(layer.stateIndex)]) {
+                if (ready(t)) {
+                    chosen = t;
+                    break;
+                }
+            }
+        }
+        if (chosen >= 0) Take(layer.graph->transitions[size_t(chosen)], layer);
     }
 }
 

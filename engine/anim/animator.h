@@ -58,6 +58,7 @@ private:
     struct LayerState {
         const AnimatorLayer* graph = nullptr;  // none without a controller
         std::string state;
+        int stateIndex = -1;  // in graph->states; -1 without a graph
         float length = 1.0f;
         float stateSpeed = 1.0f;
         float time = 0.0f;  // normalised
@@ -68,12 +69,21 @@ private:
     void Set(std::string_view name, AnimatorParameterType type, float value);
     float Get(std::string_view name, AnimatorParameterType type) const;
     void Warn(std::string_view what, std::string_view name, std::string_view kind = {}) const;
-    bool Holds(const AnimatorCondition& condition) const;
-    bool Ready(const AnimatorTransition& t, const LayerState& layer) const;
     void Take(const AnimatorTransition& t, LayerState& layer);
     bool Enter(LayerState& layer, std::string_view state, float normalizedTime);
 
+    // The graph's transitions looked up once: which leave each state, which leave any state, and
+    // where each condition's parameter sits in values_ (-1 when the graph lacks it).
+    struct LayerIndex {
+        std::vector<int> anyState;
+        std::vector<std::vector<int>> fromState;
+        std::vector<std::vector<int>> conditionValues;
+    };
+    void BuildIndex();
+    bool Holds(const AnimatorCondition& condition, int valueIndex) const;
+
     AnimatorControllerPtr controller_;
+    std::vector<LayerIndex> index_;
     std::vector<Value> values_;
     std::vector<LayerState> layers_;
     mutable std::vector<std::string> warned_;  // each unknown name is reported once per animator

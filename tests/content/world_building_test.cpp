@@ -126,12 +126,19 @@ TEST_F(WorldBuildingTest, APlayerModelPosesItsLimbsByTheAnimatorState) {
     ASSERT_NE(model, nullptr);
     auto* animator = model->GetComponent<engine::Animator>();
     ASSERT_NE(animator, nullptr);
+    // Few renderers, one material each per sub-mesh: the torso and head in one, each limb in one.
     std::set<std::string> parts;
-    for (auto* renderer : model->GetComponentsInChildren<engine::MeshRenderer>()) parts.insert(renderer->name());
-    for (const char* part : {"Helmet", "Face Mask", "Shoulder Pads", "Jersey", "Front Number", "Back Number",
-                             "Left Arm Upper", "Right Leg Lower"}) {
-        EXPECT_TRUE(parts.count(part)) << part;
+    for (auto* renderer : model->GetComponentsInChildren<engine::MeshRenderer>()) {
+        parts.insert(renderer->name());
+        const auto* filter = renderer->gameObject().GetComponent<engine::MeshFilter>();
+        ASSERT_NE(filter, nullptr);
+        EXPECT_EQ(filter->sharedMesh->subMeshCount(), static_cast<int>(renderer->sharedMaterials().size()))
+            << renderer->name();
     }
+    EXPECT_EQ(parts, (std::set<std::string>{"Torso", "Left Arm", "Right Arm", "Left Leg", "Right Leg"}));
+    const auto* torso = model->transform().Find("Torso")->gameObject().GetComponent<engine::MeshRenderer>();
+    EXPECT_EQ(torso->sharedMaterials().size(), 6u) << "jersey, number, helmet, trim, face mask, pants";
+    EXPECT_NE(torso->sharedMaterials()[1]->mainTexture(), nullptr) << "the number is painted";
 
     engine::Transform* leg = model->transform().Find("Left Leg");
     ASSERT_NE(leg, nullptr);
