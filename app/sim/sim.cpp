@@ -132,10 +132,15 @@ private:
         if (!open_) return;
         open_ = false;
         current_.after = Snapshot();
-        current_.yards = current_.after.yardLine - current_.before.yardLine;
-        if (current_.after.down == 1 && current_.before.down != 1 && current_.yards < 0 && !current_.outcome.empty()) {
-            // A change of possession puts the ball back on a fresh spot: the gain is not a loss.
+        // A score or a change of possession puts the ball on a fresh spot, so the gain is read from
+        // what the play did: a touchdown gained the rest of the field, a turnover counts none.
+        if (current_.outcome == "OnTouchdown") {
+            current_.yards = 100 - current_.before.yardLine;
+        } else if (current_.outcome == "OnInterception" || current_.outcome == "OnTurnover" ||
+                   current_.outcome == "OnSafety") {
             current_.yards = 0;
+        } else {
+            current_.yards = current_.after.yardLine - current_.before.yardLine;
         }
         if (current_.targeted < 0 && current_.thrown)
             current_.targeted = OffenseIndexOf(OffenseGlobals().catcher.get());
