@@ -158,6 +158,9 @@ GameObject* Engine::CreateObject(std::string name, Transform* parent) {
 
 void Engine::Register(Component& c) {
     components_.push_back(&c);
+    if (c.hooks_ & Component::kFixedUpdateHook) fixedUpdaters_.push_back(&c);
+    if (c.hooks_ & Component::kUpdateHook) updaters_.push_back(&c);
+    if (c.hooks_ & Component::kLateUpdateHook) lateUpdaters_.push_back(&c);
     pendingStart_.push_back(&c);
     if (c.gameObject_->activeInHierarchy_) Awaken(c);
     UpdateEnabledState(c);  // does nothing if Awake destroyed it
@@ -221,9 +224,9 @@ void Engine::RunFixedSteps() {
         ++steps;
         Time::deltaTime = static_cast<float>(fdt);
         Time::time = Time::fixedTime = static_cast<float>(fixedTime_);
-        const std::size_t count = components_.size();
+        const std::size_t count = fixedUpdaters_.size();
         for (std::size_t i = 0; i < count; ++i) {
-            Component* c = components_[i];
+            Component* c = fixedUpdaters_[i];
             if (!c->started_ || !c->isActiveAndEnabled()) continue;
             GUARDED(*c, "FixedUpdate", c->FixedUpdate());
         }
@@ -281,18 +284,18 @@ void Engine::Step() {
     // first Update.
     RunStarts();
 
-    std::size_t count = components_.size();
+    std::size_t count = updaters_.size();
     for (std::size_t i = 0; i < count; ++i) {
-        Component* c = components_[i];
+        Component* c = updaters_[i];
         if (!c->started_ || !c->isActiveAndEnabled()) continue;
         GUARDED(*c, "Update", c->Update());
     }
 
     routines_->ResumeDue();
 
-    count = components_.size();
+    count = lateUpdaters_.size();
     for (std::size_t i = 0; i < count; ++i) {
-        Component* c = components_[i];
+        Component* c = lateUpdaters_[i];
         if (!c->started_ || !c->isActiveAndEnabled()) continue;
         GUARDED(*c, "LateUpdate", c->LateUpdate());
     }
@@ -440,7 +443,11 @@ void Engine::Compact() {
     routines_->Collect();
     if (!needsCompaction_) return;
     needsCompaction_ = false;
-    std::erase_if(components_, [](Component* c) { return c->dead_; });
+    const auto dead = [](Component* c) { return c->dead_; };
+    std::erase_if(components_, dead);
+    std::erase_if(fixedUpdaters_, dead);
+    std::erase_if(updaters_, dead);
+    std::erase_if(lateUpdaters_, dead);
     std::erase_if(pendingStart_, [](Component* c) { return c->dead_; });
     for (auto& o : objects_) {
         if (o->dead_) deadObjects_.push_back(std::move(o));

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -91,6 +92,9 @@ private:
 // run in the order they were created. Exceptions thrown by a hook are caught and logged by the loop.
 class Component : public Object {
 public:
+    static constexpr std::uint8_t kFixedUpdateHook = 1, kUpdateHook = 2, kLateUpdateHook = 4;
+    static constexpr std::uint8_t kAllHooks = kFixedUpdateHook | kUpdateHook | kLateUpdateHook;
+
     ~Component() override = default;
 
     GameObject& gameObject() const { return *gameObject_; }
@@ -140,6 +144,8 @@ private:
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
+    // Which per-frame hooks this component's class overrides; the loop calls only those.
+    std::uint8_t hooks_ = kAllHooks;
     bool notifiedEnabled_ = false;  // the last OnEnable/OnDisable we sent
     bool dead_ = false;
     bool destroyPending_ = false;
@@ -171,6 +177,13 @@ public:
     T& AddComponent(Args&&... args) {
         static_assert(std::is_base_of_v<Component, T>);
         auto component = std::make_unique<T>(std::forward<Args>(args)...);
+        // A hook T inherits from Component unchanged does nothing: the loop need not call it.
+        using Hook = void (Component::*)();
+        std::uint8_t hooks = 0;
+        if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), Hook>) hooks |= Component::kFixedUpdateHook;
+        if constexpr (!std::is_same_v<decltype(&T::Update), Hook>) hooks |= Component::kUpdateHook;
+        if constexpr (!std::is_same_v<decltype(&T::LateUpdate), Hook>) hooks |= Component::kLateUpdateHook;
+        component->hooks_ = hooks;
         T& ref = *component;
         Attach(std::move(component));
         return ref;

@@ -1,0 +1,42 @@
+// A whole league match played by the bot quarterback on the headless runtime: how many seconds of
+// game the engine, the physics, the AI and the frame logic get through in a second of wall time.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/sim/sim.h"
+#include "content/store_catalog.h"
+#include "engine/core/log.h"
+#include "engine/io/folders.h"
+#include "engine/runtime/headless_runtime.h"
+#include "game/core/globals.h"
+
+namespace {
+
+void BM_WholeMatch(benchmark::State& state) {
+    const auto folder = std::filesystem::temp_directory_path() / "gridiron-sim-bench";
+    engine::Log::SetLevel(engine::LogLevel::Error);
+    double simulated = 0;
+    unsigned seed = 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        engine::io::SetDataFolderOverride(folder);
+        ResetGlobalsForTesting();
+        state.ResumeTiming();
+        engine::HeadlessRuntime runtime(content::StoreCatalog());
+        app::SimMatchOptions options;
+        options.round = static_cast<int>(state.range(0));
+        options.seed = seed++;
+        simulated += app::PlayMatch(options, runtime).simulatedSeconds;
+    }
+    std::filesystem::remove_all(folder);
+    // Game seconds per wall second: the "× real time" of gridiron sim balance.
+    state.counters["realtime_x"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
+    state.counters["game_s"] = simulated;
+}
+BENCHMARK(BM_WholeMatch)->Arg(0)->Arg(6)->Unit(benchmark::kMillisecond)->Iterations(8);
+
+}  // namespace
