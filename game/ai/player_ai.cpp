@@ -15,7 +15,6 @@
 #include "game/ai/defense.h"
 #include "game/ai/offense.h"
 #include "game/ai/player_animation_controller.h"
-#include "game/ai/player_contact.h"
 #include "game/core/field_position.h"
 #include "game/core/game_manager.h"
 #include "game/core/player_stats.h"
@@ -105,7 +104,6 @@ void PlayerAI::Awake() {
     rb = GetComponent<engine::Rigidbody>();
     pac = GetComponent<PlayerAnimationController>();
     FootballLinkage().playerSlot = &PlayerSlotOf;
-    WireContactLinks();
 }
 
 void PlayerAI::Start() {

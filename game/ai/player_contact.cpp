@@ -10,12 +10,10 @@
 #include "engine/physics/rigidbody.h"
 #include "game/ai/player_ai.h"
 #include "game/ai/player_animation_controller.h"
-#include "game/ai/player_contact.h"
 #include "game/core/events.h"
 #include "game/core/field_position.h"
 #include "game/core/game_manager.h"
 #include "game/core/player_stats.h"
-#include "game/interaction/interaction_links.h"
 #include "game/play/football.h"
 #include "game/play/hit_box.h"
 #include "game/play/qb.h"
@@ -45,12 +43,6 @@ bool BallInPlayersHand(const engine::Transform* ball) {
 float PushForceOf(const PlayerAI& ai) { return ai.stats ? ai.stats->pushForce() : 0.0f; }
 
 }  // namespace
-
-void WireContactLinks() {
-    InteractionLinkage().breakStiffArm = [](engine::GameObject& defender) {
-        if (PlayerAI* ai = defender.GetComponent<PlayerAI>()) ai->BreakStiffArm();
-    };
-}
 
 bool PlayerAI::IsCarrier() const { return football && football->parent() == &transform(); }
 

@@ -319,6 +319,7 @@ void Hand::Shove(engine::GameObject& defender, engine::Rigidbody& body) {
     feedbackTimer = SHOVE_FEEDBACK_TIME;
     if (GameManager().state != PlayState::Caught) return;
     const float chance = STIFF_ARM_BREAK_CHANCE + STIFF_ARM_BREAK_CHANCE_PER_ROUND * Conference().round;
-    const InteractionLinks& links = InteractionLinkage();
-    if (engine::Random::value() < chance && links.breakStiffArm) links.breakStiffArm(defender);
+    if (engine::Random::value() < chance) {
+        if (auto* ai = defender.GetComponentInParent<PlayerAI>()) ai->BreakStiffArm();
+    }
 }

@@ -8,8 +8,6 @@
 struct InteractionLinks {
     // The player grabbed the flying ball: his catch begins.
     void (*transitionToCaught)(engine::GameObject& ball) = nullptr;
-    // A shoved defender breaks the carrier's stiff arm.
-    void (*breakStiffArm)(engine::GameObject& defender) = nullptr;
     // The quarterback's snap call, said by the announcer mouth the hand was given.
     void (*saySnap)(engine::GameObject& mouth) = nullptr;
     // The current scene's fade-in is done; unset reads as done (no loader fades the scene).

@@ -14,7 +14,6 @@
 #include "game/core/field_position.h"
 #include "game/core/game_manager.h"
 #include "game/core/globals.h"
-#include "game/interaction/interaction_links.h"
 #include "game/play/hit_box.h"
 #include "game/play/qb.h"
 #include "game/plays/playbook.h"
@@ -362,8 +361,7 @@ TEST_F(AiContact, ABrokenStiffArmIsATackleByTheDefender) {
     GameManager().state = PlayState::Caught;
     PlayerAI& defender = Add(false, 4, {0, 0, 40}, 180);
     Step();
-    ASSERT_TRUE(InteractionLinkage().breakStiffArm) << "the players wire the hands' call";
-    InteractionLinkage().breakStiffArm(defender.gameObject());
+    defender.BreakStiffArm();
     EXPECT_EQ(GameManager().state, PlayState::Tackled);
     EXPECT_TRUE(QBStatics().tackled);
     EXPECT_FLOAT_EQ(g_rumble, 1);

@@ -11,6 +11,8 @@
 #include "engine/render/renderer.h"
 #include "game/ai/player_ai.h"
 #include "game/core/game_manager.h"
+#include "game/modes/conference.h"
+#include "game/play/qb.h"
 #include "tests/game/hand_fixture.h"
 
 using engine::Vector3;
@@ -229,4 +231,14 @@ TEST_F(HandShoveTest, ADefenderIsPushedAwayLevelAndGruntsTeammatesAndOthersAreNo
     engine::Rigidbody& stranger = RunInto("Stranger", 10);
     EXPECT_LT(glm::length(stranger.velocity()), 0.5f * HandSteamVR::SHOVE_IMPULSE / PLAYER_MASS);
     EXPECT_FALSE(stranger.GetComponent<engine::AudioSource>()->isPlaying());
+}
+
+TEST_F(HandShoveTest, AShovedDefenderCanBreakTheCarriersStiffArm) {
+    // From round 15 on the break chance reaches 1: every shove of a carrying player breaks.
+    Conference().round = 15;
+    GameManager().state = PlayState::Caught;
+    RunInto("Defender", 5);
+    EXPECT_EQ(GameManager().state, PlayState::Tackled) << "the defender takes the carrier down";
+    EXPECT_TRUE(QBStatics().tackled);
+    EXPECT_TRUE(engine::Find("Defender")->GetComponent<PlayerAI>()->tackled);
 }
