@@ -197,12 +197,6 @@ int Engine::fixedStepCap() const {
     return static_cast<int>(std::min(std::floor(perFrame * (1.0 + 1e-6)), 1e6)) + 1;
 }
 
-float Engine::fixedStepFraction() const {
-    const double fdt = Time::fixedDeltaTime;
-    if (!(fdt > 0.0)) return 0.0f;
-    return static_cast<float>(std::clamp((time_ - fixedTime_) / fdt, 0.0, 1.0));
-}
-
 void Engine::RunFixedSteps() {
     int steps = 0;
     // The step is read anew for every step, so a change made in a step takes effect on the next.

@@ -95,8 +95,6 @@ public:
     // the current step. Beyond it (a high time scale) game time waits for the physics.
     int fixedStepCap() const;
     int fixedStepsLastFrame() const { return fixedStepsLastFrame_; }
-    // How far game time is into the step after the last one, 0..1: where rendering blends poses.
-    float fixedStepFraction() const;
     bool inFrame() const { return inFrame_; }
 
     std::size_t ObjectCount() const;

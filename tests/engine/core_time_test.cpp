@@ -49,8 +49,14 @@ public:
         lastStep = Time::time;
         stepSeen = true;
     }
-    void OnCollisionStay(const engine::Collision&) override { Compare(Time::time); }
-    void OnCollisionEnter(const engine::Collision&) override { Compare(Time::time); }
+    void OnCollisionStay(const engine::Collision&) override {
+        ++contacts;
+        Compare(Time::time);
+    }
+    void OnCollisionEnter(const engine::Collision&) override {
+        ++contacts;
+        Compare(Time::time);
+    }
     void Update() override {
         if (updates++ > 0) deltaMismatch = std::max(deltaMismatch, std::abs(Time::time - lastUpdate - Time::deltaTime));
         lastUpdate = Time::time;
@@ -109,6 +115,7 @@ TEST_P(TimeAuthorityTest, FixedStepsContactsAndUpdateSeeTheSameTimeWithinAStep) 
 
     EXPECT_FALSE(witness.fixedMismatch);
     EXPECT_GT(witness.compared, 144);
+    EXPECT_GT(witness.contacts, 0) << "the crate on the ground was heard";
     const float step = c.fixedDeltaTime;
     EXPECT_LT(witness.ahead, step * 1.001f) << "a phase ran more than a step ahead of the physics";
     EXPECT_LE(witness.behind, 1e-6f) << "a phase saw a time before the last step";
