@@ -243,7 +243,8 @@ void Engine::RunStarts() {
         c->started_ = true;
         GUARDED(*c, "Start", c->Start());
     }
-    // Components added by a Start wait for the next frame, after the ones still waiting.
+    // Components added by a Start wait for the next pass (before Update, or the next frame's
+    // first), after the ones still waiting.
     waiting.insert(waiting.end(), pendingStart_.begin(), pendingStart_.end());
     pendingStart_.swap(waiting);
 }
