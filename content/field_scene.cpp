@@ -186,6 +186,8 @@ void BuildMarkers() {
     spot.AddComponent<FieldPositionMarker>();
 }
 
+constexpr float STANDING_CLEARANCE = 0.02f;
+
 // Strength, size and speed of a position, as a coach would pick them: linemen big and slow, tight
 // ends and linebackers in between, receivers and the secondary fast.
 struct Build {
@@ -217,7 +219,9 @@ void BuildPlayer(bool offense, int index, const engine::Color& jersey, const eng
     body.transform().SetPosition(position);
     if (!offense) body.transform().SetRotation(engine::math::Euler(0, 180, 0));
     auto& rb = body.AddComponent<engine::Rigidbody>();
-    rb.SetConstraints(engine::RigidbodyConstraints::FreezeRotationX | engine::RigidbodyConstraints::FreezeRotationZ);
+    // Standing, a player is held upright at his height, as getting up leaves him; only a fall
+    // releases him to topple onto the turf.
+    rb.SetConstraints(engine::RigidbodyConstraints::FreezeRotation | engine::RigidbodyConstraints::FreezePositionY);
     auto& stats = body.AddComponent<PlayerStats>();
     stats.offense = offense;
     stats.strength = build.strength;
@@ -234,18 +238,22 @@ void BuildPlayer(bool offense, int index, const engine::Color& jersey, const eng
     BuildPlayerModel(body.transform(), look);
     // The body carries the collider, so the layer the play sets on the player is the one his
     // contacts go by.
+    // Its foot clears the turf by a hair, so a player on his feet costs the physics no contact
+    // with the ground.
     auto& capsule = body.AddComponent<engine::CapsuleCollider>();
     capsule.SetRadius(0.3f * build.bulk);
     capsule.SetHeight(build.height);
-    capsule.SetCenter({0, build.height / 2, 0});
+    capsule.SetCenter({0, build.height / 2 + STANDING_CLEARANCE, 0});
 
-    // Reaches out for a handoff.
-    engine::GameObject& reach = *engine::GameObject::Create("Handoff Reach", &body.transform());
-    reach.layer = layers::Trigger;
-    auto& reachSphere = reach.AddComponent<engine::SphereCollider>();
-    reachSphere.SetIsTrigger(true);
-    reachSphere.SetRadius(1.2f);
-    reachSphere.SetCenter({0, 1, 0});
+    // A player of the passer's team reaches out for a handoff from the passer's hand.
+    if (offense) {
+        engine::GameObject& reach = *engine::GameObject::Create("Handoff Reach", &body.transform());
+        reach.layer = layers::Trigger;
+        auto& reachSphere = reach.AddComponent<engine::SphereCollider>();
+        reachSphere.SetIsTrigger(true);
+        reachSphere.SetRadius(1.2f);
+        reachSphere.SetCenter({0, 1, 0});
+    }
 
     auto& pac = body.AddComponent<PlayerAnimationController>();
     pac.takesStanceBeforeSnap = offense ? index < 7 : index <= 3;

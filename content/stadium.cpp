@@ -109,9 +109,10 @@ void BuildScoreBoard(engine::Transform* root, const StadiumLook& look) {
 
 void SetFieldLayerCollisions() {
     engine::Physics::IgnoreLayerCollision(layers::Ground, layers::Ball);
-    engine::Physics::IgnoreLayerCollision(layers::Trigger, layers::Ground);
-    engine::Physics::IgnoreLayerCollision(layers::Trigger, layers::Stadium);
-    engine::Physics::IgnoreLayerCollision(layers::Trigger, layers::Trigger);
+    // A handoff reach feels for the passer's hand and nothing else.
+    for (int layer = 0; layer < engine::kLayerCount; ++layer) {
+        if (layer != layers::Hand) engine::Physics::IgnoreLayerCollision(layers::Trigger, layer);
+    }
     engine::Physics::IgnoreLayerCollision(layers::Player, layers::Player);
     engine::Physics::IgnoreLayerCollision(layers::Opponent, layers::Opponent);
     engine::Physics::IgnoreLayerCollision(layers::Player, layers::Opponent);

@@ -25,7 +25,7 @@ inline constexpr int QuarterbackBody = 16;
 inline constexpr int Ball = 10;
 inline constexpr int Stadium = 11;
 inline constexpr int Hand = 12;
-inline constexpr int Trigger = 13;
+inline constexpr int Trigger = 13;  // handoff reaches: they meet only hands
 }  // namespace layers
 
 // Sets the collision matrix the field scenes rely on.
