@@ -3,6 +3,7 @@
 // hand. Game time freezes and slows while real time runs on; every case ends at full speed.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -344,6 +345,47 @@ TEST_F(CatchFieldTest, WithBothCatchSettingsOffNoTransitionEverStarts) {
     EXPECT_FALSE(slowed);
     EXPECT_FALSE(receiverMode);
     EXPECT_FALSE(ball->catchCapsule);
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
+TEST_F(CatchFieldTest, WithFacingTheRigTurnsToTheBallForTheCatchAndBackAfterIt) {
+    GameManager().saveGame.playCatch = true;
+    GameManager().saveGame.catchScheme = CatchScheme::Facing;
+    Step(72 * 5);
+    GameManager().state = PlayState::Snapped;
+    Step(72);
+    ThrowDeepTo({0, 9, 12});
+    ASSERT_TRUE(StepUntil([] { return QBMoveTargetStatics().IsReceiver(); }, 72 * 2));
+    // The pass comes at the receiver from behind his shoulder: the view turns round to it.
+    const float look = QBStatics().lookAngle;
+    EXPECT_GT(std::abs(look), Football::LOOK_ANGLE_CATCH_RESET_THRESHOLD);
+    const engine::GameObject* rig = engine::Find("QB");
+    ASSERT_NE(rig, nullptr);
+    Step();
+    EXPECT_NEAR(std::abs(engine::math::DeltaAngle(rig->transform().eulerAngles().y, look)), 0, 0.1f);
+    const Vector3 toBall = ball->transform().position() - hitBox->head->position();
+    EXPECT_GT(glm::dot(engine::math::Normalized(Vector3(toBall.x, 0, toBall.z)), rig->transform().forward()), 0.7f)
+        << "he faces the ball";
+
+    engine::xr::ControllerState& hand = xr().input(engine::xr::Side::Right);
+    hand.tracked = true;
+    const engine::Transform* space = hitBox->head->parent();
+    ASSERT_TRUE(StepUntil(
+        [&] {
+            hand.position = space->InverseTransformPoint(ball->transform().position());
+            return RightHand()->closestTouched.get() == &ball->gameObject();
+        },
+        72 * 2));
+    hand.indexTrigger = 0.9f;
+    Step();
+    ASSERT_EQ(GameManager().state, PlayState::Caught);
+    ASSERT_TRUE(StepUntil([] { return QBStatics().lookAngle == 0; }, 72 * 2));
+    Step();
+    EXPECT_NEAR(std::abs(engine::math::DeltaAngle(rig->transform().eulerAngles().y, 0)), 0, 0.1f)
+        << "turned back up the field";
+    EXPECT_TRUE(ball->transform().IsChildOf(RightHand()->transform())) << "with the ball in his hand";
+    ASSERT_TRUE(StepUntil([] { return !FootballStatics().transferringPossession; }, 72 * 3));
+    EXPECT_EQ(Time::timeScale, 1);
     EXPECT_TRUE(Errors().empty()) << Errors().front();
 }
 
