@@ -4,6 +4,7 @@
 
 #include "content/meshes.h"
 #include "content/player_model.h"
+#include "content/view_blink.h"
 #include "engine/anim/animator.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
@@ -96,6 +97,7 @@ void BuildRig() {
     // The view's blink while the player jumps into a receiver: the catch transitions set its
     // "Teleport" parameter, on real time while the game stands still.
     eye.AddComponent<engine::Animator>().updateMode = engine::AnimatorUpdateMode::UnscaledTime;
+    eye.AddComponent<ViewBlink>().fadeTime = Football::blinkTime;
 
     engine::GameObject& body = *engine::GameObject::Create("QB_MoveTarget");
     body.layer = layers::QuarterbackBody;

@@ -137,8 +137,11 @@ TEST_P(CatcherTransitionTest, TheGameStandsStillWhileThePlayerTakesTheBallFromHi
     const Vector3 receiverVelocity = receiverRb->velocity();
     const Vector3 head = hitBox->head->position();
 
+    EXPECT_LT(xr().fade().level(), 0.1f);
+
     ASSERT_TRUE(StepUntil([] { return QBMoveTargetStatics().IsReceiver(); }, 72));
     EXPECT_NEAR(Time::realtimeSinceStartup - start, Football::blinkTime, 2.5f * Time::unscaledDeltaTime);
+    EXPECT_GT(xr().fade().level(), 0.9f) << "the headset went dark for the jump";
     EXPECT_FALSE(view->GetBool("Teleport")) << "and in again on the other side";
     EXPECT_EQ(RightHand()->heldObject.get(), &ball->gameObject()) << "the ball is in his right hand";
     EXPECT_TRUE(ball->transform().IsChildOf(RightHand()->transform()));
@@ -157,6 +160,7 @@ TEST_P(CatcherTransitionTest, TheGameStandsStillWhileThePlayerTakesTheBallFromHi
     EXPECT_NEAR(Time::realtimeSinceStartup - start, GetParam().frozenSeconds, 2.5f * Time::unscaledDeltaTime);
     EXPECT_FLOAT_EQ(Time::time, gameTime) << "no game time passed meanwhile";
     EXPECT_EQ(Time::timeScale, 1) << "the game resumes at full speed";
+    EXPECT_EQ(xr().fade().level(), 0) << "in plain view";
     EXPECT_TRUE(FootballStatics().transferringPossession) << "for one more frame";
     Step();
     EXPECT_FALSE(FootballStatics().transferringPossession);
