@@ -12,6 +12,7 @@
 #include "game/core/game_manager.h"
 #include "game/play/football.h"
 #include "game/play/hit_box.h"
+#include "game/play/qb.h"
 #include "game/plays/playbook.h"
 
 namespace {
@@ -48,6 +49,12 @@ SpaceTime Offense::EstimateIntercept(const engine::Transform& player, const Spac
 void Offense::Start() {
     OffenseRecord& offense = OffenseGlobals();
     if (!offense._instance) offense._instance = this;
+    // The human receiver steers by the catch area while it shows.
+    QBLinkage().catchArea = [](engine::Vector3& position) {
+        if (!CatchAreaActive()) return false;
+        position = CatchAreaPosition();
+        return true;
+    };
     if (engine::GameObject* ball = engine::FindWithTag("Football")) offense.football = &ball->transform();
     if (engine::GameObject* hitBox = engine::FindWithTag("QB")) offense.qb = &hitBox->transform();
     for (engine::GameObject* object : engine::FindObjectsWithTag("Player")) {

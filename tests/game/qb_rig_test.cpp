@@ -6,6 +6,7 @@
 #include "engine/core/time.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
+#include "game/ai/offense.h"
 #include "game/core/field_position.h"
 #include "game/core/game_manager.h"
 #include "game/play/qb.h"
@@ -62,6 +63,7 @@ protected:
 
     engine::Ref<QB> qb;
     engine::Ref<QB_MoveTarget> mover;
+    engine::Ref<engine::GameObject> catchArea;
 };
 
 }  // namespace
@@ -137,6 +139,41 @@ TEST_F(QBRigTest, RunningIntoTheSidelineEndsInside) {
     Step(72 * 8);
     EXPECT_LE(mover->transform().position().x, 27.9f + 1e-3f);
     EXPECT_GT(mover->transform().position().x, 27.0f);
+}
+
+TEST_F(QBRigTest, AReceiverWithTheCatchZoneSchemeRunsAtTheCatchAreaWhileItShows) {
+    RegisterScene("FieldCatchZone", [this] {
+        Build();
+        engine::GameObject& offense = *engine::GameObject::Create("Offense");
+        auto& coordinator = offense.AddComponent<Offense>();
+        catchArea = engine::GameObject::Create("Catch Area");
+        catchArea->SetActive(false);
+        coordinator.catchAreaDisplay = catchArea;
+        engine::GameObject::Create("Receiver");
+    });
+    FieldPosition().ResetPosition(20);
+    ASSERT_NO_FATAL_FAILURE(LoadScene("FieldCatchZone"));
+    ASSERT_EQ(GameManager().saveGame.catchScheme, CatchScheme::CatchZone);
+    Snap();
+    // A pass in the air to a receiver the player has taken over, its catch area off to his right.
+    OffenseGlobals().catcher = &engine::Find("Receiver")->transform();
+    GameManager().state = PlayState::Thrown;
+    QBMoveTargetStatics().SetIsReceiver(true);
+    const engine::Vector3 from = mover->transform().position();
+    engine::GameObject* area = catchArea.get();
+    area->transform().SetPosition(from + engine::Vector3{20, 0, 0});
+    area->SetActive(true);
+    g_stick = {0, 0, 1};
+    Step(72);
+    const engine::Vector3 at = mover->transform().position();
+    EXPECT_GT(at.x - from.x, 3) << "forward runs at the catch area";
+    EXPECT_NEAR(at.z, from.z, 0.2f);
+
+    area->SetActive(false);
+    const float x = at.x;
+    Step(72);
+    EXPECT_NEAR(mover->transform().position().x, x, 1.5f) << "without the area, forward is the rig's forward again";
+    EXPECT_GT(mover->transform().position().z, from.z + 2);
 }
 
 TEST_F(QBRigTest, TheRigTurnsByTheLookAngleAndADownedPlayerStays) {
