@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "game/core/game_manager.h"
+#include "game/modes/bonus_round.h"
+#include "game/modes/conference.h"
+#include "tests/game/game_fixture.h"
+
+using BonusRoundTest = GameTest;
+
+TEST_F(BonusRoundTest, TheRoundShowsItsTargetsOnceStartsItsClockAndHidesTheMatchProps) {
+    auto& gm = GameManager();
+    gm.state = PlayState::End;
+    gm.clockStopped = true;
+    engine::GameObject& round = *engine::GameObject::Create("Bonus Round");
+    round.AddComponent<ActivateBonusRings>();
+    engine::GameObject& ring = *engine::GameObject::Create("Ring", &round.transform());
+    ring.SetActive(false);
+    engine::GameObject& start = *engine::GameObject::Create("Bonus Round Start", &round.transform());
+    start.AddComponent<BonusRoundStart>();
+    start.SetActive(false);
+    engine::GameObject& prop = *engine::GameObject::Create("Match Prop");
+    prop.AddComponent<BonusTimeToggle>();
+
+    Step(3);
+    EXPECT_FALSE(ring.activeSelf());
+    EXPECT_FALSE(start.activeSelf());
+    EXPECT_TRUE(gm.clockStopped) << "no bonus clock before the round";
+    EXPECT_TRUE(prop.activeSelf());
+
+    gm.state = PlayState::BonusTime;
+    Step(2);
+    EXPECT_TRUE(ring.activeSelf());
+    EXPECT_TRUE(start.activeSelf());
+    EXPECT_FALSE(gm.clockStopped) << "the bonus clock runs as the round begins";
+    EXPECT_FALSE(prop.activeSelf());
+
+    // A ring the round put away stays away: the targets are shown once.
+    ring.SetActive(false);
+    Step(2);
+    EXPECT_FALSE(ring.activeSelf());
+}
+
+TEST_F(BonusRoundTest, TheTeamEntryShownIsThePlayersOrTheOpponents) {
+    GameManager().saveGame.team = 2;
+    Conference().round = 1;
+    const int opponent = Conference().oppIndex();
+    ASSERT_NE(opponent, 2);
+    for (const bool offense : {true, false}) {
+        engine::GameObject& holder = *engine::GameObject::Create("Teams");
+        // Inactive while its settings are filled in, as a scene holds it before it wakes.
+        holder.SetActive(false);
+        auto& select = holder.AddComponent<BonusTeamSelect>();
+        select.offense = offense;
+        std::vector<engine::GameObject*> teams;
+        for (int i = 0; i < ConferenceRecord::TEAM_COUNT; ++i) {
+            teams.push_back(engine::GameObject::Create("Team", &holder.transform()));
+            select.teams.push_back(teams.back());
+        }
+        holder.SetActive(true);
+        const int expected = offense ? 2 : opponent;
+        for (int i = 0; i < ConferenceRecord::TEAM_COUNT; ++i) {
+            EXPECT_EQ(teams[static_cast<std::size_t>(i)]->activeSelf(), i == expected) << offense << " team " << i;
+        }
+        engine::Destroy(&holder);
+        Step();
+    }
+}
