@@ -6,6 +6,7 @@
 #include "content/player_model.h"
 #include "content/view_blink.h"
 #include "engine/anim/animator.h"
+#include "engine/audio/audio_listener.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
@@ -94,6 +95,8 @@ void BuildRig() {
     auto& camera = eye.AddComponent<engine::Camera>();
     camera.fieldOfView = 70;
     camera.backgroundColor = {0.45f, 0.62f, 0.85f, 1};
+    // The player hears the stadium from where he looks at it.
+    eye.AddComponent<engine::AudioListener>();
     // The view's blink while the player jumps into a receiver: the catch transitions set its
     // "Teleport" parameter, on real time while the game stands still.
     eye.AddComponent<engine::Animator>().updateMode = engine::AnimatorUpdateMode::UnscaledTime;

@@ -63,11 +63,19 @@ engine::TextLabel& AddLabel(engine::Transform* parent, const std::string& name, 
     return label;
 }
 
-void BuildScoreBoard(engine::Transform* root, const StadiumLook& look) {
+engine::Image& AddBackground(engine::Transform* parent, const std::string& name, const Vector3& position) {
+    engine::GameObject& object = *engine::GameObject::Create(name, parent);
+    object.transform().SetLocalPosition(position);
+    object.transform().SetLocalScale({6, 2, 1});
+    return object.AddComponent<engine::Image>();
+}
+
+void BuildScoreBoard(engine::Transform* root) {
     const Color frame{0.12f, 0.12f, 0.14f, 1};
     engine::GameObject& screen = *engine::GameObject::Create("JumboTron", root);
+    // Unturned, the board's front (local -z, where its text reads left to right) looks down the
+    // field from behind the far end zone; the frame stands behind the screens.
     screen.transform().SetPosition({0, 14, 125});
-    screen.transform().SetRotation(engine::math::Euler(0, 180, 0));
     engine::Transform* s = &screen.transform();
     AddMeshPart(s, "Frame", BoxMesh({24, 12, 0.6f}), SolidMaterial("Screen Frame", frame), {{0, 0, 0.35f}});
     AddMeshPart(s, "Pillar", BoxMesh({1.5f, 14, 1.5f}), SolidMaterial("Screen Frame", frame), {{0, -13, 0.35f}});
@@ -87,12 +95,9 @@ void BuildScoreBoard(engine::Transform* root, const StadiumLook& look) {
     auto& panel = panelObject.AddComponent<ScorePanel>();
     panel.scoreboard = true;
     panel.lerpClockTime = true;
-    engine::GameObject& backO =
-        AddMeshPart(p, "Background O", BoxMesh({6, 2, 0.02f}), SolidMaterial("Panel O", look.homeColor), {{-8, 0, 0}});
-    engine::GameObject& backD = AddMeshPart(p, "Background D", BoxMesh({6, 2, 0.02f}),
-                                            SolidMaterial("Panel D", {0.6f, 0.1f, 0.1f, 1}), {{8, 0, 0}});
-    panel.backgroundO = &backO.AddComponent<engine::Image>();
-    panel.backgroundD = &backD.AddComponent<engine::Image>();
+    // The team colours are the panel's own images, a unit card scaled to each box.
+    panel.backgroundO = &AddBackground(p, "Background O", {-8, 0, 0});
+    panel.backgroundD = &AddBackground(p, "Background D", {8, 0, 0});
     panel.nameO = &AddLabel(p, "Name O", {-8, 0.5f, -0.05f}, 40);
     panel.nameD = &AddLabel(p, "Name D", {8, 0.5f, -0.05f}, 40);
     panel.scoreO = &AddLabel(p, "Score O", {-8, -0.6f, -0.05f}, 60);
@@ -157,7 +162,7 @@ void BuildStadium(const StadiumLook& look) {
     AddSolidBox(root, "Wall", {66, 1.2f, 0.4f}, {0, 0.6f, -20}, wall, "Stadium");
     AddSolidBox(root, "Wall", {66, 1.2f, 0.4f}, {0, 0.6f, 120}, wall, "Stadium");
     BuildStands(root, "South Stand", {0, 0, -21.5f}, {1, 0, 0}, {0, 0, -1}, 66, rows / 2, standColor);
-    BuildScoreBoard(root, look);
+    BuildScoreBoard(root);
 }
 
 }  // namespace content

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "content/field_scene.h"
+#include "engine/audio/audio_listener.h"
 #include "engine/core/engine.h"
 #include "engine/render/camera.h"
 #include "game/ai/player_ai.h"
@@ -43,7 +44,10 @@ TEST_F(FieldSceneTest, EachStadiumBuildsAndSettlesWithoutAnError) {
         ASSERT_NE(ball->GetComponent<Football>(), nullptr);
         EXPECT_FALSE(ball->GetComponent<Football>()->isBonusBall);
         ASSERT_NE(engine::FindWithTag("Head"), nullptr);
-        EXPECT_NE(engine::Camera::main(), nullptr);
+        ASSERT_NE(engine::Camera::main(), nullptr);
+        ASSERT_NE(engine::AudioListener::Current(), nullptr) << name << ": the stadium is heard from somewhere";
+        EXPECT_EQ(&engine::AudioListener::Current()->gameObject(), &engine::Camera::main()->gameObject())
+            << "the player hears from his eyes";
         engine::GameObject* rig = engine::Find("QB");
         ASSERT_NE(rig, nullptr);
         EXPECT_NEAR(rig->transform().position().z, FieldPosition().z - 3, 1e-3f) << "the player waits behind the ball";

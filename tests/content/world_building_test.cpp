@@ -12,6 +12,10 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/renderer.h"
+#include "engine/render/sprite.h"
+#include "engine/render/text_label.h"
+#include "game/core/game_manager.h"
+#include "game/presentation/score_panel.h"
 #include "tests/support/scene_fixture.h"
 
 namespace {
@@ -113,6 +117,53 @@ TEST_F(WorldBuildingTest, TheStadiumHoldsPlayersUpAndLetsTheBallThrough) {
     EXPECT_FALSE(engine::FindObjectsWithTag("Stadium").empty());
     EXPECT_NE(engine::Find("JumboTron"), nullptr);
     EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
+TEST_F(WorldBuildingTest, TheScoreBoardReadsFromTheFieldAndItsTeamColoursFillThePanels) {
+    RegisterScene("TestStadium", [] { content::BuildStadium({}); });
+    ASSERT_NO_FATAL_FAILURE(LoadScene("TestStadium"));
+    Step(2);
+    engine::GameObject* panelObject = engine::Find("ScorePanel");
+    engine::GameObject* frame = engine::Find("Frame");
+    ASSERT_NE(panelObject, nullptr);
+    ASSERT_NE(frame, nullptr);
+    const auto* panel = panelObject->GetComponent<ScorePanel>();
+    ASSERT_NE(panel, nullptr);
+    // A player at midfield looking at the board.
+    const Vector3 eye{0, 1.8f, 50};
+    // How far from the player a point of the upright board stands: nearer is drawn over farther.
+    Vector3 sight = frame->transform().position() - eye;
+    sight.y = 0;
+    sight = engine::math::Normalized(sight);
+    auto depth = [&](const engine::Transform& t) { return glm::dot(t.position() - eye, sight); };
+    const float frameFront = depth(frame->transform()) - 0.3f;
+    const engine::Ref<engine::TextLabel>* labels[] = {
+        &panel->nameO,     &panel->nameD,       &panel->scoreO, &panel->scoreD, &panel->clock,
+        &panel->playClock, &panel->downAndDist, &panel->total,  &panel->record, &panel->round};
+    for (const auto* label : labels) {
+        ASSERT_TRUE(*label);
+        const engine::Transform& at = (*label)->transform();
+        const Vector3 look = engine::math::Normalized(at.position() - eye);
+        const Vector3 viewerRight = glm::cross(engine::math::kUp, look);
+        EXPECT_GT(glm::dot(at.right(), viewerRight), 0.9f) << (*label)->gameObject().name << " reads left to right";
+        EXPECT_LT(depth(at), frameFront) << (*label)->gameObject().name << " stands in front of the frame";
+    }
+    for (const auto& background : {panel->backgroundO, panel->backgroundD}) {
+        ASSERT_TRUE(background);
+        // The image is drawn as a unit card in its object's x-y plane.
+        const engine::Matrix4x4 m = background->transform().localToWorldMatrix();
+        EXPECT_NEAR(glm::length(engine::Vector3(m[0])), 6, 1e-3f) << background->gameObject().name;
+        EXPECT_NEAR(glm::length(engine::Vector3(m[1])), 2, 1e-3f) << background->gameObject().name;
+        EXPECT_EQ(background->gameObject().GetComponent<engine::Renderer>(), nullptr)
+            << "no box in another colour hides the team colour";
+        EXPECT_LT(depth(background->transform()), frameFront);
+        for (const auto* label : labels) {
+            if (std::abs((*label)->transform().position().x - background->transform().position().x) > 3) continue;
+            EXPECT_LT(depth((*label)->transform()), depth(background->transform()))
+                << (*label)->gameObject().name << " is drawn over its background";
+        }
+    }
+    EXPECT_EQ(panel->backgroundO->color, GameManager().primaryColor());
 }
 
 TEST_F(WorldBuildingTest, APlayerModelPosesItsLimbsByTheAnimatorState) {
