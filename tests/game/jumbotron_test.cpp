@@ -272,3 +272,33 @@ TEST_F(JumboTronTest, AFollowingCameraStaysOnItsLineAtZoomDistance) {
     EXPECT_NEAR(engine::math::Distance(cameraObject.transform().position(), expected), 0, 1e-3f);
     EXPECT_LT(engine::math::Angle(cameraObject.transform().forward(), engine::Vector3{0, 0, 50} - expected), 0.5f);
 }
+
+TEST_F(JumboTronTest, TheOpponentsPanelTakesItsSecondColourWhenItsFirstClashesWithThePlayers) {
+    const Team& opponent = Conference().opponent();
+    ASSERT_TRUE(ColorDiff(opponent.color, opponent.color2));
+    struct Case {
+        engine::Color primary, expectedD;
+    };
+    const engine::Color unlike =
+        ColorDiff(opponent.color, {0, 1, 0, 1}) ? engine::Color{0, 1, 0, 1} : engine::Color{1, 0, 1, 1};
+    for (const Case c : {Case{opponent.color, opponent.color2}, Case{unlike, opponent.color}}) {
+        GameManager().SetPrimaryColor(c.primary);
+        auto& panelObject = Child("panel");
+        // Filled in while asleep, as a scene holds it, so it starts with everything it needs.
+        panelObject.SetActive(false);
+        auto& panel = panelObject.AddComponent<ScorePanel>();
+        panel.backgroundO = &Child("o").AddComponent<engine::Image>();
+        panel.backgroundD = &Child("d").AddComponent<engine::Image>();
+        for (auto* label : {&panel.nameO, &panel.nameD, &panel.scoreO, &panel.scoreD, &panel.clock, &panel.downAndDist,
+                            &panel.total, &panel.record, &panel.round}) {
+            *label = &Label("label");
+        }
+        panelObject.SetActive(true);
+        Step();
+        EXPECT_EQ(panel.backgroundO->color, GameManager().primaryColor());
+        EXPECT_EQ(panel.backgroundD->color, c.expectedD) << "primary " << c.primary.r << "," << c.primary.g;
+        engine::Destroy(&panelObject);
+        Step();
+    }
+    EXPECT_TRUE(Errors().empty()) << (Errors().empty() ? "" : Errors().front());
+}

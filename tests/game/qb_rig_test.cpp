@@ -193,3 +193,19 @@ TEST_F(QBRigTest, TheRigTurnsByTheLookAngleAndADownedPlayerStays) {
     EXPECT_FALSE(QBStatics().tackled) << "the next pre-snap frame gets the player up";
     EXPECT_EQ(QBStatics().lookAngle, 0);
 }
+
+TEST_F(QBRigTest, TheCameraRigRisesByTheHeightSettingAndFollowsItsChanges) {
+    GameManager().saveGame.heightAdjustment = 0.2f;
+    ASSERT_NO_FATAL_FAILURE(LoadScene("FieldTest"));
+    Step();
+    EXPECT_NEAR(qb->cameraRig->localPosition().y, 0.2f, 1e-5f);
+    GameManager().saveGame.heightAdjustment = -0.1f;
+    Step();
+    EXPECT_NEAR(qb->cameraRig->localPosition().y, 0.2f, 1e-5f) << "not before the setting says it changed";
+    QBStatics().heightChanged = true;
+    Step();
+    EXPECT_NEAR(qb->cameraRig->localPosition().y, -0.1f, 1e-5f);
+    EXPECT_FALSE(QBStatics().heightChanged);
+    Step();
+    EXPECT_NEAR(qb->cameraRig->localPosition().y, -0.1f, 1e-5f) << "a change is applied once";
+}
