@@ -8,12 +8,14 @@
 #include "engine/core/time.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
+#include "game/ai/offense.h"
 #include "game/ai/player_ai.h"
 #include "game/core/field_position.h"
 #include "game/core/game_manager.h"
 #include "game/core/player_stats.h"
 #include "game/interaction/hand.h"
 #include "game/interaction/pickupable.h"
+#include "game/play/qb.h"
 #include "game/plays/playbook.h"
 
 namespace app {
@@ -118,6 +120,10 @@ void BotQuarterback::Think() {
             EnterPhase(Phase::PreSnap);
         } else if (state == PlayState::Snapped && phase_ == Phase::Snapping) {
             EnterPhase(Phase::Reading);
+        } else if (state == PlayState::Caught && phase_ == Phase::Receiving) {
+            // Caught in the receiver's body: run with it.
+            xr_.input(Side::Right).indexTrigger = 1;
+            EnterPhase(Phase::Running);
         } else if (state != PlayState::Snapped && state != PlayState::Caught && phase_ != Phase::FollowThrough) {
             // The play is over for the passer: let go of everything and watch.
             if (phase_ != Phase::Watching) {
@@ -127,6 +133,9 @@ void BotQuarterback::Think() {
         }
     }
     ++phaseFrames_;
+    if (state == PlayState::Thrown && QBMoveTargetStatics().IsReceiver() && phase_ == Phase::Watching) {
+        EnterPhase(Phase::Receiving);
+    }
     switch (phase_) {
         case Phase::PreSnap: PreSnap(); break;
         case Phase::Snapping:
@@ -142,6 +151,7 @@ void BotQuarterback::Think() {
         case Phase::Throwing:
         case Phase::FollowThrough: Throw(); break;
         case Phase::Running: Scramble(true); break;
+        case Phase::Receiving: Receive(); break;
         case Phase::Watching:
             xr_.input(Side::Right).indexTrigger = 0;
             xr_.input(Side::Left).thumbstick = {0, 0};
@@ -284,6 +294,35 @@ void BotQuarterback::Throw() {
         right.position = kRightRest;
         EnterPhase(Phase::Watching);
     }
+}
+
+void BotQuarterback::Receive() {
+    const Field field = ReadField();
+    engine::GameObject* ball = engine::FindWithTag("Football");
+    if (!field.cameraRig || !ball) return;
+    const Vector3 me = BodyPosition(field);
+    // Run at the catch point, or at the ball's track without a marker.
+    Vector3 goal = Offense::CatchAreaActive() ? Offense::CatchAreaPosition() : ball->transform().position();
+    const Vector3 toGoal = Flat(goal - me);
+    engine::Vector2 stick{0, 0};
+    if (engine::math::Magnitude(toGoal) > 0.3f) {
+        if (GameManager().saveGame.catchScheme == CatchScheme::CatchZone && Offense::CatchAreaActive()) {
+            stick = {0, 1};  // forward runs straight at the catch area
+        } else {
+            const Vector3 local = engine::math::Inverse(field.cameraRig->rotation()) * engine::math::Normalized(toGoal);
+            stick = {local.x, local.z};
+        }
+    }
+    xr_.input(Side::Left).thumbstick = stick;
+    // Reach for the ball once it is near: the hand goes where the ball is, within arm's length.
+    auto& right = xr_.input(Side::Right);
+    const Vector3 ballLocal = engine::math::Inverse(field.cameraRig->rotation()) *
+                              (ball->transform().position() - field.cameraRig->position());
+    const Vector3 shoulder{0.2f, 1.5f, 0};
+    const Vector3 reach = engine::math::ClampMagnitude(ballLocal - shoulder, 0.8f);
+    right.position = shoulder + reach;
+    const float distance = engine::math::Magnitude(ballLocal - right.position);
+    right.indexTrigger = distance < 0.45f ? 1.0f : 0.0f;
 }
 
 void BotQuarterback::Scramble(bool run) {

@@ -40,7 +40,7 @@ public:
     static constexpr int WIND_UP_FRAMES = 8;
 
 private:
-    enum class Phase { PreSnap, Snapping, Reading, WindUp, Throwing, FollowThrough, Running, Watching };
+    enum class Phase { PreSnap, Snapping, Reading, WindUp, Throwing, FollowThrough, Running, Receiving, Watching };
 
     void Think();
     void PreSnap();
@@ -49,6 +49,8 @@ private:
     void WindUp();
     void Throw();
     void Scramble(bool run);
+    // In the receiver's body with the pass in the air: run to where it comes down, reach for it.
+    void Receive();
     void ResetControls();
     void EnterPhase(Phase phase);
 

@@ -64,3 +64,17 @@ TEST_F(BotQuarterbackTest, TheSameSeedPlaysTheSameMatch) {
     EXPECT_EQ(first, second);
     EXPECT_NE(first.find("\"plays\": [\n"), std::string::npos) << first;
 }
+
+// With the catch setting on the player is put into the targeted receiver while the pass flies: the
+// bot runs him to the catch area and grabs the ball with its hand.
+TEST_F(BotQuarterbackTest, AsTheReceiverItRunsToThePassAndCatchesIt) {
+    GameManager().saveGame.playCatch = true;
+    app::SimMatchOptions options;
+    options.seed = 3;
+    options.timeLimit = 200;
+    const app::MatchReport report = app::PlayMatch(options, runtime());
+    int caughtByThePlayer = 0;
+    for (const app::PlayReport& play : report.plays) caughtByThePlayer += play.thrown && play.caughtBy == "QB";
+    EXPECT_GE(caughtByThePlayer, 1) << app::PlayByPlay(report);
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
