@@ -77,15 +77,18 @@ void HitBox::ApplyFieldRules() {
     const float line = FieldPosition().z;
     if (at.z > line && gm.state == PlayState::Snapped) gm.state = PlayState::Caught;
 
-    const bool runLive = gm.state == PlayState::Snapped || (gm.state == PlayState::Caught && BallInPlayersHand());
-    if (std::abs(at.x) >= kSideline && !FootballStatics().transferringPossession && runLive) {
+    // Asked afresh at each line: a run that ended at the sideline is not ended again behind the end line.
+    const auto runLive = [&] {
+        return gm.state == PlayState::Snapped || (gm.state == PlayState::Caught && BallInPlayersHand());
+    };
+    if (std::abs(at.x) >= kSideline && !FootballStatics().transferringPossession && runLive()) {
         gm.clockStopped = true;
         QBStatics().tackled = true;
         EndRun();
     }
     if (at.z < -10) {
         QBStatics().tackled = true;
-        if (runLive) {
+        if (runLive()) {
             gm.clockStopped = true;
             EndRun();
         }

@@ -86,3 +86,29 @@ TEST_F(HitBoxTest, TheSidelineEndsALiveRunButNotAPassInTheAir) {
     EXPECT_NE(GameManager().state, PlayState::Snapped) << "the run was spotted";
     EXPECT_NEAR(GameManager().seriesStats.rushYards, -3, 1e-4f) << "without a ball the hit box stands for it";
 }
+
+TEST_F(HitBoxTest, LeavingThroughTheBackCornerEndsTheRunOnce) {
+    HeadAt(0, 27);
+    GameManager().state = PlayState::Snapped;
+    GameManager().opponentScore = 0;
+    HeadAt(27, -11);
+    EXPECT_TRUE(QBStatics().tackled);
+    EXPECT_EQ(GameManager().state, PlayState::End);
+    EXPECT_EQ(GameManager().opponentScore, 2) << "one safety, not one per line crossed";
+    EXPECT_NEAR(GameManager().seriesStats.rushYards, -41, 1e-4f);
+}
+
+TEST_F(HitBoxTest, BehindTheEndLinesThePlayerIsDownButOnlyALiveRunIsSpotted) {
+    GameManager().state = PlayState::Thrown;
+    GameManager().clockStopped = false;
+    HeadAt(0, -10.5f);
+    EXPECT_TRUE(QBStatics().tackled);
+    EXPECT_EQ(GameManager().state, PlayState::Thrown);
+    EXPECT_FALSE(GameManager().clockStopped);
+
+    QBStatics().tackled = false;
+    GameManager().state = PlayState::Caught;
+    HeadAt(0, 110.5f);
+    EXPECT_TRUE(QBStatics().tackled);
+    EXPECT_EQ(GameManager().state, PlayState::Caught) << "beyond the far end line nothing is spotted";
+}
