@@ -85,12 +85,14 @@ void BuildScoreBoard(engine::Transform* root) {
                                            SolidMaterial("Live Screen", {0.05f, 0.05f, 0.08f, 1}), {{0, 1.5f, 0}});
     jumbo.jumboCamScreen = &live;
     engine::GameObject& breakEffect = AddMeshPart(s, "Break Effect", BoxMesh({23, 11, 0.02f}),
-                                                  SolidMaterial("Break Effect", {1, 0.4f, 0.1f, 1}), {{0, 0, -0.05f}});
+                                                  SolidMaterial("Break Effect", {1, 0.4f, 0.1f, 1}), {{0, 0, -0.15f}});
     breakEffect.SetActive(false);
     jumbo.breakEffect = &breakEffect;
 
+    // Layers of the board stand a fifth of a yard apart: from midfield, a hundred yards off, the
+    // depth buffer cannot tell much closer ones apart and they would flicker through each other.
     engine::GameObject& panelObject = *engine::GameObject::Create("ScorePanel", s);
-    panelObject.transform().SetLocalPosition({0, -4, -0.1f});
+    panelObject.transform().SetLocalPosition({0, -4, -0.3f});
     engine::Transform* p = &panelObject.transform();
     auto& panel = panelObject.AddComponent<ScorePanel>();
     panel.scoreboard = true;
@@ -98,16 +100,16 @@ void BuildScoreBoard(engine::Transform* root) {
     // The team colours are the panel's own images, a unit card scaled to each box.
     panel.backgroundO = &AddBackground(p, "Background O", {-8, 0, 0});
     panel.backgroundD = &AddBackground(p, "Background D", {8, 0, 0});
-    panel.nameO = &AddLabel(p, "Name O", {-8, 0.5f, -0.05f}, 40);
-    panel.nameD = &AddLabel(p, "Name D", {8, 0.5f, -0.05f}, 40);
-    panel.scoreO = &AddLabel(p, "Score O", {-8, -0.6f, -0.05f}, 60);
-    panel.scoreD = &AddLabel(p, "Score D", {8, -0.6f, -0.05f}, 60);
-    panel.clock = &AddLabel(p, "Clock", {0, 0.4f, -0.05f}, 70);
-    panel.playClock = &AddLabel(p, "Play Clock", {0, -0.9f, -0.05f}, 40);
-    panel.downAndDist = &AddLabel(p, "Down And Distance", {0, 9.5f, -0.05f}, 50);
-    panel.total = &AddLabel(p, "Total", {-4, -1.6f, -0.05f}, 30);
-    panel.record = &AddLabel(p, "Record", {4, -1.6f, -0.05f}, 30);
-    panel.round = &AddLabel(p, "Round", {0, 1.6f, -0.05f}, 30);
+    panel.nameO = &AddLabel(p, "Name O", {-8, 0.5f, -0.2f}, 40);
+    panel.nameD = &AddLabel(p, "Name D", {8, 0.5f, -0.2f}, 40);
+    panel.scoreO = &AddLabel(p, "Score O", {-8, -0.6f, -0.2f}, 60);
+    panel.scoreD = &AddLabel(p, "Score D", {8, -0.6f, -0.2f}, 60);
+    panel.clock = &AddLabel(p, "Clock", {0, 0.4f, -0.2f}, 70);
+    panel.playClock = &AddLabel(p, "Play Clock", {0, -0.9f, -0.2f}, 40);
+    panel.downAndDist = &AddLabel(p, "Down And Distance", {0, 9.5f, -0.2f}, 50);
+    panel.total = &AddLabel(p, "Total", {-4, -1.6f, -0.2f}, 30);
+    panel.record = &AddLabel(p, "Record", {4, -1.6f, -0.2f}, 30);
+    panel.round = &AddLabel(p, "Round", {0, 1.6f, -0.2f}, 30);
 }
 
 }  // namespace

@@ -136,7 +136,7 @@ TEST_F(WorldBuildingTest, TheScoreBoardReadsFromTheFieldAndItsTeamColoursFillThe
     sight.y = 0;
     sight = engine::math::Normalized(sight);
     auto depth = [&](const engine::Transform& t) { return glm::dot(t.position() - eye, sight); };
-    const float frameFront = depth(frame->transform()) - 0.3f;
+    const float frameFront = depth(frame->transform()) - 0.3f - 0.1f;
     const engine::Ref<engine::TextLabel>* labels[] = {
         &panel->nameO,     &panel->nameD,       &panel->scoreO, &panel->scoreD, &panel->clock,
         &panel->playClock, &panel->downAndDist, &panel->total,  &panel->record, &panel->round};
@@ -159,7 +159,8 @@ TEST_F(WorldBuildingTest, TheScoreBoardReadsFromTheFieldAndItsTeamColoursFillThe
         EXPECT_LT(depth(background->transform()), frameFront);
         for (const auto* label : labels) {
             if (std::abs((*label)->transform().position().x - background->transform().position().x) > 3) continue;
-            EXPECT_LT(depth((*label)->transform()), depth(background->transform()))
+            // Far enough apart for the depth buffer to keep them apart a hundred yards away.
+            EXPECT_LT(depth((*label)->transform()), depth(background->transform()) - 0.1f)
                 << (*label)->gameObject().name << " is drawn over its background";
         }
     }
