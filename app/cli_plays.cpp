@@ -91,8 +91,8 @@ void SetupPlays(CLI::App& root) {
         app::ApplyDataDir();
         try {
             Playbook().Load();
-        } catch (const PlaysResourceError& e) {
-            std::fprintf(stderr, "gridiron plays: %s\n", e.what());
+        } catch (const PlaysResourceError&) {
+            // The playbook has said what is missing, once.
             app::SetExitCode(1);
             return;
         }

@@ -45,8 +45,8 @@ struct RunOptions {
 bool ResourcesReadable() {
     try {
         Playbook().Load();
-    } catch (const PlaysResourceError& e) {
-        std::fprintf(stderr, "gridiron: %s\n", e.what());
+    } catch (const PlaysResourceError&) {
+        // The playbook has said what is missing, once.
         return false;
     }
     return true;

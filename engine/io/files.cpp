@@ -1,9 +1,11 @@
 #include "engine/io/files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -42,6 +44,36 @@ void SyncFolder(const std::filesystem::path& folder) {
     ::close(fd);
 }
 
+// The file a chain of symbolic links leads to (path itself when it is none). A loop, or a chain
+// too long to be one, stops where it is, and the replace then fails there with the system's reason.
+std::filesystem::path LinkTarget(const std::filesystem::path& path) {
+    namespace fs = std::filesystem;
+    fs::path current = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(current, ec))) return current;
+        const fs::path next = fs::read_symlink(current, ec);
+        if (ec) return current;
+        current = next.is_absolute() ? next : current.parent_path() / next;
+    }
+    return current;
+}
+
+std::filesystem::path FolderOf(const std::filesystem::path& file) {
+    return file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+}
+
+std::string TemporaryPrefix(const std::filesystem::path& file) { return "." + file.filename().string() + "."; }
+
+// mkstemp's six characters.
+bool IsTemporarySuffix(std::string_view suffix) {
+    if (suffix.size() != 6) return false;
+    for (const char c : suffix) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::optional<std::string> ReadFile(const std::filesystem::path& path, std::string* error) {
@@ -64,9 +96,10 @@ std::optional<std::string> ReadFile(const std::filesystem::path& path, std::stri
     return std::move(bytes).str();
 }
 
-bool ReplaceFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string* error) {
-    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-    std::string pattern = (folder / ("." + path.filename().string() + ".XXXXXX")).string();
+bool ReplaceFileAtomically(const std::filesystem::path& requested, std::string_view bytes, std::string* error) {
+    const std::filesystem::path path = LinkTarget(requested);
+    const std::filesystem::path folder = FolderOf(path);
+    std::string pattern = (folder / (TemporaryPrefix(path) + "XXXXXX")).string();
     std::vector<char> temp(pattern.begin(), pattern.end());
     temp.push_back('\0');
 
@@ -75,6 +108,9 @@ bool ReplaceFileAtomically(const std::filesystem::path& path, std::string_view b
         SetError(error, "cannot create a temporary file in " + folder.string() + ": " + SystemReason());
         return false;
     }
+    // Held until the file is renamed or removed: a lock that is free marks a temporary file whose
+    // writer died.
+    ::flock(fd, LOCK_EX);
     // mkstemp makes the file private; keep the permissions of the file being replaced.
     struct stat old {};
     ::fchmod(fd, ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
@@ -99,6 +135,31 @@ bool ReplaceFileAtomically(const std::filesystem::path& path, std::string_view b
     }
     SyncFolder(folder);
     return true;
+}
+
+int RemoveStaleTemporaries(const std::filesystem::path& requested) {
+    namespace fs = std::filesystem;
+    const fs::path path = LinkTarget(requested);
+    const std::string prefix = TemporaryPrefix(path);
+    std::error_code ec;
+    fs::directory_iterator entries(FolderOf(path), ec);
+    if (ec) return 0;
+    int removed = 0;
+    for (const fs::directory_entry& entry : entries) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) != 0 || !IsTemporarySuffix(std::string_view(name).substr(prefix.size()))) continue;
+        const int fd = ::open(entry.path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat opened {};
+        struct stat named {};
+        // Only a plain file nobody holds, and still the one under that name.
+        const bool stale = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+                           ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(entry.path().c_str(), &named) == 0 &&
+                           named.st_ino == opened.st_ino && named.st_dev == opened.st_dev;
+        if (stale && ::unlink(entry.path().c_str()) == 0) ++removed;
+        ::close(fd);
+    }
+    return removed;
 }
 
 std::optional<std::filesystem::path> KeepFileAside(const std::filesystem::path& path, std::string* error) {

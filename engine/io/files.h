@@ -13,8 +13,14 @@ std::optional<std::string> ReadFile(const std::filesystem::path& path, std::stri
 // Replaces path with bytes so that a crash or a failure never leaves a half-written file: the
 // bytes go to a temporary file in the same folder, are flushed to disk, and the temporary file is
 // renamed over path. On any failure the old file is untouched, the temporary file is removed,
-// false is returned and the reason is put in *error (when given).
+// false is returned and the reason is put in *error (when given). When path is a symbolic link
+// the file it leads to is replaced and the link stays.
 bool ReplaceFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string* error = nullptr);
+
+// Removes the temporary files that replacing path left behind when a process was killed part way
+// (".ZEB.xml.Ab12Cd" beside "ZEB.xml"). A replace still under way holds a lock on its temporary
+// file, so it is never touched. Returns how many were removed.
+int RemoveStaleTemporaries(const std::filesystem::path& path);
 
 // Moves a file that cannot be used out of the way, so that a fresh one can take its place without
 // losing the old bytes: "plays.xml" becomes "plays-unreadable-1.xml" (or the next free number).

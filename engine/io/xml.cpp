@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <system_error>
 
@@ -252,6 +253,28 @@ std::optional<XmlDocument> XmlDocument::Parse(std::string_view bytes, std::strin
     if (!document.impl_->document.document_element()) {
         if (error) *error = "no root element";
         return std::nullopt;
+    }
+    // The parser stops quietly at a NUL byte and takes in more than one root; a reader that then
+    // wrote the record back would drop what it never saw.
+    if (result.encoding == pugi::encoding_utf8) {
+        if (const void* nul = std::memchr(bytes.data(), '\0', bytes.size())) {
+            if (error) {
+                *error = "a NUL byte at " + LineAndColumn(bytes, static_cast<const char*>(nul) - bytes.data());
+            }
+            return std::nullopt;
+        }
+    }
+    // Read as a fragment, the document keeps the text around its root that a plain read skips.
+    pugi::xml_document fragment;
+    fragment.load_buffer(bytes.data(), bytes.size(), options | pugi::parse_fragment, pugi::encoding_auto);
+    int elements = 0;
+    for (pugi::xml_node node : fragment.children()) {
+        const bool text = node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata;
+        if (node.type() == pugi::node_element) ++elements;
+        if (elements > 1 || (text && !Trimmed(node.value()).empty())) {
+            if (error) *error = "content after the root element";
+            return std::nullopt;
+        }
     }
     return document;
 }

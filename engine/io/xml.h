@@ -97,7 +97,8 @@ public:
     XmlDocument(XmlDocument&&) noexcept;
     XmlDocument& operator=(XmlDocument&&) noexcept;
 
-    // Nothing (and a one-line reason in *error) when the text is not a well-formed document.
+    // Nothing (and a one-line reason in *error) when the text is not a well-formed document: one
+    // root element, and nothing but comments, processing instructions and white space around it.
     static std::optional<XmlDocument> Parse(std::string_view bytes, std::string* error);
     static std::optional<XmlDocument> Load(const std::filesystem::path& path, std::string* error);
 

@@ -16,28 +16,42 @@
 
 namespace {
 
-// Moves the file out of the way so that the next save cannot overwrite what it holds, and says so.
-void KeepSaveFileAside(const std::string& problem, const std::string& outcome) {
+std::string Joined(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+    return text;
+}
+
+// Moves the unusable file out of the way so that no save can overwrite what it holds, and says so
+// in one line. When it cannot be moved it stays where it is and this run saves nothing over it.
+bool KeepSaveFileAside(const std::string& problem, const std::string& outcome) {
     const std::string file = SaveGame::FilePath();
     std::string asideError;
     if (const std::optional<std::filesystem::path> aside = engine::io::KeepFileAside(file, &asideError)) {
         engine::Log::Error("Save file " + file + " " + problem + "; kept it as " + aside->string() + " and " + outcome);
-    } else {
-        engine::Log::Error("Save file " + file + " " + problem + " and " + asideError + "; " + outcome);
+        return true;
     }
+    SaveFile().leftInPlace = true;
+    engine::Log::Error("Save file " + file + " " + problem + " and " + asideError + "; " + outcome +
+                       ", left the file as it is and will not save this run");
+    return false;
 }
 
 SaveGame LoadOrCreateSaveGame() {
+    // Replaces cut short by a crash or a kill leave their temporary files behind.
+    engine::io::RemoveStaleTemporaries(SaveGame::FilePath());
     if (!SaveGame::FileExists()) return SaveGame{};
     std::string reason;
     try {
-        std::vector<std::string> unreadable;
-        if (std::optional<SaveGame> loaded = SaveGame::Load(&unreadable)) {
-            if (unreadable.empty()) return *loaded;
-            std::string fields;
-            for (const std::string& name : unreadable) fields += (fields.empty() ? "" : ", ") + name;
-            KeepSaveFileAside("holds values that could not be read (" + fields + ")",
-                              "started those from their defaults");
+        std::vector<std::string> defaulted;
+        if (std::optional<SaveGame> loaded = SaveGame::Load(&defaulted)) {
+            if (defaulted.empty()) return *loaded;
+            const std::string fields = Joined(defaulted);
+            const std::string started =
+                "started " + fields + (defaulted.size() == 1 ? " from its default" : " from their defaults");
+            // Everything else is kept: the record as read replaces the file at once, the original
+            // stays aside.
+            if (KeepSaveFileAside("holds values that could not be used (" + fields + ")", started)) loaded->Save();
             return *loaded;
         }
         reason = "its root element is not SaveGame";
@@ -167,7 +181,7 @@ void GameManagerRecord::PassAttemptMade(float yards, PassAttemptResult result) {
     const bool gained =
         result == PassAttemptResult::Touchdown || (result == PassAttemptResult::Completion && yards > 0);
     if (gained) {
-        ++InGameCompletionStreak;
+        CountOne(InGameCompletionStreak);
         if (InGameCompletionStreak > saveGame.highestCompletionStreak)
             saveGame.highestCompletionStreak = InGameCompletionStreak;
     } else {
@@ -178,7 +192,7 @@ void GameManagerRecord::PassAttemptMade(float yards, PassAttemptResult result) {
 
 void GameManagerRecord::UpdateWinStats() {
     if (recordsNothing()) return;
-    ++saveGame.totalWins;
+    CountOne(saveGame.totalWins);
     const float rating = seriesStats.SeriesPasserRating();
     float* const bestByRound[] = {&saveGame.highestRatingAfter1, &saveGame.highestRatingAfter2,
                                   &saveGame.highestRatingAfter3, &saveGame.highestRatingAfter4,

@@ -73,13 +73,15 @@ struct SaveGame {
     GameLanguage gameLanguage = GameLanguage::English;
 
     // Writes the whole record to the file, replacing it atomically. A failure is logged as one error
-    // line and returns false; the record and the old file stay as they were.
+    // line and returns false; the record and the old file stay as they were. While the file is left
+    // in place (SaveFileRecord) nothing is written and false is returned without a line.
     bool Save() const;
     // The record in the file: none when its root is not SaveGame; SaveGameError when the file cannot
-    // be read or parsed. Missing elements keep their defaults, unknown ones are ignored; a value
-    // that does not read as its field's type keeps the default too and its field's name is added
-    // to *unreadable.
-    static std::optional<SaveGame> Load(std::vector<std::string>* unreadable = nullptr);
+    // be read or parsed (content after the root element included). Missing elements keep their
+    // defaults, unknown ones are ignored; a value that does not read as its field's type, or lies
+    // outside the field's valid range, takes the default and its field's name is added to
+    // *defaulted.
+    static std::optional<SaveGame> Load(std::vector<std::string>* defaulted = nullptr);
     static bool FileExists();
     static std::string FilePath();
     // MD5 of the file's bytes, 32 lowercase hex digits; empty when the file cannot be read.
@@ -87,13 +89,25 @@ struct SaveGame {
 
     // The same record as XML text, and back; used by Save/Load and by tools that show the record.
     std::string ToXml() const;
-    static std::optional<SaveGame> FromXml(std::string_view text, std::vector<std::string>* unreadable = nullptr);
+    static std::optional<SaveGame> FromXml(std::string_view text, std::vector<std::string>* defaulted = nullptr);
 
     void PassAttemptMade(float yards, PassAttemptResult result);
 
     // Records are compared field by field (tests, round trips).
     friend bool operator==(const SaveGame&, const SaveGame&) = default;
 };
+
+// What this run knows of the file on disk.
+struct SaveFileRecord {
+    // The file could not be used and could not be kept aside either: it stays as it is, and no save
+    // of this run writes over it.
+    bool leftInPlace = false;
+};
+
+SaveFileRecord& SaveFile();
+
+// Counts one more, stopping at the largest int rather than overflowing.
+void CountOne(int& counter);
 
 // Passer rating from the four passing figures; 0 with no attempts, at most 158.33.
 float PasserRating(int attempts, int completed, float yards, int touchdowns, int interceptions);

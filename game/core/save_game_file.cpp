@@ -11,6 +11,7 @@
 #include "engine/io/folders.h"
 #include "engine/io/md5.h"
 #include "engine/io/xml.h"
+#include "game/core/records.h"
 #include "game/core/save_game.h"
 
 namespace {
@@ -28,65 +29,76 @@ constexpr std::array<engine::io::XmlEnumName, 5> kGameLanguageNames{{
     {4, "Korean"},
 }};
 
+constexpr double kNoLimit = 1e300;
+
 using Member = std::variant<int SaveGame::*, float SaveGame::*, bool SaveGame::*, CatchScheme SaveGame::*,
                             GameLanguage SaveGame::*, std::vector<std::string> SaveGame::*>;
 
+// Each value's valid range, from its meaning: team, league, voice and play numbers, counts that are
+// never negative, colours, settings within what their knobs can set. Flags, enumerations (read by
+// name) and the achievement list have none.
 struct FieldSpec {
     const char* name;
     Member member;
+    double min = -kNoLimit;
+    double max = kNoLimit;
 };
 
-#define SAVE_FIELD(field) \
-    FieldSpec { #field, &SaveGame::field }
+constexpr double kCount = 2147483647.0;
+// The passer rating cannot exceed 158.33.
+constexpr double kBestRating = 158.34;
+
+#define SAVE_FIELD(field, ...) \
+    FieldSpec { #field, &SaveGame::field, __VA_ARGS__ }
 const std::array<FieldSpec, 50> kFields{{
-    SAVE_FIELD(highScore),
-    SAVE_FIELD(primaryR),
-    SAVE_FIELD(primaryG),
-    SAVE_FIELD(primaryB),
-    SAVE_FIELD(secondaryR),
-    SAVE_FIELD(secondaryG),
-    SAVE_FIELD(secondaryB),
-    SAVE_FIELD(team),
-    SAVE_FIELD(music),
-    SAVE_FIELD(musicVolume),
-    SAVE_FIELD(voice),
-    SAVE_FIELD(tds),
-    SAVE_FIELD(completions),
-    SAVE_FIELD(conversions),
-    SAVE_FIELD(hotstreaks),
-    SAVE_FIELD(teams),
-    SAVE_FIELD(tutorialStage),
-    SAVE_FIELD(throwTiming),
-    SAVE_FIELD(throwPower),
-    SAVE_FIELD(selectedPlay),
+    SAVE_FIELD(highScore, 0, kCount),
+    SAVE_FIELD(primaryR, 0, 1),
+    SAVE_FIELD(primaryG, 0, 1),
+    SAVE_FIELD(primaryB, 0, 1),
+    SAVE_FIELD(secondaryR, 0, 1),
+    SAVE_FIELD(secondaryG, 0, 1),
+    SAVE_FIELD(secondaryB, 0, 1),
+    SAVE_FIELD(team, 0, 7),
+    SAVE_FIELD(music, -1, kCount),  // -1: music off
+    SAVE_FIELD(musicVolume, 0, 1),
+    SAVE_FIELD(voice, 0, 7),
+    SAVE_FIELD(tds, 0, kCount),
+    SAVE_FIELD(completions, 0, kCount),
+    SAVE_FIELD(conversions, 0, kCount),
+    SAVE_FIELD(hotstreaks, 0, kCount),
+    SAVE_FIELD(teams, 0, 4),
+    SAVE_FIELD(tutorialStage, -1, 17),
+    SAVE_FIELD(throwTiming, -20, 20),
+    SAVE_FIELD(throwPower, 0, 10),
+    SAVE_FIELD(selectedPlay, 0, 7),
     SAVE_FIELD(playFlipped),
     SAVE_FIELD(Achievements),
-    SAVE_FIELD(leagueType),
+    SAVE_FIELD(leagueType, 0, 7),
     SAVE_FIELD(useGrip),
-    SAVE_FIELD(passTds),
-    SAVE_FIELD(passesCompleted),
-    SAVE_FIELD(interceptions),
-    SAVE_FIELD(passingYards),
-    SAVE_FIELD(passAttempts),
-    SAVE_FIELD(highestRatingAfter1),
-    SAVE_FIELD(highestRatingAfter2),
-    SAVE_FIELD(highestRatingAfter3),
-    SAVE_FIELD(highestRatingAfter4),
-    SAVE_FIELD(highestRatingAfter5),
-    SAVE_FIELD(highestRatingAfter6),
-    SAVE_FIELD(highestRatingChamp),
-    SAVE_FIELD(highestCompletionStreak),
-    SAVE_FIELD(totalWins),
-    SAVE_FIELD(qbRushYards),
-    SAVE_FIELD(qbRushTds),
-    SAVE_FIELD(championships),
+    SAVE_FIELD(passTds, 0, kCount),
+    SAVE_FIELD(passesCompleted, 0, kCount),
+    SAVE_FIELD(interceptions, 0, kCount),
+    SAVE_FIELD(passingYards, -1e9, 1e9),
+    SAVE_FIELD(passAttempts, 0, kCount),
+    SAVE_FIELD(highestRatingAfter1, 0, kBestRating),
+    SAVE_FIELD(highestRatingAfter2, 0, kBestRating),
+    SAVE_FIELD(highestRatingAfter3, 0, kBestRating),
+    SAVE_FIELD(highestRatingAfter4, 0, kBestRating),
+    SAVE_FIELD(highestRatingAfter5, 0, kBestRating),
+    SAVE_FIELD(highestRatingAfter6, 0, kBestRating),
+    SAVE_FIELD(highestRatingChamp, 0, kBestRating),
+    SAVE_FIELD(highestCompletionStreak, 0, kCount),
+    SAVE_FIELD(totalWins, 0, kCount),
+    SAVE_FIELD(qbRushYards, -1e9, 1e9),
+    SAVE_FIELD(qbRushTds, 0, kCount),
+    SAVE_FIELD(championships, 0, kCount),
     SAVE_FIELD(playAsReceiver),
     SAVE_FIELD(playCatch),
-    SAVE_FIELD(heightAdjustment),
-    SAVE_FIELD(exhibitionModeLength),
-    SAVE_FIELD(exhibitionModeDifficulty),
+    SAVE_FIELD(heightAdjustment, -3, 3),
+    SAVE_FIELD(exhibitionModeLength, 1200, 3600),
+    SAVE_FIELD(exhibitionModeDifficulty, 0, 6),
     SAVE_FIELD(playingZEBS),
-    SAVE_FIELD(teleportTime),
+    SAVE_FIELD(teleportTime, 0, 10),
     SAVE_FIELD(catchScheme),
     SAVE_FIELD(gameLanguage),
 }};
@@ -145,11 +157,42 @@ bool ReadField(SaveGame& save, const FieldSpec& field, const engine::io::XmlNode
                       field.member);
 }
 
+// NaN and infinity fail both comparisons' complement, so they are out of every range.
+bool WithinRange(const SaveGame& save, const FieldSpec& field) {
+    const auto within = [&](double value) { return value >= field.min && value <= field.max; };
+    return std::visit(Overloaded{
+                          [&](int SaveGame::*m) { return within(save.*m); },
+                          [&](float SaveGame::*m) { return within(save.*m); },
+                          [](auto) { return true; },
+                      },
+                      field.member);
+}
+
+void TakeDefault(SaveGame& save, const FieldSpec& field) {
+    static const SaveGame defaults;
+    std::visit([&](auto SaveGame::*m) { save.*m = defaults.*m; }, field.member);
+}
+
 const FieldSpec* FindField(std::string_view name) {
     for (const FieldSpec& field : kFields) {
         if (name == field.name) return &field;
     }
     return nullptr;
+}
+
+// Values outside their range, and counts that contradict each other (more completions than
+// attempts), take their defaults; their names are added to *defaulted.
+void RefuseInvalid(SaveGame& save, std::vector<std::string>* defaulted) {
+    const auto refuse = [&](const FieldSpec& field) {
+        TakeDefault(save, field);
+        if (defaulted) defaulted->push_back(field.name);
+    };
+    for (const FieldSpec& field : kFields) {
+        if (!WithinRange(save, field)) refuse(field);
+    }
+    if (save.passesCompleted > save.passAttempts) refuse(*FindField("passesCompleted"));
+    if (save.passTds > save.passesCompleted) refuse(*FindField("passTds"));
+    if (save.interceptions > save.passAttempts - save.passesCompleted) refuse(*FindField("interceptions"));
 }
 
 }  // namespace
@@ -167,7 +210,7 @@ std::string SaveGame::ToXml() const {
     return xml.ToString();
 }
 
-std::optional<SaveGame> SaveGame::FromXml(std::string_view text, std::vector<std::string>* unreadable) {
+std::optional<SaveGame> SaveGame::FromXml(std::string_view text, std::vector<std::string>* defaulted) {
     std::string error;
     std::optional<engine::io::XmlDocument> document = engine::io::XmlDocument::Parse(text, &error);
     if (!document) throw SaveGameError(error);
@@ -176,12 +219,21 @@ std::optional<SaveGame> SaveGame::FromXml(std::string_view text, std::vector<std
     SaveGame save;
     for (const engine::io::XmlNode& node : root.Children()) {
         const FieldSpec* field = FindField(node.name());
-        if (field && !ReadField(save, *field, node) && unreadable) unreadable->push_back(field->name);
+        if (field && !ReadField(save, *field, node) && defaulted) defaulted->push_back(field->name);
     }
+    RefuseInvalid(save, defaulted);
     return save;
 }
 
+SaveFileRecord& SaveFile() {
+    static SaveFileRecord record;
+    static const bool joined = JoinResetList([] { record = {}; });
+    (void)joined;
+    return record;
+}
+
 bool SaveGame::Save() const {
+    if (SaveFile().leftInPlace) return false;
     const std::string path = FilePath();
     std::string error;
     if (!engine::io::ReplaceFileAtomically(path, ToXml(), &error)) {
@@ -191,11 +243,11 @@ bool SaveGame::Save() const {
     return true;
 }
 
-std::optional<SaveGame> SaveGame::Load(std::vector<std::string>* unreadable) {
+std::optional<SaveGame> SaveGame::Load(std::vector<std::string>* defaulted) {
     std::string error;
     std::optional<std::string> bytes = engine::io::ReadFile(FilePath(), &error);
     if (!bytes) throw SaveGameError(error);
-    return FromXml(*bytes, unreadable);
+    return FromXml(*bytes, defaulted);
 }
 
 std::string SaveGame::ComputeHash() { return engine::io::Md5HexOfFile(FilePath()).value_or(""); }

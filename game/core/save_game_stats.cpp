@@ -1,5 +1,6 @@
 // Passing statistics kept alike for the career (SaveGame) and the current series (SeriesStats).
 #include <algorithm>
+#include <limits>
 
 #include "game/core/save_game.h"
 
@@ -7,20 +8,24 @@ namespace {
 
 template <class Record>
 void RecordPassAttempt(Record& record, float yards, PassAttemptResult result) {
-    ++record.passAttempts;
+    CountOne(record.passAttempts);
     record.passingYards += yards;
     switch (result) {
-        case PassAttemptResult::Interception: ++record.interceptions; break;
+        case PassAttemptResult::Interception: CountOne(record.interceptions); break;
         case PassAttemptResult::Touchdown:
-            ++record.passTds;
-            ++record.passesCompleted;
+            CountOne(record.passTds);
+            CountOne(record.passesCompleted);
             break;
-        case PassAttemptResult::Completion: ++record.passesCompleted; break;
+        case PassAttemptResult::Completion: CountOne(record.passesCompleted); break;
         case PassAttemptResult::Incomplete: break;
     }
 }
 
 }  // namespace
+
+void CountOne(int& counter) {
+    if (counter < std::numeric_limits<int>::max()) ++counter;
+}
 
 float PasserRating(int attempts, int completed, float yards, int touchdowns, int interceptions) {
     if (attempts <= 0) return 0;

@@ -19,17 +19,26 @@ class Canvas {
 public:
     Canvas() : cells_(TOP_ROW - BOTTOM_ROW + 1, std::string(2 * HALF_WIDTH + 1, ' ')) {}
 
-    // Only an empty cell takes a route dot; everything else overwrites.
+    // Only an empty cell takes a route dot; everything else overwrites. Points beyond the drawing
+    // land on its edge; a point that is not a number is not drawn.
     void Put(float x, float y, char c, bool onlyIfEmpty = false) {
-        const int column =
-            std::clamp(static_cast<int>(std::lround(x * COLUMNS_PER_YARD)) + HALF_WIDTH, 0, 2 * HALF_WIDTH);
-        const int row = std::clamp(static_cast<int>(std::floor(y / ROW_YARDS)), BOTTOM_ROW, TOP_ROW);
+        if (!std::isfinite(x) || !std::isfinite(y)) return;
+        constexpr float kEdge = 2 * HALF_WIDTH;
+        const float columns = std::clamp(x * COLUMNS_PER_YARD, -kEdge, kEdge);
+        const float rows =
+            std::clamp(y / ROW_YARDS, static_cast<float>(2 * BOTTOM_ROW), static_cast<float>(2 * TOP_ROW));
+        const int column = std::clamp(static_cast<int>(std::lround(columns)) + HALF_WIDTH, 0, 2 * HALF_WIDTH);
+        const int row = std::clamp(static_cast<int>(std::floor(rows)), BOTTOM_ROW, TOP_ROW);
         char& cell = cells_[static_cast<size_t>(TOP_ROW - row)][static_cast<size_t>(column)];
         if (!onlyIfEmpty || cell == ' ') cell = c;
     }
 
     void Line(float x0, float y0, float x1, float y1) {
-        const int steps = std::max(1, static_cast<int>(std::ceil(std::hypot(x1 - x0, y1 - y0) * 4)));
+        // A quarter yard per dot; a line longer than the drawing is across needs no more dots than that.
+        constexpr double kMostSteps = 4 * 4 * HALF_WIDTH;
+        const double length = std::hypot(static_cast<double>(x1) - x0, static_cast<double>(y1) - y0);
+        if (!std::isfinite(length)) return;
+        const int steps = std::max(1, static_cast<int>(std::ceil(std::min(length * 4, kMostSteps))));
         for (int i = 0; i <= steps; ++i) {
             const float t = static_cast<float>(i) / static_cast<float>(steps);
             Put(x0 + (x1 - x0) * t, y0 + (y1 - y0) * t, '.', true);

@@ -17,14 +17,29 @@ namespace {
 // The tutorial stage that teaches changing the play.
 constexpr int TUTORIAL_CHANGE_PLAY_STAGE = 1;
 
-// Nothing, and the reason in error, when the resource is missing, unreadable or holds no play.
+// Nothing, and the reason in error, when the resource is missing, unreadable, holds no play or a
+// play that cannot be used.
 std::optional<Plays> LoadShipped(const char* name, std::string& error) {
     std::optional<Plays> plays = Plays::LoadResource(name, &error);
     if (plays && plays->Count() == 0) {
         plays.reset();
         error = "resource \"" + std::string(name) + "\" holds no play";
     }
+    for (int i = 0; plays && i < plays->Count(); ++i) {
+        const std::string problem = (*plays)[i].UnusableCoordinate();
+        if (problem.empty()) continue;
+        error = "resource \"" + std::string(name) + "\": play " + std::to_string(i) + " is unusable (" + problem + ")";
+        plays.reset();
+    }
     return plays;
+}
+
+// Moves the user's file out of the way and says what the game uses instead, in one line.
+void KeepPlaysFileAside(const std::filesystem::path& file, const std::string& problem, const std::string& outcome) {
+    std::string asideError;
+    const std::optional<std::filesystem::path> aside = engine::io::KeepFileAside(file, &asideError);
+    engine::Log::Error("Could not use the playbook file (" + problem + "); " +
+                       (aside ? "kept it as " + aside->string() : asideError) + " and " + outcome);
 }
 
 // A play from the user's file that lacks some players' assignments takes them from the default,
@@ -64,23 +79,40 @@ void PlaybookRecord::Load() {
     }
 
     const std::filesystem::path file = Plays::FilePath();
+    engine::io::RemoveStaleTemporaries(file);
     std::error_code ec;
+    bool repaired = false;
     if (std::filesystem::exists(file, ec)) {
         std::string error;
         if (std::optional<Plays> edited = Plays::LoadFile(file, &error)) {
-            // Extra plays in the file are ignored; plays missing from it keep their defaults.
+            // Extra plays in the file are ignored; plays missing from it keep their defaults, and so
+            // does a play with a coordinate no field has.
             const int count = std::min(edited->Count(), defaults->Count());
-            for (int i = 0; i < count; ++i) (*defaults)[i] = Completed(std::move((*edited)[i]), (*defaults)[i]);
+            std::string unusable;
+            std::string numbers;
+            for (int i = 0; i < count; ++i) {
+                const std::string problem = (*edited)[i].UnusableCoordinate();
+                if (problem.empty()) {
+                    (*defaults)[i] = Completed(std::move((*edited)[i]), (*defaults)[i]);
+                    continue;
+                }
+                unusable += (unusable.empty() ? "" : "; ") + ("play " + std::to_string(i) + ": " + problem);
+                numbers += (numbers.empty() ? "" : ", ") + std::to_string(i);
+            }
+            if (!unusable.empty()) {
+                KeepPlaysFileAside(file, file.string() + ": " + unusable,
+                                   "used the default of play " + numbers + " instead");
+                repaired = true;
+            }
         } else {
-            std::string aside_error;
-            const std::optional<std::filesystem::path> aside = engine::io::KeepFileAside(file, &aside_error);
-            engine::Log::Error("Could not use the playbook file (" + error + "); " +
-                               (aside ? "kept it as " + aside->string() : aside_error) + " and used the default plays");
+            KeepPlaysFileAside(file, error, "used the default plays");
         }
     }
     plays_ = std::move(*defaults);
     fieldGoalPlays_ = std::move(*fieldGoal);
     loaded_ = true;
+    // The plays that could be used are the player's work: the file holds them again at once.
+    if (repaired) Save();
 }
 
 void PlaybookRecord::EnsureLoaded() {

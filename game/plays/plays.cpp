@@ -1,6 +1,7 @@
 #include "game/plays/plays.h"
 
 #include <array>
+#include <cmath>
 
 #include "engine/io/files.h"
 #include "engine/io/folders.h"
@@ -155,6 +156,35 @@ Assignment::Assignment(AssignmentType type, FieldPoint start, std::vector<FieldP
 engine::Vector3 Assignment::RouteWaypoint(int index) const {
     if (index < 0 || index >= static_cast<int>(route.size())) return engine::Vector3(0.0f);
     return route[static_cast<size_t>(index)].ToFieldVector();
+}
+
+// ---- Play ----
+
+namespace {
+
+std::string Unusable(const FieldPoint& point, const std::string& where) {
+    const auto describe = [&](const char* axis, float value) {
+        return where + " has " + axis + " = " + engine::io::FloatText(value);
+    };
+    if (!std::isfinite(point.storedX()) || std::fabs(point.storedX()) > Play::MAX_ABS_X)
+        return describe("x", point.storedX());
+    if (!std::isfinite(point.y) || std::fabs(point.y) > Play::MAX_ABS_Y) return describe("y", point.y);
+    return "";
+}
+
+}  // namespace
+
+std::string Play::UnusableCoordinate() const {
+    for (int i = 0; i < Count(); ++i) {
+        const Assignment& assignment = assignments[static_cast<size_t>(i)];
+        const std::string player = "player " + std::to_string(i) + "'s ";
+        if (std::string problem = Unusable(assignment.start, player + "start"); !problem.empty()) return problem;
+        for (size_t w = 0; w < assignment.route.size(); ++w) {
+            const std::string where = player + "route point " + std::to_string(w);
+            if (std::string problem = Unusable(assignment.route[w], where); !problem.empty()) return problem;
+        }
+    }
+    return "";
 }
 
 // ---- Plays ----

@@ -73,6 +73,11 @@ struct Assignment {
 };
 
 struct Play {
+    // No coordinate of a usable play lies beyond these, in yards: nothing on the field is that far
+    // from the ball or from a player's start.
+    static constexpr float MAX_ABS_X = 60;
+    static constexpr float MAX_ABS_Y = 120;
+
     // One per offensive AI player, by his index: 0 to 6 the line (0 and 6 the tight ends), 7 to 9
     // the wide receivers.
     std::vector<Assignment> assignments;
@@ -83,6 +88,10 @@ struct Play {
     Assignment& operator[](int i) { return assignments.at(static_cast<size_t>(i)); }
     const Assignment& operator[](int i) const { return assignments.at(static_cast<size_t>(i)); }
     int Count() const { return static_cast<int>(assignments.size()); }
+
+    // The first coordinate that is not finite or lies beyond the bounds above, for a person
+    // ("player 3's route point 2 has y = 5e+08"); empty when every coordinate is usable.
+    std::string UnusableCoordinate() const;
 
     friend bool operator==(const Play&, const Play&) = default;
 };

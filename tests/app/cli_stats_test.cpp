@@ -76,3 +76,24 @@ TEST(StatsCommandTest, ACorruptSaveIsKeptAsideAndDefaultsAreShown) {
     EXPECT_EQ(Slurp(folder.path() / "ZEB-unreadable-1.xml"), "garbage");
     EXPECT_NE(run.out.find(R"("highScore": 0)"), std::string::npos);
 }
+
+// A value that cannot be used costs only itself, and the next run still finds the career.
+TEST(StatsCommandTest, ABadValueCostsOnlyItselfFromOneRunToTheNext) {
+    testing_support::TempDir folder;
+    const std::string bytes =
+        "<?xml version=\"1.0\"?><SaveGame><throwPower>2,5</throwPower><tds>42</tds><highScore>1500</highScore>"
+        "<tutorialStage>17</tutorialStage><passesCompleted>9</passesCompleted><passAttempts>3</passAttempts>"
+        "</SaveGame>";
+    std::ofstream(folder.path() / "ZEB.xml") << bytes;
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        const CommandRun shown = Gridiron("stats --json --data-dir " + folder.path().string());
+        ASSERT_EQ(shown.exitCode, 0);
+        for (const char* expected : {R"("TotalTouchdowns": "42")", R"("highScore": 1500)",
+                                     R"("CompletionPercentage": "0.0%")", R"("throwPower": 2.2)"}) {
+            EXPECT_NE(shown.out.find(expected), std::string::npos) << expected << "\n" << shown.out;
+        }
+    }
+    EXPECT_EQ(Slurp(folder.path() / "ZEB-unreadable-1.xml"), bytes);
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "ZEB-unreadable-2.xml"));
+}

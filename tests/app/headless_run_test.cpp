@@ -32,7 +32,9 @@ TEST(HeadlessRunTest, MissingShippedResourceStopsWithItsName) {
     const auto run = RunHeadless(data.path().string());
     ::unsetenv("GRIDIRON_RESOURCE_DIR");
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find("defaultPlays"), std::string::npos) << run.err;
+    const size_t named = run.err.find("defaultPlays");
+    EXPECT_NE(named, std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("defaultPlays", named + 1), std::string::npos) << "said once:\n" << run.err;
     EXPECT_TRUE(run.out.empty());
 }
 

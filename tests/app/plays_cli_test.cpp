@@ -105,8 +105,24 @@ TEST_F(PlaysCommandTest, AMissingShippedResourceFailsNamingIt) {
     const auto shown = Run({});
     ::unsetenv("GRIDIRON_RESOURCE_DIR");
     EXPECT_EQ(shown.exitCode, 1);
-    EXPECT_NE(shown.err.find("\"defaultPlays\""), std::string::npos) << shown.err;
+    const size_t named = shown.err.find("\"defaultPlays\"");
+    EXPECT_NE(named, std::string::npos) << shown.err;
+    EXPECT_EQ(shown.err.find("\"defaultPlays\"", named + 1), std::string::npos) << "said once:\n" << shown.err;
     EXPECT_TRUE(shown.out.empty()) << shown.out;
+}
+
+// A coordinate far off the field once made the drawing loop for half a minute.
+TEST_F(PlaysCommandTest, APlayWithACoordinateOffTheFieldShowsItsDefault) {
+    Plays edited = Defaults();
+    edited[1][8].route.push_back(FieldPoint::Stored(5e8f, 3));
+    data.Write("plays.xml", edited.ToXml());
+    const auto shown = Run({});
+    ASSERT_EQ(shown.exitCode, 0) << shown.err;
+    EXPECT_NE(shown.err.find("play 1"), std::string::npos) << shown.err;
+    EXPECT_NE(shown.err.find("5e+08"), std::string::npos) << shown.err;
+    std::string heading;
+    EXPECT_EQ(Section(shown.out, 1, &heading), PlayDiagram(Defaults()[1], false));
+    EXPECT_TRUE(fs::exists(data / "plays-unreadable-1.xml"));
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -66,15 +69,38 @@ TEST(ReplaceFileAtomically, AWriteThatFailsHalfwayLeavesTheOldFile) {
     EXPECT_EQ(EntriesIn(folder.path()), 1u);
 }
 
+// Folder permissions do not bind a privileged user, so as root the replace runs in a child that has
+// dropped to an unprivileged user, where they do.
 TEST(ReplaceFileAtomically, AReadOnlyFolderLeavesTheOldFile) {
-    if (geteuid() == 0) GTEST_SKIP() << "folder permissions do not bind a privileged user";
     testing_support::TempFolder folder;
     const fs::path file = folder.Write("ZEB.xml", "old contents");
-    fs::permissions(folder.path(), fs::perms::owner_read | fs::perms::owner_exec);
-    std::string error;
-    EXPECT_FALSE(ReplaceFileAtomically(file, "new", &error));
-    EXPECT_FALSE(error.empty());
+    const fs::path area = file.parent_path();
+    fs::permissions(area, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    // The child must reach the folder through every folder above it.
+    for (fs::path up = area.parent_path(); geteuid() == 0 && up != up.parent_path(); up = up.parent_path()) {
+        if (up == folder.path().parent_path()) break;
+        fs::permissions(up, fs::perms::others_exec, fs::perm_options::add);
+    }
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        constexpr uid_t kNobody = 65534;
+        if (geteuid() == 0 && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(3);
+        if (geteuid() == 0) _exit(3);
+        std::string error;
+        const bool replaced = ReplaceFileAtomically(file, "new", &error);
+        _exit(replaced ? 1 : error.empty() ? 2 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "cannot drop privileges here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: replaced anyway, 2: failed without a reason";
     EXPECT_EQ(ReadFile(file), "old contents");
+    EXPECT_EQ(EntriesIn(area), 1u);
+    fs::permissions(area, fs::perms::owner_all);
 }
 
 TEST(ReplaceFileAtomically, AMissingFolderOrAFolderInTheWayIsAnError) {
@@ -83,10 +109,84 @@ TEST(ReplaceFileAtomically, AMissingFolderOrAFolderInTheWayIsAnError) {
     EXPECT_FALSE(ReplaceFileAtomically(folder / "absent/plays.xml", "x", &error));
     EXPECT_NE(error.find("absent"), std::string::npos) << error;
 
+    // A plain file where a folder should be stops everyone, root included.
+    folder.Write("plain", "a file");
+    EXPECT_FALSE(ReplaceFileAtomically(folder / "plain/ZEB.xml", "x", &error));
+    EXPECT_NE(error.find("plain"), std::string::npos) << error;
+    EXPECT_EQ(ReadFile(folder / "plain"), "a file");
+
     fs::create_directories(folder / "taken/inside");
     EXPECT_FALSE(ReplaceFileAtomically(folder / "taken", "x", &error));
     EXPECT_TRUE(fs::is_directory(folder / "taken/inside"));
+    EXPECT_EQ(EntriesIn(folder.path()), 2u);
+}
+
+TEST(ReplaceFileAtomically, ASymbolicLinkKeepsLeadingToTheReplacedFile) {
+    testing_support::TempFolder folder;
+    fs::create_directories(folder / "real");
+    const fs::path target = folder.Write("real/ZEB.xml", "old");
+    fs::create_symlink("real/ZEB.xml", folder / "ZEB.xml");
+    fs::create_symlink(folder / "ZEB.xml", folder / "second-hop.xml");
+
+    ASSERT_TRUE(ReplaceFileAtomically(folder / "ZEB.xml", "new"));
+    EXPECT_TRUE(fs::is_symlink(folder / "ZEB.xml"));
+    EXPECT_EQ(ReadFile(target), "new");
+    ASSERT_TRUE(ReplaceFileAtomically(folder / "second-hop.xml", "newer"));
+    EXPECT_TRUE(fs::is_symlink(folder / "second-hop.xml"));
+    EXPECT_EQ(ReadFile(target), "newer");
+    EXPECT_EQ(EntriesIn(folder / "real"), 1u);
+
+    // A link that leads nowhere yet creates the file it names.
+    fs::create_symlink("real/plays.xml", folder / "plays.xml");
+    ASSERT_TRUE(ReplaceFileAtomically(folder / "plays.xml", "plays"));
+    EXPECT_TRUE(fs::is_symlink(folder / "plays.xml"));
+    EXPECT_EQ(ReadFile(folder / "real/plays.xml"), "plays");
+}
+
+// A process killed while it replaced the file leaves its temporary file; a replace under way does not
+// lose its own.
+TEST(RemoveStaleTemporaries, RemovesOnlyTheDeadTemporariesOfThatFile) {
+    testing_support::TempFolder folder;
+    const fs::path file = folder.Write("ZEB.xml", "saved");
+    for (const char* dead : {".ZEB.xml.a1B2c3", ".ZEB.xml.ZZZZZZ"}) folder.Write(dead, "half");
+    for (const char* other : {".plays.xml.a1B2c3", ".ZEB.xml.toolong1", "ZEB.xml.a1B2c3", ".ZEB.xml.ab"}) {
+        folder.Write(other, "not ours");
+    }
+    const fs::path live = folder.Write(".ZEB.xml.L1v3ab", "being written");
+    const int held = ::open(live.c_str(), O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+
+    EXPECT_EQ(engine::io::RemoveStaleTemporaries(file), 2);
+    close(held);
+    EXPECT_FALSE(fs::exists(folder / ".ZEB.xml.a1B2c3"));
+    EXPECT_FALSE(fs::exists(folder / ".ZEB.xml.ZZZZZZ"));
+    EXPECT_TRUE(fs::exists(live));
+    EXPECT_EQ(ReadFile(file), "saved");
+    EXPECT_EQ(EntriesIn(folder.path()), 6u);
+    EXPECT_EQ(engine::io::RemoveStaleTemporaries(folder / "absent/ZEB.xml"), 0);
+}
+
+// The real thing: writers killed at random points of their replace.
+TEST(RemoveStaleTemporaries, ClearsWhatKilledWritersLeft) {
+    testing_support::TempFolder folder;
+    const fs::path file = folder.Write("ZEB.xml", "saved");
+    const std::string big(1 << 20, 'x');
+    for (int i = 0; i < 20; ++i) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (;;) ReplaceFileAtomically(file, big);
+        }
+        usleep(static_cast<useconds_t>(2000 + 700 * i));
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    engine::io::RemoveStaleTemporaries(file);
     EXPECT_EQ(EntriesIn(folder.path()), 1u);
+    const std::optional<std::string> bytes = ReadFile(file);
+    ASSERT_TRUE(bytes);
+    EXPECT_TRUE(*bytes == "saved" || *bytes == big) << "never half written";
 }
 
 TEST(ReadFile, MissingFilesAndFoldersAreErrors) {

@@ -236,6 +236,27 @@ TEST(XmlReader, MalformedDocumentsAreErrors) {
     }
 }
 
+// What the parser would read and then drop on the next write makes the whole document unreadable.
+TEST(XmlReader, ContentAfterTheRootElementIsAnError) {
+    const std::string cases[] = {
+        "<SaveGame><tds>1</tds></SaveGame><SaveGame><tds>2</tds></SaveGame>",
+        "<SaveGame><tds>1</tds></SaveGame>trailing text",
+        "<SaveGame><tds>1</tds></SaveGame><![CDATA[x]]>",
+        std::string("<SaveGame><tds>1</tds></SaveGame>\0\0\0\0", 38),
+        std::string("<SaveGame><tds>1</tds>\0<tds>2</tds></SaveGame>", 47),
+    };
+    for (const std::string& text : cases) {
+        std::string error;
+        EXPECT_FALSE(XmlDocument::Parse(text, &error)) << text;
+        EXPECT_FALSE(error.empty()) << text;
+    }
+    const char* fine[] = {
+        "<SaveGame />\n\n",
+        "<?xml version=\"1.0\"?>\n<!-- note --><SaveGame /><!-- after -->\n<?pi x?>",
+    };
+    for (const char* text : fine) EXPECT_TRUE(XmlDocument::Parse(text, nullptr)) << text;
+}
+
 TEST(XmlDocumentFiles, SaveAndLoadAndReportMissingFiles) {
     testing_support::TempFolder folder;
     XmlWriter writer("Record");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <filesystem>
 #include <string>
 
@@ -29,7 +31,7 @@ protected:
         for (int p = 0; p < n; ++p) {
             Play play;
             for (int i = 0; i < 10; ++i)
-                play.assignments.emplace_back(AssignmentType::Block, FieldPoint::Stored(100.0f + p, -2),
+                play.assignments.emplace_back(AssignmentType::Block, FieldPoint::Stored(40.0f + p, -2),
                                               std::vector<FieldPoint>{});
             plays.plays.push_back(play);
         }
@@ -194,7 +196,7 @@ TEST_F(PlaybookTest, ThePlaysFileReplacesOnlyAsManyPlaysAsTheDefaultHas) {
         ASSERT_EQ(plays.Count(), defaults.Count());
         for (int n = 0; n < plays.Count(); ++n) {
             if (n < inFile) {
-                EXPECT_EQ(plays[n][0].start.storedX(), 100.0f + n) << n;
+                EXPECT_EQ(plays[n][0].start.storedX(), 40.0f + n) << n;
             } else {
                 EXPECT_EQ(plays[n], defaults[n]) << n;
             }
@@ -208,7 +210,7 @@ TEST_F(PlaybookTest, APlayMissingAssignmentsTakesTheRestFromTheDefault) {
     WritePlaysFile(file.ToXml());
     Playbook().Load();
     ASSERT_EQ(Playbook().plays()[0].Count(), 10);
-    EXPECT_EQ(Playbook().plays()[0][2].start.storedX(), 100);
+    EXPECT_EQ(Playbook().plays()[0][2].start.storedX(), 40);
     EXPECT_EQ(Playbook().plays()[0][3], Defaults()[0][3]);
 }
 
@@ -237,6 +239,48 @@ TEST_F(PlaybookTest, AnUnusablePlaysFileKeepsTheDefaultsAndIsKeptAside) {
     }
 }
 
+// A coordinate no field has would send a player there: that play takes its default, the others stay
+// the player's, and the file holds them again at once.
+TEST_F(PlaybookTest, APlayWithACoordinateBeyondTheFieldTakesItsDefault) {
+    struct Case {
+        float value;
+        bool lateral;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {std::nanf(""), true, "x = NaN"}, {HUGE_VALF, false, "y = INF"}, {-HUGE_VALF, true, "x = -INF"},
+        {1e30f, false, "y = 1e+30"},      {5e8f, true, "x = 5e+08"},     {60.5f, true, "x = 60.5"},
+        {-121, false, "y = -121"},
+    };
+    const Plays defaults = Defaults();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        Playbook() = PlaybookRecord{};
+        log.clear();
+        fs::remove_all(dataDir());
+        fs::create_directories(dataDir());
+        // Play 2, player 7's second route point.
+        Plays file = MarkedPlays(4);
+        file[2][7].route = {FieldPoint::Stored(1, 2),
+                            c.lateral ? FieldPoint::Stored(c.value, 4) : FieldPoint::Stored(3, c.value)};
+        const std::string text = file.ToXml();
+        WritePlaysFile(text);
+
+        Playbook().Load();
+        const Plays& plays = Playbook().plays();
+        EXPECT_EQ(plays[2], defaults[2]);
+        for (int n : {0, 1, 3}) EXPECT_EQ(plays[n][0].start.storedX(), 40.0f + n) << n;
+        EXPECT_EQ(engine::io::ReadFile(dataDir() / "plays-unreadable-1.xml"), text);
+        const std::optional<Plays> rewritten = Plays::LoadFile(PlaysFile(), nullptr);
+        ASSERT_TRUE(rewritten);
+        EXPECT_EQ(*rewritten, plays);
+        ASSERT_EQ(Errors().size(), 1u);
+        for (const char* named : {"play 2", "player 7's route point 1", c.shown}) {
+            EXPECT_NE(Errors()[0].find(named), std::string::npos) << named << ": " << Errors()[0];
+        }
+    }
+}
+
 TEST_F(PlaybookTest, ResetPlayToDefaultRestoresOnlyTheCurrentPlayAndSaves) {
     WritePlaysFile(MarkedPlays(8).ToXml());
     Playbook().ChangePlay(5);
@@ -245,7 +289,7 @@ TEST_F(PlaybookTest, ResetPlayToDefaultRestoresOnlyTheCurrentPlayAndSaves) {
 
     const Plays defaults = Defaults();
     EXPECT_EQ(Playbook().plays()[5], defaults[5]);
-    EXPECT_EQ(Playbook().plays()[4][0].start.storedX(), 104);
+    EXPECT_EQ(Playbook().plays()[4][0].start.storedX(), 44);
     EXPECT_TRUE(Mirrored());
     const std::optional<Plays> saved = Plays::LoadFile(PlaysFile(), nullptr);
     ASSERT_TRUE(saved);

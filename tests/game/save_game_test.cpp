@@ -57,7 +57,7 @@ SaveGame Unusual() {
     s.passesCompleted = 22;
     s.interceptions = 23;
     s.passingYards = 1234.5f;
-    s.passAttempts = 25;
+    s.passAttempts = 70;
     s.highestRatingAfter1 = 101.1f;
     s.highestRatingAfter2 = 102.2f;
     s.highestRatingAfter3 = 103.3f;
@@ -334,4 +334,178 @@ TEST_F(SaveGameStartupTest, AValueThatDoesNotReadIsReportedAndTheFileKeptAside) 
     }
     EXPECT_EQ(errors[0].find("team"), std::string::npos) << errors[0];
     EXPECT_EQ(SaveGame::Load()->team, 6) << "the tutorial reset wrote the record as loaded";
+}
+
+namespace {
+
+std::string FileText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The text of the first element called name.
+std::string ElementText(const std::string& xml, const std::string& name) {
+    const std::string open = "<" + name + ">";
+    const auto at = xml.find(open);
+    if (at == std::string::npos) return "(none)";
+    const auto end = xml.find("</" + name + ">", at);
+    return xml.substr(at + open.size(), end - at - open.size());
+}
+
+}  // namespace
+
+// One bad value must not cost the rest of the career, even when nothing else saves this run.
+TEST_F(SaveGameStartupTest, APartlyReadRecordIsWrittenAtOnceAndKeepsWhatRead) {
+    const std::string bytes =
+        "<?xml version=\"1.0\"?><SaveGame><throwPower>2,5</throwPower><tds>42</tds><highScore>1500</highScore>"
+        "<tutorialStage>17</tutorialStage></SaveGame>";
+    WriteSave(bytes);
+    EXPECT_EQ(GameManager().saveGame.tds, 42);
+    EXPECT_EQ(FileText(dataDir() / "ZEB-unreadable-1.xml"), bytes);
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_NE(Errors()[0].find("started throwPower from its default"), std::string::npos) << Errors()[0];
+
+    ResetGlobalsForTesting();
+    log.clear();
+    const SaveGame& next = GameManager().saveGame;
+    EXPECT_EQ(next.tds, 42);
+    EXPECT_EQ(next.highScore, 1500);
+    EXPECT_EQ(next.tutorialStage, 17);
+    EXPECT_FLOAT_EQ(next.throwPower, 2.2f);
+    EXPECT_TRUE(Errors().empty()) << "the next start reads a sound file";
+    EXPECT_FALSE(std::filesystem::exists(dataDir() / "ZEB-unreadable-2.xml"));
+}
+
+// Each value outside what its field can mean takes its default and is named; the rest is kept.
+TEST_F(SaveGameStartupTest, ValuesOutsideTheirRangeTakeTheirDefaults) {
+    struct Case {
+        const char* elements;
+        std::vector<std::string> named;
+    };
+    const Case cases[] = {
+        {"<team>99</team>", {"team"}},
+        {"<teams>-3</teams>", {"teams"}},
+        {"<leagueType>42</leagueType>", {"leagueType"}},
+        {"<selectedPlay>42</selectedPlay>", {"selectedPlay"}},
+        {"<throwPower>NaN</throwPower>", {"throwPower"}},
+        {"<throwTiming>-INF</throwTiming>", {"throwTiming"}},
+        {"<musicVolume>-7</musicVolume>", {"musicVolume"}},
+        {"<primaryG>1.5</primaryG><voice>8</voice>", {"primaryG", "voice"}},
+        {"<voice>-1</voice><highScore>-1</highScore>", {"highScore", "voice"}},
+        {"<passesCompleted>9</passesCompleted><passAttempts>3</passAttempts>", {"passesCompleted"}},
+        {"<passAttempts>4</passAttempts><passesCompleted>4</passesCompleted><passTds>5</passTds>", {"passTds"}},
+        {"<passAttempts>4</passAttempts><passesCompleted>3</passesCompleted><interceptions>2</interceptions>",
+         {"interceptions"}},
+        {"<exhibitionModeLength>5</exhibitionModeLength><exhibitionModeDifficulty>7</exhibitionModeDifficulty>",
+         {"exhibitionModeLength", "exhibitionModeDifficulty"}},
+        {"<highestRatingAfter3>200</highestRatingAfter3><passingYards>INF</passingYards>",
+         {"passingYards", "highestRatingAfter3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.elements);
+        ResetGlobalsForTesting();
+        log.clear();
+        for (const auto& entry : std::filesystem::directory_iterator(dataDir())) std::filesystem::remove(entry.path());
+        const std::string bytes = std::string("<?xml version=\"1.0\"?><SaveGame><tds>42</tds>") + c.elements +
+                                  "<tutorialStage>17</tutorialStage></SaveGame>";
+        WriteSave(bytes);
+
+        EXPECT_EQ(GameManager().saveGame.tds, 42) << "the rest is kept";
+        // The rewritten file holds the default of each refused field.
+        for (const std::string& field : c.named) {
+            EXPECT_EQ(ElementText(ReadSave(), field), ElementText(SaveGame{}.ToXml(), field)) << field;
+        }
+        EXPECT_EQ(FileText(dataDir() / "ZEB-unreadable-1.xml"), bytes);
+        ASSERT_EQ(Errors().size(), 1u);
+        for (const std::string& field : c.named) EXPECT_NE(Errors()[0].find(field), std::string::npos) << Errors()[0];
+        EXPECT_EQ(Errors()[0].find("tds"), std::string::npos) << Errors()[0];
+    }
+}
+
+TEST_F(SaveGameStartupTest, CountersStopAtTheLargestValueInsteadOfOverflowing) {
+    WriteSave(
+        "<?xml version=\"1.0\"?><SaveGame><passAttempts>2147483647</passAttempts><totalWins>2147483647</totalWins>"
+        "<tutorialStage>17</tutorialStage></SaveGame>");
+    GameManagerRecord& gm = GameManager();
+    gm.PassAttemptMade(10, PassAttemptResult::Completion);
+    gm.UpdateWinStats();
+    EXPECT_EQ(gm.saveGame.passAttempts, 2147483647);
+    EXPECT_EQ(gm.saveGame.passesCompleted, 1);
+    EXPECT_EQ(gm.saveGame.totalWins, 2147483647);
+    EXPECT_EQ(SaveGame::Load()->passAttempts, 2147483647);
+}
+
+// Whatever follows the root would be read and then dropped by the next save.
+TEST_F(SaveGameStartupTest, ContentAfterTheRootMakesTheFileUnreadable) {
+    const std::string cases[] = {
+        "<?xml version=\"1.0\"?><SaveGame><tds>4</tds></SaveGame><SaveGame><tds>40</tds></SaveGame>",
+        "<?xml version=\"1.0\"?><SaveGame><tds>4</tds></SaveGame>trailing",
+        std::string("<?xml version=\"1.0\"?><SaveGame><tds>4</tds></SaveGame>\0\0\0\0\0\0\0\0", 67),
+    };
+    for (const std::string& bytes : cases) {
+        SCOPED_TRACE(bytes);
+        ResetGlobalsForTesting();
+        log.clear();
+        for (const auto& entry : std::filesystem::directory_iterator(dataDir())) std::filesystem::remove(entry.path());
+        WriteSave(bytes);
+        EXPECT_TRUE(GameManager().saveGame == SaveGame{});
+        EXPECT_EQ(FileText(dataDir() / "ZEB-unreadable-1.xml"), bytes);
+        EXPECT_EQ(Errors().size(), 1u);
+    }
+}
+
+// Without a free name to keep the file aside, it stays where it is and the run writes nothing over it.
+TEST_F(SaveGameStartupTest, AFileThatCannotBeKeptAsideIsNeverSavedOver) {
+    for (int n = 1; n < 10000; ++n) {
+        std::ofstream(dataDir() / ("ZEB-unreadable-" + std::to_string(n) + ".xml"));
+    }
+    const std::string cases[] = {
+        "<?xml version=\"1.0\"?><SaveGame><tds>42</tds><team>99</team></SaveGame>",
+        "<?xml version=\"1.0\"?><SaveGame><tds>42</tds>",
+    };
+    for (const std::string& bytes : cases) {
+        SCOPED_TRACE(bytes);
+        ResetGlobalsForTesting();
+        log.clear();
+        WriteSave(bytes);
+        GameManagerRecord& gm = GameManager();
+        EXPECT_EQ(gm.saveGame.tutorialStage, -1) << "the tutorial reset runs, unsaved";
+        gm.PassAttemptMade(12, PassAttemptResult::Completion);
+        gm.UpdateWinStats();
+        EXPECT_EQ(gm.saveGame.passAttempts, 1) << "the run plays on";
+        EXPECT_EQ(ReadSave(), bytes);
+        const std::vector<std::string> errors = Errors();
+        ASSERT_EQ(errors.size(), 1u) << "said once";
+        EXPECT_NE(errors[0].find("no free name"), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find("will not save"), std::string::npos) << errors[0];
+    }
+}
+
+TEST_F(SaveGameStartupTest, TheStartRemovesTemporariesThatKilledSavesLeft) {
+    ASSERT_TRUE(Unusual().Save());
+    for (const char* stale : {".ZEB.xml.k1lled", ".ZEB.xml.Ab12Cd"}) std::ofstream(dataDir() / stale) << "<SaveGa";
+    std::ofstream(dataDir() / "notes.txt") << "mine";
+    GameManager();
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dataDir())) {
+        left.push_back(entry.path().filename().string());
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"ZEB.xml", "notes.txt"}));
+}
+
+TEST_F(SaveGameStartupTest, ASaveFileThatIsALinkStaysALinkToTheSavedFile) {
+    const std::filesystem::path real = dataDir() / "synced" / "career.xml";
+    std::filesystem::create_directories(real.parent_path());
+    SaveGame midway = Unusual();
+    midway.tutorialStage = 3;
+    { std::ofstream(real, std::ios::binary) << midway.ToXml(); }
+    std::filesystem::create_symlink(real, SavePath());
+    GameManagerRecord& gm = GameManager();
+    gm.PassAttemptMade(5, PassAttemptResult::Completion);
+    EXPECT_TRUE(std::filesystem::is_symlink(SavePath()));
+    const std::optional<SaveGame> saved = SaveGame::Load();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->passAttempts, midway.passAttempts + 1);
+    EXPECT_EQ(FileText(real), saved->ToXml());
 }
