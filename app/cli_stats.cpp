@@ -1,5 +1,6 @@
 // `gridiron stats`: the career and series statistics, high score, achievements, team, league and
 // settings from the save game, as text or JSON.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -10,6 +11,8 @@
 #include "engine/io/xml.h"
 #include "game/core/game_manager.h"
 #include "game/core/save_game.h"
+#include "game/core/tutorial.h"
+#include "game/lockerroom/logo_slider.h"
 #include "game/modes/conference.h"
 #include "game/platform/stat.h"
 
@@ -52,11 +55,62 @@ std::string Number(float value) { return engine::io::FloatText(value); }
 
 std::string Flag(bool value) { return value ? "true" : "false"; }
 
+// The label a person reads for each statistic, in the enumeration's order.
+constexpr const char* kStatLabels[STAT_COUNT] = {
+    "Touchdowns",
+    "Passing touchdowns",
+    "Completions",
+    "Completion percentage",
+    "Pass attempts",
+    "Fourth-down conversions",
+    "Hot streaks",
+    "Longest completion streak",
+    "Passing yards",
+    "Total yards",
+    "Interceptions thrown",
+    "Best rating, round 1 win",
+    "Best rating, round 2 win",
+    "Best rating, round 3 win",
+    "Best rating, round 4 win",
+    "Best rating, round 5 win",
+    "Best rating, round 6 win",
+    "Best rating, championship",
+    "Passer rating",
+    "Wins",
+    "Quarterback rushing yards",
+    "Quarterback rushing touchdowns",
+    "Passing touchdowns",
+    "Completions",
+    "Completion percentage",
+    "Pass attempts",
+    "Interceptions thrown",
+    "Passing yards",
+    "Rushing yards",
+    "Rushing touchdowns",
+    "Total yards",
+    "Total touchdowns",
+    "Passer rating",
+    "Championships",
+};
+
+bool IsSeriesStat(Stat stat) { return stat >= Stat::SeriesPassTDs && stat <= Stat::SeriesPasserRating; }
+
+// Every statistic under its field name, for tools.
 std::vector<Line> StatLines() {
     std::vector<Line> lines;
     for (int i = 0; i < STAT_COUNT; ++i) {
         const Stat stat = static_cast<Stat>(i);
         lines.push_back({StatName(stat), StatText(stat), true});
+    }
+    return lines;
+}
+
+// The career's or the series' statistics under their labels, for people.
+std::vector<Line> LabelledStatLines(bool series) {
+    std::vector<Line> lines;
+    for (int i = 0; i < STAT_COUNT; ++i) {
+        const Stat stat = static_cast<Stat>(i);
+        if (IsSeriesStat(stat) == series) lines.push_back({kStatLabels[i], StatText(stat), true});
     }
     return lines;
 }
@@ -85,6 +139,38 @@ std::vector<Line> SettingLines(const SaveGame& s) {
     };
 }
 
+// The settings under the names their knobs and screens use; --json keeps the field names.
+std::vector<Line> LabelledSettingLines(const SaveGame& s) {
+    static const std::pair<const char*, const char*> kLabels[] = {
+        {"throwTiming", "Throw timing"},
+        {"throwPower", "Throw power"},
+        {"useGrip", "Grab with the grip"},
+        {"heightAdjustment", "Height adjustment"},
+        {"exhibitionModeLength", "Exhibition length (s)"},
+        {"exhibitionModeDifficulty", "Exhibition difficulty"},
+        {"playAsReceiver", "Play as receiver"},
+        {"playCatch", "Play catch"},
+        {"teleportTime", "Catch transition time (s)"},
+        {"catchScheme", "Catch scheme"},
+        {"gameLanguage", "Language"},
+        {"musicVolume", "Music volume"},
+        {"music", "Music track"},
+        {"voice", "Announcer voice"},
+        {"primaryColor", "Primary colour"},
+        {"secondaryColor", "Secondary colour"},
+        {"selectedPlay", "Selected play"},
+        {"playFlipped", "Selected play mirrored"},
+        {"playingZEBS", "Twenty-minute series"},
+    };
+    std::vector<Line> lines = SettingLines(s);
+    for (Line& line : lines) {
+        for (const auto& [field, label] : kLabels) {
+            if (line.name == field) line.name = label;
+        }
+    }
+    return lines;
+}
+
 std::string TeamName(int team) {
     return team >= 0 && team < ConferenceRecord::TEAM_COUNT ? Conference().teams[static_cast<std::size_t>(team)].name
                                                             : std::string("unknown");
@@ -93,6 +179,20 @@ std::string TeamName(int team) {
 std::string LeagueName(int league) {
     const char* name = LeagueTypeName(static_cast<LeagueType>(league));
     return *name ? name : "unknown";
+}
+
+// The teams the locker room's knob can reach: the first four of its track and one more per unlock.
+std::vector<std::string> UnlockedTeamNames(int unlocked) {
+    std::vector<std::string> names;
+    const int reach = std::clamp(LogoSlider::FIRST_UNLOCKED + unlocked, 0, LogoSlider::TRACK_SLOTS);
+    for (int slot = 0; slot < reach; ++slot) names.push_back(TeamName(LogoSlider::teams[static_cast<size_t>(slot)]));
+    return names;
+}
+
+std::string TutorialText(int stage) {
+    if (stage <= TutorialRecord::FIRST_STAGE) return "not started";
+    if (stage >= TutorialRecord::COMPLETE_STAGE) return "complete";
+    return "stage " + std::to_string(stage + 1) + " of " + std::to_string(TutorialRecord::COMPLETE_STAGE);
 }
 
 std::string JsonString(const std::string& text) {
@@ -138,6 +238,10 @@ void PrintJson(const SaveGame& s) {
     out += "  \"achievements\": " + achievements + ",\n";
     out += "  \"team\": {\"index\": " + std::to_string(s.team) + ", \"name\": " + JsonString(TeamName(s.team)) + "},\n";
     out += "  \"unlockedTeams\": " + std::to_string(s.teams) + ",\n";
+    std::string teamNames;
+    for (const std::string& name : UnlockedTeamNames(s.teams))
+        teamNames += (teamNames.empty() ? "" : ", ") + JsonString(name);
+    out += "  \"unlockedTeamNames\": [" + teamNames + "],\n";
     out += "  \"league\": {\"index\": " + std::to_string(s.leagueType) +
            ", \"name\": " + JsonString(LeagueName(s.leagueType)) + "},\n";
     out += "  \"tutorialStage\": " + std::to_string(s.tutorialStage) + ",\n";
@@ -148,19 +252,28 @@ void PrintJson(const SaveGame& s) {
 
 void PrintSection(const char* title, const std::vector<Line>& lines) {
     std::printf("%s\n", title);
-    for (const Line& line : lines) std::printf("  %-28s %s\n", line.name.c_str(), line.text.c_str());
+    for (const Line& line : lines) std::printf("  %-31s %s\n", line.name.c_str(), line.text.c_str());
+}
+
+std::string Listed(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+    return text.empty() ? "none" : text;
 }
 
 void PrintText(const SaveGame& s) {
-    PrintSection("Statistics", StatLines());
+    PrintSection("Career", LabelledStatLines(false));
+    std::printf("\n");
+    PrintSection("Series (this game session only; a new session starts it again)", LabelledStatLines(true));
+    std::printf("\n");
     std::printf("High score: %d\n", s.highScore);
-    std::string achievements;
-    for (const std::string& name : s.Achievements) achievements += (achievements.empty() ? "" : ", ") + name;
-    std::printf("Achievements: %s\n", achievements.empty() ? "none" : achievements.c_str());
-    std::printf("Team: %s (%d), %d more unlocked\n", TeamName(s.team).c_str(), s.team, s.teams);
-    std::printf("League: %s (%d)\n", LeagueName(s.leagueType).c_str(), s.leagueType);
-    std::printf("Tutorial stage: %d\n", s.tutorialStage);
-    PrintSection("Settings", SettingLines(s));
+    std::printf("Achievements: %s\n", Listed(s.Achievements).c_str());
+    std::printf("Team: %s\n", TeamName(s.team).c_str());
+    std::printf("Unlocked teams: %s\n", Listed(UnlockedTeamNames(s.teams)).c_str());
+    std::printf("League: %s\n", LeagueName(s.leagueType).c_str());
+    std::printf("Tutorial: %s\n", TutorialText(s.tutorialStage).c_str());
+    std::printf("\n");
+    PrintSection("Settings", LabelledSettingLines(s));
 }
 
 void RunStats() {

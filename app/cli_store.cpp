@@ -5,9 +5,14 @@
 #include <string>
 #include <vector>
 
+#include <algorithm>
+#include <cctype>
+
 #include "app/command_registry.h"
 #include "content/store_catalog.h"
 #include "engine/store/local_store.h"
+#include "game/modes/conference.h"
+#include "game/platform/leaderboard.h"
 
 namespace app {
 namespace {
@@ -18,11 +23,14 @@ using engine::store::LeaderboardStart;
 using engine::store::LocalDatabase;
 using engine::store::User;
 
-// Opens the store of the data folder; reports and sets the exit code on failure.
-std::unique_ptr<LocalDatabase> OpenStore() {
+// Opens the store of the data folder, signed in as user (empty: the profile chosen last, else one
+// named after the login); reports and sets the exit code on failure.
+std::unique_ptr<LocalDatabase> OpenStore(const std::string& user = {}) {
     ApplyDataDir();
     auto db = std::make_unique<LocalDatabase>();
-    const auto opened = db->Open(engine::store::DefaultLocalStoreSettings(content::StoreCatalog()));
+    engine::store::LocalStoreSettings settings = engine::store::DefaultLocalStoreSettings(content::StoreCatalog());
+    if (!user.empty()) settings.userName = user;
+    const auto opened = db->Open(settings);
     if (opened.isError) {
         std::fprintf(stderr, "gridiron: cannot open the local store: %s\n", opened.text.c_str());
         SetExitCode(1);
@@ -60,6 +68,61 @@ void PrintEntries(const std::vector<LeaderboardEntry>& entries, std::uint64_t vi
     }
 }
 
+// The league boards for people: "Bruiser league", asked for as "bruiser" (or by the board's name).
+struct LeagueBoard {
+    std::string api;
+    std::string shortName;
+    std::string title;
+};
+
+std::vector<LeagueBoard> LeagueBoards() {
+    std::vector<LeagueBoard> boards;
+    for (int league = 0;; ++league) {
+        std::string api = LeaderboardRecord::BoardName(league);
+        if (api.empty()) break;
+        std::string shortName = LeagueTypeName(static_cast<LeagueType>(league));
+        const std::string title = shortName + " league";
+        std::transform(shortName.begin(), shortName.end(), shortName.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        boards.push_back({std::move(api), std::move(shortName), title});
+    }
+    return boards;
+}
+
+std::string Lowered(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// The heading of a board: its league and, for tools and bug reports, its name on the store.
+std::string BoardTitle(const std::string& api) {
+    for (const LeagueBoard& board : LeagueBoards()) {
+        if (board.api == api) return board.title + " (" + api + ")";
+    }
+    return api;
+}
+
+// The board a person asked for by league, title or store name, any case; empty when none fits.
+std::string ResolveBoard(const std::string& asked, const std::vector<std::string>& known) {
+    const std::string wanted = Lowered(asked);
+    for (const LeagueBoard& board : LeagueBoards()) {
+        if (wanted == board.shortName || wanted == Lowered(board.title) || wanted == Lowered(board.api)) {
+            return board.api;
+        }
+    }
+    for (const std::string& name : known) {
+        if (wanted == Lowered(name)) return name;
+    }
+    return "";
+}
+
+std::string BoardChoices() {
+    std::string text;
+    for (const LeagueBoard& board : LeagueBoards()) text += (text.empty() ? "" : ", ") + board.shortName;
+    return text;
+}
+
 struct LeaderboardOptions {
     std::string board;
     bool friends = false;
@@ -70,11 +133,19 @@ struct LeaderboardOptions {
 void ShowLeaderboards(const LeaderboardOptions& options) {
     const auto db = OpenStore();
     if (!db) return;
-    std::vector<std::string> boards{options.board};
-    if (options.board.empty()) {
-        const auto all = db->Boards();
-        if (Failed(all)) return;
-        boards = all.payload;
+    const auto all = db->Boards();
+    if (Failed(all)) return;
+    std::vector<std::string> boards = all.payload;
+    if (!options.board.empty()) {
+        const std::string board = ResolveBoard(options.board, all.payload);
+        if (board.empty()) {
+            std::fprintf(stderr, "gridiron leaderboard: there is no board \"%s\"; the boards are:\n",
+                         options.board.c_str());
+            for (const std::string& name : all.payload) std::fprintf(stderr, "  %s\n", BoardTitle(name).c_str());
+            SetExitCode(1);
+            return;
+        }
+        boards = {board};
     }
     const LeaderboardFilter filter = options.friends ? LeaderboardFilter::Friends : LeaderboardFilter::None;
     const LeaderboardStart start = options.around ? LeaderboardStart::CenteredOnViewer : LeaderboardStart::Top;
@@ -90,7 +161,7 @@ void ShowLeaderboards(const LeaderboardOptions& options) {
         if (options.board.empty() && entries.payload.empty()) continue;
         if (shownAny) std::printf("\n");
         shownAny = true;
-        std::printf("%s\n", board.c_str());
+        std::printf("%s\n", BoardTitle(board).c_str());
         if (noEntry) {
             std::printf("  %s has no score on this board yet\n", db->viewer().name.c_str());
         } else if (entries.payload.empty()) {
@@ -102,24 +173,40 @@ void ShowLeaderboards(const LeaderboardOptions& options) {
     if (!shownAny) std::printf("No scores yet.\n");
 }
 
-void ShowOrSelectProfile(const std::string& user) {
-    const auto db = OpenStore();
-    if (!db) return;
-    if (!user.empty()) {
-        const auto profiles = db->Profiles();
-        if (Failed(profiles)) return;
-        bool existed = false;
-        for (const User& p : profiles.payload) existed |= p.name == user;
-        if (Failed(db->SelectProfile(user))) return;
-        if (!existed) std::printf("Created profile %s.\n", user.c_str());
+struct ProfileOptions {
+    std::string user;
+    CLI::Option* userOption = nullptr;
+    bool verbose = false;
+};
+
+void ShowOrSelectProfile(const ProfileOptions& options) {
+    const bool asked = options.userOption && options.userOption->count() > 0;
+    if (asked && !engine::store::IsValidProfileName(options.user)) {
+        std::fprintf(stderr, "gridiron profile: %s\n", engine::store::kProfileNameRule);
+        SetExitCode(1);
+        return;
     }
-    std::printf("Signed in as %s (id %llu).\n", db->viewer().name.c_str(),
-                static_cast<unsigned long long>(db->viewer().id));
+    const auto db = OpenStore(options.user);
+    if (!db) return;
+    const User& me = db->viewer();
+    if (db->viewerCreated()) {
+        if (options.user.empty()) {
+            std::printf("Created profile %s, named after your login; make another with: gridiron profile --user NAME\n",
+                        me.name.c_str());
+        } else {
+            std::printf("Created profile %s.\n", me.name.c_str());
+        }
+    }
+    if (options.verbose) {
+        std::printf("Signed in as %s (id %llu).\n", me.name.c_str(), static_cast<unsigned long long>(me.id));
+    } else {
+        std::printf("Signed in as %s.\n", me.name.c_str());
+    }
     const auto profiles = db->Profiles();
     if (Failed(profiles)) return;
     std::string others;
     for (const User& p : profiles.payload) {
-        if (p.id != db->viewer().id) others += (others.empty() ? "" : ", ") + p.name;
+        if (p.id != me.id) others += (others.empty() ? "" : ", ") + p.name;
     }
     if (!others.empty()) std::printf("Other profiles: %s\n", others.c_str());
 }
@@ -147,18 +234,22 @@ void SetupStoreCommands(CLI::App& root) {
     auto leaderboardOptions = std::make_shared<LeaderboardOptions>();
     CLI::App* leaderboard = root.add_subcommand("leaderboard", "Show the local leaderboards");
     AddDataDirOption(*leaderboard);
-    leaderboard->add_option("--board", leaderboardOptions->board, "Board API name (default: every board with scores)");
+    leaderboard->add_option(
+        "--board", leaderboardOptions->board,
+        "A league's board: " + BoardChoices() + " (or its name on the store); default: every board with scores");
     CLI::Option* friends = leaderboard->add_flag("--friends", leaderboardOptions->friends, "Only you and your friends");
     CLI::Option* around = leaderboard->add_flag("--around", leaderboardOptions->around, "The entries around yours");
     friends->excludes(around);
     leaderboard->add_option("--count", leaderboardOptions->count, "How many entries")->check(CLI::Range(1, 1000));
     leaderboard->callback([leaderboardOptions] { ShowLeaderboards(*leaderboardOptions); });
 
-    auto user = std::make_shared<std::string>();
+    auto profileOptions = std::make_shared<ProfileOptions>();
     CLI::App* profile = root.add_subcommand("profile", "Show the signed-in profile, or create or switch to one");
     AddDataDirOption(*profile);
-    profile->add_option("--user", *user, "Profile name to sign in as (created when missing)");
-    profile->callback([user] { ShowOrSelectProfile(*user); });
+    profileOptions->userOption =
+        profile->add_option("--user", profileOptions->user, "Profile name to sign in as (created when missing)");
+    profile->add_flag("--verbose", profileOptions->verbose, "Also show the profile's id on the store");
+    profile->callback([profileOptions] { ShowOrSelectProfile(*profileOptions); });
 
     auto friendName = std::make_shared<std::string>();
     CLI::App* friendsCommand = root.add_subcommand("friends", "List your friends, or add one");

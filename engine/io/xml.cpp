@@ -149,7 +149,10 @@ void XmlWriter::EnumField(std::string_view name, std::int32_t value, XmlEnumName
 std::string XmlWriter::ToString() const {
     std::ostringstream out;
     impl_->document.save(out, "  ", pugi::format_indent | pugi::format_write_bom, pugi::encoding_utf8);
-    return std::move(out).str();
+    // The document ends with the root's end tag, as the record serializers the files come from write it.
+    std::string text = std::move(out).str();
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
 }
 
 bool XmlWriter::Save(const std::filesystem::path& path, std::string* error) const {

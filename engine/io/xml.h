@@ -3,7 +3,8 @@
 //
 // Written documents are UTF-8 with a byte-order mark, start with
 // <?xml version="1.0" encoding="utf-8"?>, carry the xsd and xsi namespace declarations on the
-// root, indent two spaces per level with "\n" line ends, and write empty elements as <Name />.
+// root, indent two spaces per level with "\n" line ends (none after the root's end tag), and write
+// empty elements as <Name />.
 // Values use XML Schema lexical forms: decimal integers, floats in the shortest text that reads
 // back to the same single-precision value, "true"/"false", enumerations by member name.
 //

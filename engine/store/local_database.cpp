@@ -160,12 +160,16 @@ std::int64_t SecondsSinceEpoch() {
         .count();
 }
 
-// Length of the UTF-8 sequence starting at text[i], or 0 when it is malformed.
-std::size_t Utf8SequenceLength(const std::string& text, std::size_t i) {
+// Length of the UTF-8 sequence starting at text[i], or 0 when it is malformed; its code point in
+// *decoded.
+std::size_t Utf8SequenceLength(const std::string& text, std::size_t i, std::uint32_t* decoded) {
     const auto lead = static_cast<unsigned char>(text[i]);
     std::size_t length = 0;
     std::uint32_t codePoint = 0;
-    if (lead < 0x80) return 1;
+    if (lead < 0x80) {
+        *decoded = lead;
+        return 1;
+    }
     if ((lead & 0xE0) == 0xC0) {
         length = 2;
         codePoint = lead & 0x1F;
@@ -189,21 +193,56 @@ std::size_t Utf8SequenceLength(const std::string& text, std::size_t i) {
         return 0;
     }
     if (codePoint >= 0x80 && codePoint < 0xA0) return 0;  // C1 controls
+    *decoded = codePoint;
     return length;
+}
+
+// Embeddings, overrides and isolates reorder what follows them, so one name can pass for another.
+bool IsBidiControl(std::uint32_t c) { return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069); }
+
+// Space, and characters that draw nothing: a name of only these looks blank or like no name.
+bool IsInvisible(std::uint32_t c) {
+    switch (c) {
+        case 0x20:
+        case 0xA0:
+        case 0xAD:
+        case 0x34F:
+        case 0x61C:
+        case 0x115F:
+        case 0x1160:
+        case 0x1680:
+        case 0x17B4:
+        case 0x17B5:
+        case 0x180E:
+        case 0x2028:
+        case 0x2029:
+        case 0x202F:
+        case 0x205F:
+        case 0x3000:
+        case 0x3164:
+        case 0xFEFF:
+        case 0xFFA0: return true;
+        default: break;
+    }
+    return (c >= 0x2000 && c <= 0x200F) || (c >= 0x2060 && c <= 0x2064) || (c >= 0xFE00 && c <= 0xFE0F) ||
+           (c >= 0xE0000 && c <= 0xE007F) || IsBidiControl(c);
 }
 
 }  // namespace
 
 bool IsValidProfileName(const std::string& name) {
     if (name.empty() || name.size() > kMaxNameBytes) return false;
+    bool visible = false;
     for (std::size_t i = 0; i < name.size();) {
         const auto c = static_cast<unsigned char>(name[i]);
         if (c < 0x20 || c == 0x7F) return false;
-        const std::size_t length = Utf8SequenceLength(name, i);
-        if (length == 0) return false;
+        std::uint32_t codePoint = 0;
+        const std::size_t length = Utf8SequenceLength(name, i, &codePoint);
+        if (length == 0 || IsBidiControl(codePoint)) return false;
+        visible |= !IsInvisible(codePoint);
         i += length;
     }
-    return true;
+    return visible;
 }
 
 std::string LoginName() {
@@ -227,6 +266,7 @@ void LocalDatabase::Close() {
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
     viewer_ = User{};
+    viewerCreated_ = false;
 }
 
 Message<NoPayload> LocalDatabase::Open(const LocalStoreSettings& settings) {
@@ -258,6 +298,7 @@ Message<NoPayload> LocalDatabase::Open(const LocalStoreSettings& settings) {
         Statement(db_, "PRAGMA foreign_keys=ON").Run();
         Transaction transaction(db_, Transaction::Write);
         CreateSchema(settings.catalog);
+        viewerCreated_ = false;
         viewer_ = SignIn(settings.userName);
         transaction.Commit();
         return NoPayload{};
@@ -306,13 +347,13 @@ User LocalDatabase::SignIn(const std::string& requested) {
 // Finds or creates a profile; runs inside a write transaction.
 User LocalDatabase::ProfileNamed(const std::string& name) {
     if (!IsValidProfileName(name)) {
-        throw Refusal{kErrorInvalidArgument, "Invalid profile name (1 to " + std::to_string(kMaxNameBytes) +
-                                                 " bytes of UTF-8 text without control characters)"};
+        throw Refusal{kErrorInvalidArgument, kProfileNameRule};
     }
     Statement existing(db_, "SELECT id FROM profiles WHERE name = ?1");
     existing.Bind(1, name);
     if (existing.Step()) return User{FromSql(existing.Int(0)), name};
     std::uint64_t id = RandomProfileId();
+    viewerCreated_ = true;
     for (;;) {
         Statement taken(db_, "SELECT 1 FROM profiles WHERE id = ?1");
         if (!taken.Bind(1, ToSql(id)).Step()) break;
@@ -330,6 +371,7 @@ Message<User> LocalDatabase::SelectProfile(const std::string& name) {
     return Answer<User>(db_, [&] {
         if (name.empty()) throw Refusal{kErrorInvalidArgument, "A profile needs a name"};
         Transaction transaction(db_, Transaction::Write);
+        viewerCreated_ = false;
         User user = SignIn(name);
         transaction.Commit();
         viewer_ = user;

@@ -26,8 +26,13 @@ struct LocalStoreSettings {
     int busyTimeoutMs = 5000;
 };
 
-// Checks a profile name: non-empty, valid UTF-8, no control characters, at most kMaxNameBytes.
+// Checks a profile name: valid UTF-8 of at most kMaxNameBytes, no control characters and no
+// bidirectional embeddings, overrides or isolates, and at least one character that is not space or
+// invisible (a blank name, or one of zero-width characters only, would pass for another).
 constexpr std::size_t kMaxNameBytes = 64;
+inline constexpr const char* kProfileNameRule =
+    "Invalid profile name (1 to 64 bytes of UTF-8 text with a visible character, without control characters or "
+    "bidirectional overrides)";
 bool IsValidProfileName(const std::string& name);
 // The name of the account running this process, or "Player" when there is none.
 std::string LoginName();
@@ -45,8 +50,9 @@ public:
     bool isOpen() const { return db_ != nullptr; }
     void Close();
 
-    // The signed-in profile.
+    // The signed-in profile, and whether signing it in (Open or SelectProfile) created it.
     const User& viewer() const { return viewer_; }
+    bool viewerCreated() const { return viewerCreated_; }
     // Creates the profile when missing, signs it in and remembers it for later runs.
     Message<User> SelectProfile(const std::string& name);
     Message<std::vector<User>> Profiles();
@@ -73,6 +79,7 @@ private:
     sqlite3* db_ = nullptr;
     std::string app_;
     User viewer_;
+    bool viewerCreated_ = false;
 };
 
 }  // namespace engine::store

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/core/game_manager.h"
+#include "game/platform/platform_manager.h"
 #include "game/platform/platform_service.h"
 
 namespace {
@@ -14,6 +15,23 @@ void Remember(const std::string& achievement) {
 }
 
 }  // namespace
+
+void AchievementManager::Start() {
+    if (ReadyStore()) {
+        GetCompletedAchievements();
+        return;
+    }
+    StartRoutine(PullWhenReady());
+}
+
+engine::Routine AchievementManager::PullWhenReady() {
+    // Sign-in failing, or the store going away, ends the wait too.
+    co_await engine::WaitUntil{[] {
+        const engine::store::Store* store = engine::store::Service();
+        return !store || PlatformIdentity().serviceUnusable || store->IsInitialized();
+    }};
+    GetCompletedAchievements();
+}
 
 bool AchievementManager::IsUnlocked(std::string_view achievement) {
     const std::vector<std::string>& unlocked = GameManager().saveGame.Achievements;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/core/component.h"
+#include "engine/core/routine.h"
 
 class AchievementManager : public engine::Component {
 public:
@@ -18,7 +19,9 @@ public:
         "ZAP",          "Complete",     "NoPressure",  "TwoRings",
         "FullRoster",   "Odds",         "QBSneak"};
 
-    void Start() override { GetCompletedAchievements(); }
+    // Pulls the store's progress as soon as the store is ready, however late its initialisation
+    // answers; never when it has failed or there is no store.
+    void Start() override;
 
     // Sends the unlock unless practice or exhibition mode is on (practiceOverride counts anyway) or
     // the save game already has it.
@@ -29,4 +32,7 @@ public:
     static void CheckMVP();
     // Copies the store's unlocked achievements into the save game.
     static void GetCompletedAchievements();
+
+private:
+    engine::Routine PullWhenReady();
 };

@@ -58,7 +58,8 @@ std::string FixedText(float value, int decimals) {
     // Halves round away from zero (12.25 shows 12.3), as fixed-point figures are read; printf alone
     // would round an exact half to even. A float times a small power of ten is exact in a double.
     const double scale = std::pow(10.0, decimals);
-    const double rounded = std::round(static_cast<double>(value) * scale) / scale;
+    // A small negative value rounds to zero, which shows without its sign ("0.0", not "-0.0").
+    const double rounded = std::round(static_cast<double>(value) * scale) / scale + 0.0;
     char text[64];
     std::snprintf(text, sizeof text, "%.*f", decimals, rounded);
     return text;

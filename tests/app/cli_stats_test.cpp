@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "tests/support/engine_fixture.h"
 
@@ -62,9 +63,39 @@ TEST(StatsCommandTest, ShowsWhatTheSaveHolds) {
            "<Achievements><string>Boom</string></Achievements><team>6</team><leagueType>4</leagueType></SaveGame>";
     const CommandRun run = Gridiron("stats --data-dir " + folder.path().string());
     ASSERT_EQ(run.exitCode, 0);
-    for (const char* shown : {"CompletionPercentage         77.8%", "High score: 4321", "Achievements: Boom",
-                              "Team: Zephyrs (6)", "League: Pro (4)", "Tutorial stage: 17"}) {
+    for (const char* shown :
+         {"  Completion percentage           77.8%\n", "High score: 4321\n", "Achievements: Boom\n", "Team: Zephyrs\n",
+          "League: Pro\n", "Tutorial: complete\n", "Unlocked teams: Shirts, Skins, Zephyrs, Unicorns\n"}) {
         EXPECT_NE(run.out.find(shown), std::string::npos) << shown << "\n" << run.out;
+    }
+    EXPECT_EQ(run.out.find("CompletionPercentage"), std::string::npos) << "field names are for --json";
+}
+
+TEST(StatsCommandTest, ReadsWellForAPerson) {
+    struct Case {
+        const char* elements;
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {"<tutorialStage>-1</tutorialStage>", {"Tutorial: not started\n"}},
+        // The match record starts an unfinished tutorial again, so a run never shows a stage between.
+        {"<tutorialStage>4</tutorialStage>", {"Tutorial: not started\n"}},
+        {"<tutorialStage>17</tutorialStage><teams>2</teams>",
+         {"Unlocked teams: Shirts, Skins, Zephyrs, Unicorns, Princesses, Androids\n"}},
+        {"<tutorialStage>17</tutorialStage><qbRushYards>-0.04</qbRushYards>",
+         {"  Quarterback rushing yards       0.0\n"}},
+        {"<tutorialStage>17</tutorialStage>",
+         {"Series (this game session only; a new session starts it again)\n",
+          "  Passer rating                   0.00\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.elements);
+        testing_support::TempDir folder;
+        std::ofstream(folder.path() / "ZEB.xml") << "<?xml version=\"1.0\"?><SaveGame>" << c.elements << "</SaveGame>";
+        const CommandRun run = Gridiron("stats --data-dir " + folder.path().string());
+        ASSERT_EQ(run.exitCode, 0);
+        for (const std::string& shown : c.shown) EXPECT_NE(run.out.find(shown), std::string::npos) << shown << run.out;
+        EXPECT_EQ(run.out.find("-0.0"), std::string::npos) << run.out;
     }
 }
 

@@ -119,7 +119,7 @@ TEST_F(StoreCliTest, BadRequestsFailWithAClearMessage) {
         const char* message;
     };
     const std::vector<Case> cases = {
-        {{"leaderboard", "--board", "NoSuchBoard"}, "Unknown leaderboard: NoSuchBoard"},
+        {{"leaderboard", "--board", "NoSuchBoard"}, "there is no board \"NoSuchBoard\""},
         {{"friends", "add", "nobody"}, "No local profile is named nobody"},
         {{"profile", "--user", "bad\nname"}, "Invalid profile name"},
     };
@@ -129,6 +129,79 @@ TEST_F(StoreCliTest, BadRequestsFailWithAClearMessage) {
         EXPECT_NE(result.exitCode, 0);
         EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
     }
+}
+
+TEST_F(StoreCliTest, BoardsGoByTheirLeagueAndAnUnknownOneListsThem) {
+    Score("ann", 120);
+    for (const char* asked : {"bruiser", "Bruiser league", "BRUISER", kBoard, "zebbruiserleaderboard"}) {
+        SCOPED_TRACE(asked);
+        const auto shown = Run({"leaderboard", "--board", asked});
+        ASSERT_EQ(shown.exitCode, 0) << shown.err;
+        EXPECT_EQ(shown.out.rfind("Bruiser league (ZEBBruiserLeaderBoard)\n", 0), 0u) << shown.out;
+        EXPECT_EQ(Rows(shown.out).size(), 1u) << shown.out;
+    }
+    const auto unknown = Run({"leaderboard", "--board", "bruisers"});
+    EXPECT_EQ(unknown.exitCode, 1);
+    for (const char* listed : {"Dummy league (zebgridleague)", "Pro league (ZEBProLeaderBoard)",
+                               "American league (ZEBAmericanLeaderboard)"}) {
+        EXPECT_NE(unknown.err.find(listed), std::string::npos) << listed << "\n" << unknown.err;
+    }
+    const auto help = Run({"leaderboard", "--help"});
+    EXPECT_NE(help.out.find("dummy, bot, bruiser, amazon, pro, bonus, national, american"), std::string::npos)
+        << help.out;
+}
+
+// Blank and invisible names, and names that reorder the text around them, would pass for others
+// on the boards.
+TEST_F(StoreCliTest, ProfileNamesThatLookLikeNoneOrLikeAnotherAreRefused) {
+    const std::string refused[] = {
+        "",
+        "   ",
+        "\t",
+        "\xC2\xA0\xE3\x80\x80",      // no-break and ideographic spaces
+        "\xE2\x80\x8B\xE2\x80\x8D",  // zero-width space and joiner
+        "\xE2\x80\xAE"
+        "nna",  // right-to-left override
+        "ann\xE2\x81\xA6"
+        "x\xE2\x81\xA9",  // an isolate
+    };
+    for (const std::string& name : refused) {
+        SCOPED_TRACE(name);
+        const auto result = Run({"profile", "--user", name});
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_NE(result.err.find("Invalid profile name"), std::string::npos) << result.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "store.db")) << "refused before the store is opened";
+    EXPECT_FALSE(
+        engine::store::IsValidProfileName("\xE2\x80\xAE"
+                                          "ann"));
+    EXPECT_TRUE(engine::store::IsValidProfileName("Zo\xC3\xAB \xE5\xA4\xAA\xE9\x83\x8E"));
+    EXPECT_TRUE(engine::store::IsValidProfileName("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D"));  // Hebrew letters
+}
+
+TEST_F(StoreCliTest, TheFirstOpenWithAUserCreatesThatProfileOnly) {
+    const auto created = Run({"profile", "--user", "ann"});
+    ASSERT_EQ(created.exitCode, 0) << created.err;
+    EXPECT_EQ(created.out, "Created profile ann.\nSigned in as ann.\n");
+    LocalDatabase db;
+    ASSERT_FALSE(db.Open(settings).isError);
+    const auto profiles = db.Profiles();
+    ASSERT_EQ(profiles.payload.size(), 1u);
+    EXPECT_EQ(profiles.payload[0].name, "ann");
+}
+
+TEST_F(StoreCliTest, TheFirstProfileTakesTheLoginNameAndSaysSo) {
+    const std::string login = engine::store::LoginName();
+    const auto first = Run({"profile"});
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_EQ(first.out, "Created profile " + login +
+                             ", named after your login; make another with: gridiron profile "
+                             "--user NAME\nSigned in as " +
+                             login + ".\n");
+    const auto again = Run({"profile"});
+    EXPECT_EQ(again.out, "Signed in as " + login + ".\n") << "the id only with --verbose";
+    const auto verbose = Run({"profile", "--verbose"});
+    EXPECT_EQ(verbose.out.rfind("Signed in as " + login + " (id ", 0), 0u) << verbose.out;
 }
 
 }  // namespace

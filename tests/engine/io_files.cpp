@@ -75,13 +75,9 @@ TEST(ReplaceFileAtomically, AReadOnlyFolderLeavesTheOldFile) {
     testing_support::TempFolder folder;
     const fs::path file = folder.Write("ZEB.xml", "old contents");
     const fs::path area = file.parent_path();
+    // Readable and searchable by all (the child may be another user), writable by none.
     fs::permissions(area, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                               fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-    // The child must reach the folder through every folder above it.
-    for (fs::path up = area.parent_path(); geteuid() == 0 && up != up.parent_path(); up = up.parent_path()) {
-        if (up == folder.path().parent_path()) break;
-        fs::permissions(up, fs::perms::others_exec, fs::perm_options::add);
-    }
 
     const pid_t child = fork();
     ASSERT_GE(child, 0);

@@ -69,8 +69,8 @@ TEST(XmlWriter, WritesTheExactDocumentLayout) {
                                  "  <name>Tom &amp; \"Jerry\" &lt;3</name>\n"
                                  "  <blank />\n"
                                  "  <catchScheme>Leading</catchScheme>\n"
-                                 "</SaveGame>\n";
-    EXPECT_EQ(writer.ToString(), expected);
+                                 "</SaveGame>";
+    EXPECT_EQ(writer.ToString(), expected) << "no line end after the root's end tag";
 }
 
 TEST(XmlWriter, ExtraEndsNeverCloseTheRootAndOpenElementsAreClosed) {

@@ -146,6 +146,34 @@ TEST_F(PlatformStartTest, AfterAFailedSignInTheServiceIsNotUsedForTheRestOfTheRu
     EXPECT_TRUE(Errors().empty());
 }
 
+// The title's pull of the store's unlocks must not depend on how soon the store's initialisation
+// answers.
+TEST_F(PlatformStartTest, TheAchievementPullWaitsForTheStoreHoweverLateItIsReady) {
+    for (const int delay : {0, 2, 30}) {
+        SCOPED_TRACE(delay);
+        ResetGlobalsForTesting();
+        store.SetInitialized(false);
+        store.ClearSent();
+        store.initialize.Push(Reply(NoPayload{}, delay));
+        store.achievementProgress.Push(Reply(std::vector<AchievementProgress>{{"Boom", true, 0}, {"Odds", false, 0}}));
+        engine::GameObject* platform = Bootstrap();
+        platform->AddComponent<AchievementManager>();
+        engine().RunFrames(delay + 4);
+        EXPECT_TRUE(AchievementManager::IsUnlocked("Boom"));
+        EXPECT_FALSE(AchievementManager::IsUnlocked("Odds"));
+        EXPECT_EQ(store.SentOf(Operation::GetAllAchievementProgress).size(), 1u);
+        engine::Destroy(platform);
+        engine().RunFrames(1);
+    }
+}
+
+TEST_F(PlatformStartTest, NoAchievementPullAfterAFailedStart) {
+    store.initialize.Push(ErrorReply<NoPayload>(7, "no service", 2));
+    Bootstrap()->AddComponent<AchievementManager>();
+    engine().RunFrames(8);
+    EXPECT_TRUE(store.SentOf(Operation::GetAllAchievementProgress).empty());
+}
+
 TEST_F(PlatformStartTest, ALaterBootstrapRemovesItselfAndTheFirstSurvivesSceneChanges) {
     engine::GameObject* first = Bootstrap();
     Step(3);

@@ -108,7 +108,7 @@ TEST_F(PlaysModelTest, WritesThePlaysFormat) {
         "      </assignments>\n"
         "    </Play>\n"
         "  </plays>\n"
-        "</playbook>\n";
+        "</playbook>";
     EXPECT_EQ(TwoPlayerPlay().ToXml(), expected);
     std::string error;
     const std::optional<Plays> back = Plays::FromXml(expected, &error);

@@ -61,7 +61,8 @@ TEST(FixedTextTest, HalvesRoundAwayFromZero) {
         int decimals;
         const char* shown;
     };
-    const Case cases[] = {{12.25f, 1, "12.3"},   {0.25f, 1, "0.3"},   {-0.25f, 1, "-0.3"}, {0.125f, 2, "0.13"},
-                          {39.375f, 2, "39.38"}, {12.24f, 1, "12.2"}, {7, 1, "7.0"},       {158.33334f, 2, "158.33"}};
+    const Case cases[] = {{-0.04f, 1, "0.0"},  {-0.004f, 2, "0.00"},     {12.25f, 1, "12.3"},   {0.25f, 1, "0.3"},
+                          {-0.25f, 1, "-0.3"}, {0.125f, 2, "0.13"},      {39.375f, 2, "39.38"}, {12.24f, 1, "12.2"},
+                          {7, 1, "7.0"},       {158.33334f, 2, "158.33"}};
     for (const Case& c : cases) EXPECT_EQ(FixedText(c.value, c.decimals), c.shown) << c.value;
 }
