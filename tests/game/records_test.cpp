@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
 #include "engine/core/engine.h"
 #include "game/core/core_hooks.h"
 #include "game/core/game_manager.h"
@@ -56,4 +62,26 @@ TEST_F(RecordsTest, TheCoreTellsTheSubsystemsAboveItThroughItsWiring) {
     GameManager().UnlockTeam();
     ASSERT_EQ(PopUpSystem().messageQueue.size(), 1u);
     EXPECT_EQ(GameManager().saveGame.teams, 2);
+}
+
+// The match core is the bottom of game/: what it needs from above goes through its hooks, so an
+// include of another game folder in it would make the folders depend on each other in a circle.
+TEST(GameLayers, TheMatchCoreIncludesNothingAboveIt) {
+    namespace fs = std::filesystem;
+    const fs::path core = fs::path(__FILE__).parent_path().parent_path().parent_path() / "game" / "core";
+    ASSERT_TRUE(fs::is_directory(core)) << core;
+    const std::regex include(R"re(^\s*#\s*include\s*"game/([a-z_]+)/)re");
+    std::vector<std::string> offences;
+    for (const fs::directory_entry& entry : fs::directory_iterator(core)) {
+        std::ifstream in(entry.path());
+        int number = 0;
+        for (std::string line; std::getline(in, line);) {
+            ++number;
+            std::smatch match;
+            if (std::regex_search(line, match, include) && match[1] != "core") {
+                offences.push_back(entry.path().filename().string() + ":" + std::to_string(number) + ": " + line);
+            }
+        }
+    }
+    EXPECT_TRUE(offences.empty()) << ::testing::PrintToString(offences);
 }
