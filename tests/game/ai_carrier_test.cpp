@@ -129,6 +129,16 @@ TEST_F(AiCarrier, AFasterCarrierRunningStraightIsChasedToTheGoalLineAheadOfHim) 
     EXPECT_FALSE(pursuer.tackled);
 }
 
+TEST_F(AiCarrier, ADiagonalRunThatReachesTheGoalLineFirstIsChasedToWhereItCrossesIt) {
+    // From (20, 90) at (1, 4) the sideline would only come at z = 90 + 4 × 6.663 = 116.7, past the
+    // goal line; the run crosses z = 100 at x = 20 + 1 × 10 / 4 = 22.5, wherever along it he is.
+    Runner({20, 0, 90}, {1, 0, 4});
+    PlayerAI& pursuer = Pursuer({20, 0, 80}, -10);  // 3.9 yd/s, behind a faster carrier
+    StartAndStep();
+    ExpectNear(pursuer.moveTarget, {22.5f, 0, 100}, 1e-3f);
+    ExpectNear(pursuer.lookTarget, {22.5f, 0, 100}, 1e-3f);
+}
+
 TEST_F(AiCarrier, ADiagonalRunIsCutOffUpTheSidelineItReachesAt66) {
     // From (10, 50) at (4, 4) the run meets x = 26.663 at z = 50 + 4 × 16.663 / 4 = 66.663. A slow
     // pursuer ahead and across the field cannot meet the straight run; he heads for the point where
