@@ -112,3 +112,28 @@ TEST_F(HitBoxTest, BehindTheEndLinesThePlayerIsDownButOnlyALiveRunIsSpotted) {
     EXPECT_TRUE(QBStatics().tackled);
     EXPECT_EQ(GameManager().state, PlayState::Caught) << "beyond the far end line nothing is spotted";
 }
+
+TEST_F(HitBoxTest, TheBodyTurnsAlongTheMovementOnlyWhenItIsWithin85DegreesOfTheGaze) {
+    struct Case {
+        engine::Vector3 velocity;
+        engine::Vector3 facing;
+    };
+    const engine::Vector3 diagonal = engine::math::Normalized(engine::Vector3{1, 0, 1});
+    for (const Case c : {Case{{3, 0, 3}, diagonal}, Case{{3, 0, 0.2f}, {0, 0, 1}}, Case{{0, 0, 0}, {0, 0, 1}}}) {
+        SCOPED_TRACE(testing::Message() << c.velocity.x << ", " << c.velocity.z);
+        ASSERT_NO_FATAL_FAILURE(LoadScene("FieldHitBox"));
+        engine::GameObject& mover = *engine::GameObject::Create("QB_MoveTarget");
+        auto& body = mover.AddComponent<engine::Rigidbody>();
+        body.SetUseGravity(false);
+        body.SetDetectCollisions(false);
+        body.SetVelocity(c.velocity);
+        hitBox->qbRB = &body;
+        // The head looks straight down the field; the body starts turned across it.
+        head->SetRotation(engine::math::Euler(0, 0, 0));
+        hitBox->transform().SetRotation(engine::math::Euler(0, -90, 0));
+        for (int frame = 0; frame < 72; ++frame) HeadAt(0, 27);
+        const engine::Vector3 forward = hitBox->transform().forward();
+        EXPECT_NEAR(forward.x, c.facing.x, 1e-2f);
+        EXPECT_NEAR(forward.z, c.facing.z, 1e-2f);
+    }
+}
