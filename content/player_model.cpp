@@ -6,6 +6,7 @@
 
 #include "content/meshes.h"
 #include "content/textures.h"
+#include "engine/render/render_device.h"
 #include "engine/render/renderer.h"
 
 namespace content {
@@ -174,7 +175,9 @@ PlayerPose::Angles PlayerPose::For(const std::string& state, float normalizedTim
 }
 
 void PlayerPose::LateUpdate() {
-    if (!animator_) return;
+    // The limbs are only looked at: without a device that draws, posing them is wasted.
+    const engine::RenderDevice* device = engine::RenderDevice::Current();
+    if (!animator_ || !device || !device->drawsPixels()) return;
     const Angles a = For(animator_->currentStateName(), animator_->normalizedTime());
     auto swing = [](const engine::Ref<engine::Transform>& joint, float degrees) {
         if (joint) joint->SetLocalRotation(engine::math::AngleAxis(-degrees, engine::math::kRight));

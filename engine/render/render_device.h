@@ -28,6 +28,9 @@ public:
     static RenderDevice* Current();
 
     virtual Resolution screenResolution() const = 0;
+    // Whether what is drawn is seen (a headless device keeps the scene as data only), so purely
+    // visual work can be left out when nobody looks.
+    virtual bool drawsPixels() const { return true; }
 
     void Render() override;
 
@@ -59,6 +62,7 @@ public:
     explicit NullRenderDevice(Resolution screen = {1920, 1080, 72}) : screen_(screen) {}
     void SetScreenResolution(Resolution screen) { screen_ = screen; }
     Resolution screenResolution() const override { return screen_; }
+    bool drawsPixels() const override { return false; }
 
 protected:
     void DrawCamera(const Camera&) override {}

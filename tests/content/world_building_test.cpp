@@ -11,6 +11,7 @@
 #include "engine/core/engine.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/render/render_device.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sprite.h"
 #include "engine/render/text_label.h"
@@ -167,7 +168,25 @@ TEST_F(WorldBuildingTest, TheScoreBoardReadsFromTheFieldAndItsTeamColoursFillThe
     EXPECT_EQ(panel->backgroundO->color, GameManager().primaryColor());
 }
 
+namespace {
+
+// A device that counts as drawing pixels, as a window's does.
+class SeenDevice final : public engine::RenderDevice {
+public:
+    engine::Resolution screenResolution() const override { return {64, 32, 72}; }
+
+protected:
+    void DrawCamera(const engine::Camera&) override {}
+    std::vector<uint8_t> ReadScreen(int width, int height) override {
+        return std::vector<uint8_t>(std::size_t(width) * std::size_t(height) * 4);
+    }
+};
+
+}  // namespace
+
 TEST_F(WorldBuildingTest, APlayerModelPosesItsLimbsByTheAnimatorState) {
+    SeenDevice seen;
+    engine().AddSystem(seen);
     RegisterScene("TestPlayer", [] {
         engine::GameObject& body = *engine::GameObject::Create("player");
         body.transform().SetPosition({0, 1, 0});
@@ -212,4 +231,5 @@ TEST_F(WorldBuildingTest, APlayerModelPosesItsLimbsByTheAnimatorState) {
     Step(2);
     EXPECT_EQ(animator->currentStateName(), "Tackled");
     EXPECT_TRUE(Errors().empty());
+    engine().RemoveSystem(seen);
 }
