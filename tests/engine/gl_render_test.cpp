@@ -430,6 +430,24 @@ TEST_F(GlRenderTest, ImageFillAmountCutsItFromTheLeft) {
     EXPECT_EQ(Share(shot, testing_support::Bluish, 0.55, 0.4, 1, 0.6), 0.0);
 }
 
+TEST_F(GlRenderTest, TextInFrontOfAPanelShowsOverItSeenFromTheSide) {
+    // Seen from the left, the panel's left edge comes nearer the eye than the text's start does.
+    MainCamera({-3, 0, -3}, {1.5f, 0, 0}, Color{0, 0, 0, 1});
+    GameObject& panel = *GameObject::Create("Panel");
+    panel.transform().SetPosition({1.5f, 0, 0});
+    panel.transform().SetLocalScale({3, 1, 1});
+    panel.AddComponent<Image>().color = {0, 0, 1, 1};
+    GameObject& text = *GameObject::Create("Score");
+    text.transform().SetPosition({1.5f, 0, -0.2f});
+    TextLabel& label = text.AddComponent<TextLabel>();
+    label.text = "HOME 14";
+    label.color = {1, 1, 0, 1};
+    label.fontSize = 50;
+    const Picture shot = Shot();
+    EXPECT_GT(Share(shot, testing_support::Bluish), 0.01) << "the panel shows";
+    EXPECT_GT(Share(shot, Yellowish), 0.001) << "and the text on it";
+}
+
 TEST_F(GlRenderTest, CulledLayersStayOutOfACamerasPicture) {
     Camera& camera = MainCamera({0, 0, -3}, {0, 0, 0}, Color{0, 0, 0, 1});
     GameObject& box = Draw("Box", Box(), Unlit({1, 0, 0, 1}), {0, 0, 0});

@@ -643,10 +643,22 @@ struct GlRenderDevice::Impl {
 
     void DrawCards(const Camera& camera, const Vector3& eye, const Quaternion& rotation) {
         const Vector3 right = rotation * math::kRight, up = rotation * math::kUp;
+        const Vector3 forward = rotation * math::kForward;
         std::vector<CardBatch*> visible;
         for (CardBatch& b : cards) {
             if (!(b.layerBit & camera.cullingMask)) continue;
-            b.distance = glm::distance(eye, b.quads.front().corners[0]);
+            // Farthest first by the depth of the batch's middle: by a corner, a panel reaching towards
+            // the eye would be drawn after, and over, the text in front of it.
+            Vector3 sum(0.0f);
+            for (const Quad& q : b.quads) {
+                if (b.billboard) {
+                    sum += q.corners[0];  // a billboard's quad is its centre and its size
+                } else {
+                    for (const Vector3& c : q.corners) sum += c;
+                }
+            }
+            const float count = float(b.quads.size()) * (b.billboard ? 1.0f : 4.0f);
+            b.distance = glm::dot(sum / count - eye, forward);
             visible.push_back(&b);
         }
         std::stable_sort(visible.begin(), visible.end(),
