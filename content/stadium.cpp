@@ -7,8 +7,11 @@
 #include "engine/render/renderer.h"
 #include "engine/render/sprite.h"
 #include "engine/render/text_label.h"
+#include "game/core/game_manager.h"
+#include "game/modes/conference.h"
 #include "game/presentation/jumbotron.h"
 #include "game/presentation/score_panel.h"
+#include "game/presentation/team_colors.h"
 
 namespace content {
 namespace {
@@ -63,6 +66,12 @@ engine::TextLabel& AddLabel(engine::Transform* parent, const std::string& name, 
     return label;
 }
 
+// Dark ink on a light team colour, light ink on a dark one.
+Color InkOn(const Color& background) {
+    const float luminance = 0.299f * background.r + 0.587f * background.g + 0.114f * background.b;
+    return luminance > 0.55f ? Color{0.08f, 0.08f, 0.1f, 1} : Color{1, 1, 1, 1};
+}
+
 engine::Image& AddBackground(engine::Transform* parent, const std::string& name, const Vector3& position) {
     engine::GameObject& object = *engine::GameObject::Create(name, parent);
     object.transform().SetLocalPosition(position);
@@ -100,16 +109,23 @@ void BuildScoreBoard(engine::Transform* root) {
     // The team colours are the panel's own images, a unit card scaled to each box.
     panel.backgroundO = &AddBackground(p, "Background O", {-8, 0, 0});
     panel.backgroundD = &AddBackground(p, "Background D", {8, 0, 0});
-    panel.nameO = &AddLabel(p, "Name O", {-8, 0.5f, -0.2f}, 40);
-    panel.nameD = &AddLabel(p, "Name D", {8, 0.5f, -0.2f}, 40);
-    panel.scoreO = &AddLabel(p, "Score O", {-8, -0.6f, -0.2f}, 60);
-    panel.scoreD = &AddLabel(p, "Score D", {8, -0.6f, -0.2f}, 60);
-    panel.clock = &AddLabel(p, "Clock", {0, 0.4f, -0.2f}, 70);
-    panel.playClock = &AddLabel(p, "Play Clock", {0, -0.9f, -0.2f}, 40);
-    panel.downAndDist = &AddLabel(p, "Down And Distance", {0, 9.5f, -0.2f}, 50);
-    panel.total = &AddLabel(p, "Total", {-4, -1.6f, -0.2f}, 30);
-    panel.record = &AddLabel(p, "Record", {4, -1.6f, -0.2f}, 30);
-    panel.round = &AddLabel(p, "Round", {0, 1.6f, -0.2f}, 30);
+    panel.nameO = &AddLabel(p, "Name O", {-8, 0.6f, -0.2f}, 50);
+    panel.nameD = &AddLabel(p, "Name D", {8, 0.6f, -0.2f}, 50);
+    panel.scoreO = &AddLabel(p, "Score O", {-8, -0.35f, -0.2f}, 100);
+    panel.scoreD = &AddLabel(p, "Score D", {8, -0.35f, -0.2f}, 100);
+    panel.clock = &AddLabel(p, "Clock", {0, 0.3f, -0.2f}, 110);
+    panel.playClock = &AddLabel(p, "Play Clock", {0, -0.8f, -0.2f}, 50);
+    panel.downAndDist = &AddLabel(p, "Down And Distance", {0, 9.3f, -0.2f}, 70);
+    panel.total = &AddLabel(p, "Total", {-4, -1.6f, -0.2f}, 40);
+    panel.record = &AddLabel(p, "Record", {4, -1.6f, -0.2f}, 40);
+    panel.round = &AddLabel(p, "Round", {0, 1.6f, -0.2f}, 40);
+    // The names and scores stand on the team colours the panel gives its backgrounds as it starts.
+    const Color primary = GameManager().primaryColor();
+    const Team& opponent = Conference().opponent();
+    const Color inkO = InkOn(primary);
+    const Color inkD = InkOn(ColorDiff(opponent.color, primary) ? opponent.color : opponent.color2);
+    panel.nameO->color = panel.scoreO->color = inkO;
+    panel.nameD->color = panel.scoreD->color = inkD;
 }
 
 }  // namespace

@@ -121,6 +121,8 @@ TEST_F(WorldBuildingTest, TheStadiumHoldsPlayersUpAndLetsTheBallThrough) {
 }
 
 TEST_F(WorldBuildingTest, TheScoreBoardReadsFromTheFieldAndItsTeamColoursFillThePanels) {
+    // A white team: its name and score must still show on its panel.
+    GameManager().SetPrimaryColor({1, 1, 1, 1});
     RegisterScene("TestStadium", [] { content::BuildStadium({}); });
     ASSERT_NO_FATAL_FAILURE(LoadScene("TestStadium"));
     Step(2);
@@ -160,6 +162,9 @@ TEST_F(WorldBuildingTest, TheScoreBoardReadsFromTheFieldAndItsTeamColoursFillThe
         EXPECT_LT(depth(background->transform()), frameFront);
         for (const auto* label : labels) {
             if (std::abs((*label)->transform().position().x - background->transform().position().x) > 3) continue;
+            const auto luminance = [](const engine::Color& c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; };
+            EXPECT_GT(std::abs(luminance((*label)->color) - luminance(background->color)), 0.4f)
+                << (*label)->gameObject().name << " stands out from its background";
             // Far enough apart for the depth buffer to keep them apart a hundred yards away.
             EXPECT_LT(depth((*label)->transform()), depth(background->transform()) - 0.1f)
                 << (*label)->gameObject().name << " is drawn over its background";
