@@ -457,6 +457,29 @@ TEST_F(GlRenderTest, CulledLayersStayOutOfACamerasPicture) {
     EXPECT_EQ(Share(Shot(), testing_support::Reddish), 0.0);
 }
 
+// A face shows from its front only, and a mirrored one keeps its front: drawing backs would
+// paint the inside of a solid over what stands behind a single face.
+TEST_F(GlRenderTest, FacesShowFromTheFrontOnlyAndMirroringKeepsTheirFront) {
+    const struct {
+        const char* name;
+        Vector3 euler;
+        Vector3 scale;
+        bool shown;
+    } cases[] = {
+        {"facing the camera", {0, 0, 0}, {2, 2, 2}, true},
+        {"turned away", {0, 180, 0}, {2, 2, 2}, false},
+        {"mirrored across", {0, 0, 0}, {-2, 2, 2}, true},
+        {"mirrored and turned away", {0, 180, 0}, {-2, 2, 2}, false},
+    };
+    MainCamera({0, 0, -3}, {0, 0, 0}, Color{0, 0, 0, 1});
+    GameObject& card = Draw("Card", Card(), Unlit({1, 0, 0, 1}), {0, 0, 0});
+    for (const auto& c : cases) {
+        card.transform().SetRotation(math::Euler(c.euler.x, c.euler.y, c.euler.z));
+        card.transform().SetLocalScale(c.scale);
+        EXPECT_EQ(Share(Shot(), testing_support::Reddish, 0.4, 0.4, 0.6, 0.6) > 0.9, c.shown) << c.name;
+    }
+}
+
 TEST_F(GlRenderTest, SeeThroughMaterialsBlendOverWhatIsBehind) {
     MainCamera({0, 0, -2}, {0, 0, 0}, Color{0, 0, 1, 1});
     auto glass = std::make_shared<Material>("Glass");

@@ -590,7 +590,13 @@ struct GlRenderDevice::Impl {
     void DrawList(const std::vector<const MeshDraw*>& draws) {
         const Material* bound = nullptr;
         const GpuMesh* boundMesh = nullptr;
+        bool mirrored = false;
         for (const MeshDraw* d : draws) {
+            // Faces wind clockwise seen from outside; a mirroring transform turns that round.
+            if (const bool m = glm::determinant(glm::mat3(d->model)) < 0.0f; m != mirrored) {
+                mirrored = m;
+                glFrontFace(mirrored ? GL_CCW : GL_CW);
+            }
             if (d->material != bound) {
                 bound = d->material;
                 SetMaterial(*bound, bound->mainTexture());
@@ -608,6 +614,7 @@ struct GlRenderDevice::Impl {
             ++stats.drawCalls;
             stats.triangles += range.count / 3;
         }
+        glFrontFace(GL_CW);
     }
 
     // Draws quads already in the space `UseProgram` was given.
@@ -663,6 +670,8 @@ struct GlRenderDevice::Impl {
         }
         std::stable_sort(visible.begin(), visible.end(),
                          [](const CardBatch* a, const CardBatch* b) { return a->distance > b->distance; });
+        // Text, sprites and sparks show from both sides.
+        glDisable(GL_CULL_FACE);
         glDepthMask(GL_FALSE);
         for (CardBatch* b : visible) {
             if (!b->billboard) {
@@ -707,6 +716,7 @@ struct GlRenderDevice::Impl {
         glBindFramebuffer(GL_FRAMEBUFFER, scene.fbo);
         glViewport(0, 0, scene.width, scene.height);
         glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         UseProgram(Matrix4x4(1.0f));
@@ -806,7 +816,10 @@ void GlRenderDevice::DrawCamera(const Camera& camera) {
                                                        float(width) / float(height), nearPlane, farPlane);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    glDisable(GL_CULL_FACE);
+    // Meshes are closed solids or faces meant to be seen from one side: their backs are never drawn.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     m.UseProgram(projection * view);
