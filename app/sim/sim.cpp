@@ -23,6 +23,7 @@
 #include "game/play/football.h"
 #include "game/plays/playbook.h"
 #include "game/presentation/jumbotron.h"
+#include "game/presentation/score_panel.h"
 
 namespace app {
 namespace {
@@ -250,7 +251,7 @@ std::string PlayByPlay(const MatchReport& report) {
     for (const PlayReport& play : report.plays) {
         const MatchSnapshot& b = play.before;
         const std::string distance =
-            b.lineToGain >= 100 ? "Goal" : fmt::format("{}", static_cast<int>(std::ceil(b.lineToGain - b.yardLine)));
+            b.lineToGain >= 100 ? "Goal" : fmt::format("{}", ScorePanel::YardsToGo(b.lineToGain, b.yardLine));
         std::string action = play.thrown
                                  ? fmt::format("pass to {} at {:.1f} yd/s, {:.0f}°",
                                                play.targeted >= 0 ? fmt::format("#{}", play.targeted) : "nobody",

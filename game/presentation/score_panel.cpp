@@ -107,11 +107,18 @@ std::string ScorePanel::ClockText(float seconds) {
     return std::to_string(minutes) + ":" + TwoDigits(secs);
 }
 
+int ScorePanel::YardsToGo(float lineToGain, float ballZ) {
+    // The line to gain is the spot plus ten in floats: 30.7 - 20.7 comes out a hair over 10, and
+    // ten yards to go must not read as eleven.
+    constexpr float kRounding = 1e-3f;
+    return static_cast<int>(std::ceil(lineToGain - ballZ - kRounding));
+}
+
 std::string ScorePanel::DownAndDistanceText(int down, float lineToGain, float ballZ) {
     static constexpr const char* kDowns[] = {"1st", "2nd", "3rd", "4th"};
     const char* downText = down >= 2 && down <= 4 ? kDowns[down - 1] : kDowns[0];
     if (lineToGain >= 100) return std::string(downText) + " & Goal";
-    return std::string(downText) + " & " + std::to_string(static_cast<int>(std::ceil(lineToGain - ballZ)));
+    return std::string(downText) + " & " + std::to_string(YardsToGo(lineToGain, ballZ));
 }
 
 void ScoreCounter::Update() {

@@ -22,6 +22,8 @@ public:
 
     // "1:15" for 75 s; a blank before the colon under a minute (" :45").
     static std::string ClockText(float seconds);
+    // Whole yards to go, rounded up: 4.2 yards is 5 to go.
+    static int YardsToGo(float lineToGain, float ballZ);
     // "3rd & 5", "1st & Goal".
     static std::string DownAndDistanceText(int down, float lineToGain, float ballZ);
 
