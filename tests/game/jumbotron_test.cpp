@@ -172,7 +172,7 @@ TEST(ScorePanelText, ClockAndDownAndDistance) {
         const char* text;
     };
     for (const Case c : {Case{1, 100, 95, "1st & Goal"}, Case{3, 34.2f, 30, "3rd & 5"}, Case{2, 30, 20, "2nd & 10"},
-                         Case{4, 52, 50, "4th & 2"}, Case{1, 20.7f + 10, 20.7f, "1st & 10"},
+                         Case{4, 52, 50, "4th & 2"}, Case{1, 55.55f + 10, 55.55f, "1st & 10"},
                          Case{0, 30, 20, "1st & 10"}, Case{7, 30, 20, "1st & 10"}}) {
         EXPECT_EQ(ScorePanel::DownAndDistanceText(c.down, c.lineToGain, c.ball), c.text);
     }
