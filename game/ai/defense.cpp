@@ -16,12 +16,7 @@
 #include "game/plays/playbook.h"
 #include "game/plays/plays.h"
 
-DefenseRecord& DefenseGlobals() {
-    static DefenseRecord record;
-    static const bool joined = JoinResetList([] { record = {}; });
-    (void)joined;
-    return record;
-}
+DefenseRecord& DefenseGlobals() { return Record<DefenseRecord>(); }
 
 const char* DefenderRoleName(DefenderRole role) {
     switch (role) {

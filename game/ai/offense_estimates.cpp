@@ -9,12 +9,7 @@
 #include "game/ai/offense.h"
 #include "game/core/records.h"
 
-OffenseRecord& OffenseGlobals() {
-    static OffenseRecord record;
-    static const bool joined = JoinResetList([] { record = {}; });
-    (void)joined;
-    return record;
-}
+OffenseRecord& OffenseGlobals() { return Record<OffenseRecord>(); }
 
 namespace {
 

@@ -89,12 +89,7 @@ int PlayerAIGlobals::MovingCount() const {
     return static_cast<int>(std::count(inMotion.begin(), inMotion.end(), true));
 }
 
-PlayerAIGlobals& PlayerAIStatics() {
-    static PlayerAIGlobals record;
-    static const bool joined = JoinResetList([] { record = {}; });
-    (void)joined;
-    return record;
-}
+PlayerAIGlobals& PlayerAIStatics() { return Record<PlayerAIGlobals>(); }
 
 float PlayerAI::maxSpeed() const { return stats ? stats->maxSpeed() : 0.0f; }
 float PlayerAI::acceleration() const { return stats ? stats->acceleration() : 0.0f; }

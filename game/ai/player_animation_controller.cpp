@@ -6,12 +6,7 @@
 #include "game/core/game_manager.h"
 #include "game/core/records.h"
 
-PlayerAnimationGlobals& PlayerAnimationStatics() {
-    static PlayerAnimationGlobals record;
-    static const bool joined = JoinResetList([] { record = {}; });
-    (void)joined;
-    return record;
-}
+PlayerAnimationGlobals& PlayerAnimationStatics() { return Record<PlayerAnimationGlobals>(); }
 
 void PlayerAnimationController::Start() {
     // Taken here, not when created: the scene sets the fields and adds the model afterwards.

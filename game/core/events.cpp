@@ -4,12 +4,7 @@
 #include "game/core/game_manager.h"
 #include "game/core/records.h"
 
-EventsRecord& Events() {
-    static EventsRecord record;
-    static const bool joined = JoinResetList([] { record = {}; });
-    (void)joined;
-    return record;
-}
+EventsRecord& Events() { return Record<EventsRecord>(); }
 
 std::array<FootballEvent*, EventsRecord::EVENT_COUNT> EventsRecord::All() {
     return {&OnPlayStart, &OnPlayStop,   &OnTouchdown, &OnSafety,     &OnInterception,

@@ -5,19 +5,9 @@
 #include "game/core/game_manager.h"
 #include "game/core/records.h"
 
-FieldPositionRecord& FieldPosition() {
-    static FieldPositionRecord record;
-    static const bool joined = JoinResetList([] { record = {}; });
-    (void)joined;
-    return record;
-}
+FieldPositionRecord& FieldPosition() { return Record<FieldPositionRecord>(); }
 
-YardSticksRecord& YardSticks() {
-    static YardSticksRecord record;
-    static const bool joined = JoinResetList([] { record = {}; });
-    (void)joined;
-    return record;
-}
+YardSticksRecord& YardSticks() { return Record<YardSticksRecord>(); }
 
 void FieldPositionRecord::SetX(float value) { _x = std::clamp(value, -MAX_X, MAX_X); }
 

@@ -3,12 +3,7 @@
 #include "game/core/core_hooks.h"
 #include "game/core/records.h"
 
-PlayerStatsHooksRecord& PlayerStatsHooks() {
-    static PlayerStatsHooksRecord record;
-    static const bool joined = JoinResetList([] { record = {}; });
-    (void)joined;
-    return record;
-}
+PlayerStatsHooksRecord& PlayerStatsHooks() { return Record<PlayerStatsHooksRecord>(); }
 
 int PlayerStats::scale() const {
     if (offense) {

@@ -4,18 +4,22 @@
 // is reached, so ResetGlobalsForTesting() returns every record that was ever touched to its
 // first-touch state and cannot miss one:
 //
-//   FootballGlobals& FootballStatics() {
-//       static FootballGlobals record;
-//       static const bool joined = JoinResetList([] { record = {}; });
-//       (void)joined;
-//       return record;
-//   }
+//   FootballGlobals& FootballStatics() { return Record<FootballGlobals>(); }
 //
-// A record whose first touch does more than default construction (loading a file, say) puts that
-// work in its function behind a flag the reset clears.
+// A record whose first touch does more than default construction (loading a file, say) keeps its
+// own function, joins the list itself and puts that work behind a flag its reset clears.
 
 // Adds a reset to the list; returns true so a function-local static can hold the call.
 bool JoinResetList(void (*reset)());
 
 // Runs every reset on the list, in the order the records joined.
 void ResetAllRecords();
+
+// The one instance of record type T, joined to the reset list when first reached.
+template <class T>
+T& Record() {
+    static T record;
+    static const bool joined = JoinResetList([] { record = {}; });
+    (void)joined;
+    return record;
+}

@@ -6,12 +6,7 @@
 #include "game/core/field_position.h"
 #include "game/core/records.h"
 
-ResetableHooksRecord& ResetableHooks() {
-    static ResetableHooksRecord record;
-    static const bool joined = JoinResetList([] { record = {}; });
-    (void)joined;
-    return record;
-}
+ResetableHooksRecord& ResetableHooks() { return Record<ResetableHooksRecord>(); }
 
 void Resetable::Start() {
     engine::Transform& own = transform();

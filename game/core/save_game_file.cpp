@@ -225,12 +225,7 @@ std::optional<SaveGame> SaveGame::FromXml(std::string_view text, std::vector<std
     return save;
 }
 
-SaveFileRecord& SaveFile() {
-    static SaveFileRecord record;
-    static const bool joined = JoinResetList([] { record = {}; });
-    (void)joined;
-    return record;
-}
+SaveFileRecord& SaveFile() { return Record<SaveFileRecord>(); }
 
 bool SaveGame::Save() const {
     if (SaveFile().leftInPlace) return false;

@@ -71,12 +71,7 @@ engine::Vector3 HandGlobals::InputDirection() const {
     return engine::math::Normalized(inputDirectionLeft + inputDirectionRight);
 }
 
-HandGlobals& HandStatics() {
-    static HandGlobals record;
-    static const bool joined = JoinResetList([] { record = {}; });
-    (void)joined;
-    return record;
-}
+HandGlobals& HandStatics() { return Record<HandGlobals>(); }
 
 void Hand::Awake() {
     activeSceneName = engine::Engine::Get().scenes().activeSceneName();

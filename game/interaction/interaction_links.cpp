@@ -18,12 +18,7 @@ Hand* HandHolding(engine::GameObject& ball) {
 
 }  // namespace
 
-InteractionLinks& InteractionLinkage() {
-    static InteractionLinks record;
-    static const bool joined = JoinResetList([] { record = {}; });
-    (void)joined;
-    return record;
-}
+InteractionLinks& InteractionLinkage() { return Record<InteractionLinks>(); }
 
 void WireHandLinks() {
     ResetableHooks().releaseIfHeld = &ReleaseIfHeld;

@@ -33,12 +33,7 @@ float SignedDegrees(float degrees) { return degrees >= 180 ? degrees - 360 : deg
 
 }  // namespace
 
-PickupableGlobals& PickupableStatics() {
-    static PickupableGlobals record;
-    static const bool joined = JoinResetList([] { record = {}; });
-    (void)joined;
-    return record;
-}
+PickupableGlobals& PickupableStatics() { return Record<PickupableGlobals>(); }
 
 void Pickupable::Init() {
     rb = engine::Ref<engine::Rigidbody>(GetComponent<engine::Rigidbody>());

@@ -155,12 +155,7 @@ Team::Team(std::string name, bool reverseLogo, int logo, engine::Color color, en
 
 ConferenceRecord::ConferenceRecord() : teams(BuildTeams()) {}
 
-ConferenceRecord& Conference() {
-    static ConferenceRecord record;
-    static const bool joined = JoinResetList([] { record = {}; });
-    (void)joined;
-    return record;
-}
+ConferenceRecord& Conference() { return Record<ConferenceRecord>(); }
 
 int ConferenceRecord::oppIndex() const {
     // Wrapping once is enough in a season; an exhibition round set past the season still lands on a team.

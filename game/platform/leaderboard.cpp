@@ -72,12 +72,7 @@ void OnFriendsAnswer(const EntriesMessage& message) {
 
 }  // namespace
 
-LeaderboardRecord& Leaderboard() {
-    static LeaderboardRecord record;
-    static const bool joined = JoinResetList([] { record = {}; });
-    (void)joined;
-    return record;
-}
+LeaderboardRecord& Leaderboard() { return Record<LeaderboardRecord>(); }
 
 std::int32_t SaturatedScore(std::int64_t score) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(score, std::numeric_limits<std::int32_t>::min(),

@@ -30,12 +30,7 @@ void OnCoreInitialized(const engine::store::Message<engine::store::NoPayload>& m
 
 }  // namespace
 
-PlatformIdentityRecord& PlatformIdentity() {
-    static PlatformIdentityRecord record;
-    static const bool joined = JoinResetList([] { record = {}; });
-    (void)joined;
-    return record;
-}
+PlatformIdentityRecord& PlatformIdentity() { return Record<PlatformIdentityRecord>(); }
 
 void PlatformManager::Awake() {
     engine::Ref<PlatformManager>& instance = PlatformIdentity().instance;

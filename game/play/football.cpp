@@ -22,19 +22,9 @@
 using engine::GameObject;
 using engine::Vector3;
 
-FootballGlobals& FootballStatics() {
-    static FootballGlobals record;
-    static const bool joined = JoinResetList([] { record = {}; });
-    (void)joined;
-    return record;
-}
+FootballGlobals& FootballStatics() { return Record<FootballGlobals>(); }
 
-FootballLinks& FootballLinkage() {
-    static FootballLinks record;
-    static const bool joined = JoinResetList([] { record = {}; });
-    (void)joined;
-    return record;
-}
+FootballLinks& FootballLinkage() { return Record<FootballLinks>(); }
 
 namespace {
 

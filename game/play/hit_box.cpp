@@ -12,12 +12,7 @@
 #include "game/play/football.h"
 #include "game/play/qb.h"
 
-HitBoxLinks& HitBoxLinkage() {
-    static HitBoxLinks record;
-    static const bool joined = JoinResetList([] { record = {}; });
-    (void)joined;
-    return record;
-}
+HitBoxLinks& HitBoxLinkage() { return Record<HitBoxLinks>(); }
 
 namespace {
 

@@ -10,26 +10,11 @@
 #include "game/core/game_manager.h"
 #include "game/core/records.h"
 
-QBGlobals& QBStatics() {
-    static QBGlobals record;
-    static const bool joined = JoinResetList([] { record = {}; });
-    (void)joined;
-    return record;
-}
+QBGlobals& QBStatics() { return Record<QBGlobals>(); }
 
-QBMoveTargetGlobals& QBMoveTargetStatics() {
-    static QBMoveTargetGlobals record;
-    static const bool joined = JoinResetList([] { record = {}; });
-    (void)joined;
-    return record;
-}
+QBMoveTargetGlobals& QBMoveTargetStatics() { return Record<QBMoveTargetGlobals>(); }
 
-QBLinks& QBLinkage() {
-    static QBLinks record;
-    static const bool joined = JoinResetList([] { record = {}; });
-    (void)joined;
-    return record;
-}
+QBLinks& QBLinkage() { return Record<QBLinks>(); }
 
 void QBMoveTargetGlobals::SetIsReceiver(bool receiver) {
     isReceiver = receiver;

@@ -60,12 +60,7 @@ bool ChangeAllowed() {
 
 }  // namespace
 
-PlaybookRecord& Playbook() {
-    static PlaybookRecord record;
-    static const bool joined = JoinResetList([] { record = {}; });
-    (void)joined;
-    return record;
-}
+PlaybookRecord& Playbook() { return Record<PlaybookRecord>(); }
 
 void PlaybookRecord::Load() {
     if (loaded_) return;

@@ -11,26 +11,11 @@
 #include "game/core/records.h"
 #include "game/modes/conference.h"
 
-JumboTronRecord& JumboTronGlobals() {
-    static JumboTronRecord record;
-    static const bool joined = JoinResetList([] { record = {}; });
-    (void)joined;
-    return record;
-}
+JumboTronRecord& JumboTronGlobals() { return Record<JumboTronRecord>(); }
 
-JumboTronLinks& JumboTronLinkage() {
-    static JumboTronLinks record;
-    static const bool joined = JoinResetList([] { record = {}; });
-    (void)joined;
-    return record;
-}
+JumboTronLinks& JumboTronLinkage() { return Record<JumboTronLinks>(); }
 
-FollowCameraRecord& FollowCameras() {
-    static FollowCameraRecord record;
-    static const bool joined = JoinResetList([] { record = {}; });
-    (void)joined;
-    return record;
-}
+FollowCameraRecord& FollowCameras() { return Record<FollowCameraRecord>(); }
 
 namespace {
 

@@ -7,12 +7,7 @@
 PopUp::PopUp(int icon, std::string title, std::string description)
     : icon(icon), title(std::move(title)), description(std::move(description)) {}
 
-PopUpSystemRecord& PopUpSystem() {
-    static PopUpSystemRecord record;
-    static const bool joined = JoinResetList([] { record = {}; });
-    (void)joined;
-    return record;
-}
+PopUpSystemRecord& PopUpSystem() { return Record<PopUpSystemRecord>(); }
 
 void PopUpSystemRecord::QueueMessage(int icon, std::string title, std::string description) {
     messageQueue.emplace_back(icon, std::move(title), std::move(description));
