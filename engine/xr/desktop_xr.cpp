@@ -7,12 +7,12 @@ namespace engine::xr {
 namespace {
 
 // Where the hands rest and how far they reach, in yards in the head's frame.
-constexpr float kRestY = -0.3f;
+constexpr float kRestY = -0.2f;
 constexpr float kMinX = -0.6f, kMaxX = 0.8f, kMinY = -0.8f, kMaxY = 0.8f;
 constexpr float kMinReach = 0.2f, kMaxReach = 0.9f, kReachPerNotch = 0.05f;
 // How much a raised hand swings forward, per yard it rises above rest.
 constexpr float kSwingForward = 0.6f;
-constexpr Vector3 kLeftHandRest{-0.22f, -0.35f, 0.4f};
+constexpr Vector3 kLeftHandRest{-0.22f, -0.2f, 0.45f};
 constexpr float kStickDeadZone = 0.15f;
 
 Vector2 Clamped(Vector2 v) {

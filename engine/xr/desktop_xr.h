@@ -106,7 +106,7 @@ private:
     bool padButtons_[15] = {};       // by PadButton
     KeyboardButtons namedKeys_;
     // The right hand's place in the head's frame: across, up, and how far in front.
-    float handX_ = 0.22f, handY_ = -0.3f, reach_ = 0.45f;
+    float handX_ = 0.22f, handY_ = -0.2f, reach_ = 0.45f;
     float yaw_ = 0.0f, pitch_ = 0.0f;
 };
 

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/core/input.h"
 #include "engine/core/time.h"
+#include "engine/render/camera.h"
 #include "engine/xr/desktop_xr.h"
 #include "tests/support/engine_fixture.h"
 
@@ -252,6 +254,16 @@ TEST_F(DesktopXrTest, HeadStandsAtEyeHeightWithTheHandsInFrontBelowIt) {
     }
     EXPECT_GT(hand(Side::Right).position.x, 0.0f);
     EXPECT_LT(hand(Side::Left).position.x, 0.0f);
+
+    // A player at a screen sees his hands at rest: inside the view of a camera at the eyes, with a
+    // margin for the glove around its centre.
+    const float halfHeight = Camera{}.fieldOfView / 2 - 4.0f, halfWidth = 40.0f;
+    for (const Side side : {Side::Left, Side::Right}) {
+        const Vector3 seen = XrDevice::Get().controller(side).position - head.position;
+        const char* name = side == Side::Left ? "left hand" : "right hand";
+        EXPECT_LT(glm::degrees(std::atan(std::abs(seen.y) / seen.z)), halfHeight) << name;
+        EXPECT_LT(glm::degrees(std::atan(std::abs(seen.x) / seen.z)), halfWidth) << name;
+    }
 }
 
 TEST_F(DesktopXrTest, VibrationRumblesTheGameControllerUntilItEnds) {
