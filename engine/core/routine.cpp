@@ -208,14 +208,16 @@ void RoutineScheduler::Unlink(Entry& e) {
 void RoutineScheduler::Collect() {
     if (depth_ > 0 || !anyStopped_) return;
     anyStopped_ = false;
-    // Frames are destroyed after the list is settled: a routine's locals may reach the scheduler.
+    // Every stopped entry is unlinked before any is freed: a child that ended still names the
+    // parent it ended for, and that parent may sit earlier in the list.
     std::vector<Routine::Handle> dead;
-    std::erase_if(entries_, [&](const std::unique_ptr<Entry>& e) {
-        if (!e->stopped) return false;
+    for (const auto& e : entries_) {
+        if (!e->stopped) continue;
         Unlink(*e);
         dead.push_back(e->handle);
-        return true;
-    });
+    }
+    // Frames are destroyed after the list is settled: a routine's locals may reach the scheduler.
+    std::erase_if(entries_, [](const std::unique_ptr<Entry>& e) { return e->stopped; });
     ++depth_;
     for (Routine::Handle h : dead) h.destroy();
     --depth_;

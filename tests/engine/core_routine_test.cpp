@@ -388,3 +388,40 @@ TEST_F(NestedRoutineTest, AChildThatThrowsEndsItsParentsWaitAndThePartsAbove) {
         EXPECT_NE(errors[0].find("'nester'"), std::string::npos);
     }
 }
+
+namespace {
+
+// A parent and the child it awaits end in one frame, with a routine started between them that
+// lives on: freeing them must not read the parent after its memory is gone.
+class Relay : public Component {
+public:
+    int finished = 0;
+    Routine Leg() {
+        co_await NextFrame{};
+        ++finished;
+    }
+    Routine Runner() {
+        co_await NextFrame{};
+        co_await Leg();
+        ++finished;
+    }
+    Routine Forever() {
+        for (;;) co_await NextFrame{};
+    }
+};
+
+}  // namespace
+
+TEST_F(EngineTest, AParentAndItsChildEndingTogetherAreFreedCleanly) {
+    auto& relay = GameObject::Create("relay")->AddComponent<Relay>();
+    for (int round = 0; round < 3; ++round) {
+        relay.StartRoutine(relay.Runner());
+        relay.StartRoutine(relay.Forever());
+    }
+    Step(4);
+    EXPECT_EQ(relay.finished, 6);
+    EXPECT_EQ(engine().routines().running(), 3u);
+    relay.StopAllRoutines();
+    Step();
+    EXPECT_EQ(engine().routines().running(), 0u);
+}
