@@ -128,6 +128,48 @@ TEST_F(AnimatorTest, PlayJumpsToAStateAtANormalisedTime) {
     EXPECT_FLOAT_EQ(anim.normalizedTime(1), 0.0f);
 }
 
+TEST_F(AnimatorTest, TransitionsAreTriedAnyStateFirstThenInGraphOrderFromTheStatePlayed) {
+    auto graph = std::make_shared<AnimatorController>();
+    graph->name = "Lineman";
+    graph->parameters = {{"go", Type::Bool}, {"hit", Type::Trigger}};
+    AnimatorLayer base;
+    base.states = {{"Stand", 1.0f}, {"Sprint", 1.0f}, {"Dive", 1.0f}, {"Down", 1.0f}};
+    base.transitions = {
+        {"Stand", "Sprint", {{"go", Mode::If}}},
+        {"", "Down", {{"hit", Mode::If}}},  // listed after a state's own, still tried first
+        {"Stand", "Dive", {{"go", Mode::If}}},
+        {"Down", "Stand", {{"ghost", Mode::If}}},  // the graph has no such parameter: never taken
+        {"Dive", "Stand", {{"go", Mode::IfNot}}},
+    };
+    graph->layers = {base};
+    Animator& anim = *player;
+    anim.SetController(graph);
+    EXPECT_EQ(anim.currentStateName(), "Stand");
+
+    anim.SetBool("go", true);
+    anim.SetTrigger("hit");
+    anim.Advance(0.1f);
+    EXPECT_EQ(anim.currentStateName(), "Down");
+    EXPECT_FALSE(anim.GetTrigger("hit"));
+    anim.Advance(0.1f);
+    EXPECT_EQ(anim.currentStateName(), "Down");
+
+    // Play moves the transitions tried along with the state.
+    anim.Play("Stand", 0);
+    anim.Advance(0.1f);
+    EXPECT_EQ(anim.currentStateName(), "Sprint");
+    anim.Play("Dive", 0);
+    anim.SetBool("go", false);
+    anim.Advance(0.1f);
+    EXPECT_EQ(anim.currentStateName(), "Stand");
+
+    // An unknown state leaves the state and its transitions as they were.
+    anim.Play("Nowhere", 0);
+    anim.SetBool("go", true);
+    anim.Advance(0.1f);
+    EXPECT_EQ(anim.currentStateName(), "Sprint");
+}
+
 TEST_F(AnimatorTest, UnknownNamesAreIgnoredWithOneWarningEach) {
     Animator& anim = *player;
     anim.SetBool("isFlying", true);

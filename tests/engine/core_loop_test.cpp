@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -518,4 +519,81 @@ TEST_F(HookOrderTest, ADestroyedObjectCannotBeHungUnderALiveOne) {
     EXPECT_EQ(engine().ObjectCount(), 1u);
     ASSERT_EQ(Errors().size(), 1u);
     EXPECT_NE(Errors()[0].find("destroyed 'gone'"), std::string::npos);
+}
+
+namespace {
+
+// Hooks reached through a class in the middle, overridden only by the leaf, or never.
+class MovesInUpdate : public Component {
+public:
+    explicit MovesInUpdate(std::string t) : tag(std::move(t)) {}
+    std::string tag;
+    void Update() override { g_calls.push_back(tag + ".Update"); }
+};
+class InheritsUpdate : public MovesInUpdate {
+public:
+    using MovesInUpdate::MovesInUpdate;
+};
+class AddsLateUpdate : public InheritsUpdate {
+public:
+    using InheritsUpdate::InheritsUpdate;
+    void LateUpdate() override { g_calls.push_back(tag + ".LateUpdate"); }
+};
+class StepsOnly : public Component {
+public:
+    explicit StepsOnly(std::string t) : tag(std::move(t)) {}
+    std::string tag;
+    void FixedUpdate() override { g_calls.push_back(tag + ".FixedUpdate"); }
+};
+class NoHooks : public Component {};
+
+// Removes its victim at once from its own Update, so the victim's later hooks in the frame must not run.
+class DestroysInUpdate : public Component {
+public:
+    Component* victim = nullptr;
+    void Update() override {
+        if (victim) engine::DestroyImmediate(std::exchange(victim, nullptr));
+    }
+};
+
+}  // namespace
+
+TEST_F(HookOrderTest, EachHookReachesEveryClassThatHasItInCreationOrder) {
+    engine::Time::fixedDeltaTime = 1.0f / 72.0f;  // one fixed step per headless frame
+    GameObject* o = GameObject::Create("o");
+    o->AddComponent<StepsOnly>("s1");
+    o->AddComponent<InheritsUpdate>("mid");
+    o->AddComponent<NoHooks>();
+    o->AddComponent<AddsLateUpdate>("leaf");
+    o->AddComponent<MovesInUpdate>("base");
+    o->AddComponent<StepsOnly>("s2");
+    g_calls.clear();
+    Step();
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"s1.FixedUpdate", "s2.FixedUpdate", "mid.Update", "leaf.Update",
+                                                 "base.Update", "leaf.LateUpdate"}));
+}
+
+TEST_F(HookOrderTest, DestroyedAndNewComponentsKeepTheHookListsRight) {
+    engine::Time::fixedDeltaTime = 1.0f / 72.0f;
+    GameObject* o = GameObject::Create("o");
+    auto& killer = o->AddComponent<DestroysInUpdate>();
+    auto& doomed = o->AddComponent<AddsLateUpdate>("doomed");
+    o->AddComponent<AddsLateUpdate>("kept");
+    Step();
+    g_calls.clear();
+    killer.victim = &doomed;
+    Step();
+    // Gone from the moment it is removed: no Update after its killer's, no LateUpdate.
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"kept.Update", "kept.LateUpdate"}));
+    // After the lists are compacted, what is added joins them behind what stays.
+    o->AddComponent<StepsOnly>("new");
+    o->AddComponent<AddsLateUpdate>("newer");
+    g_calls.clear();
+    Step();
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"new.FixedUpdate", "kept.Update", "newer.Update", "kept.LateUpdate",
+                                                 "newer.LateUpdate"}));
+    g_calls.clear();
+    Step();
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"new.FixedUpdate", "kept.Update", "newer.Update", "kept.LateUpdate",
+                                                 "newer.LateUpdate"}));
 }
