@@ -55,6 +55,7 @@ void Football::TransitionToReceiver(engine::Rigidbody& receivingPlayerRb, engine
 void Football::TransitionToCaught() {
     FootballStatics().transferringPossession = true;
     RemoveCatchCapsule();
+    trailsHiddenByCatch_ = true;
     SetShown(normalTrail, false);
     SetShown(receiverModeTrail, false);
     spinSpeed = 0;

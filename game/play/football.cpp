@@ -356,7 +356,8 @@ engine::Routine Football::RestartPlay() {
     if (fadeDone) co_await engine::WaitForSeconds{FootballStatics().waitTime};
 
     FieldPosition().Reset();
-    if (receiverModeTrail && receiverModeTrail->activeSelf()) {
+    if (trailsHiddenByCatch_ || (receiverModeTrail && receiverModeTrail->activeSelf())) {
+        trailsHiddenByCatch_ = false;
         SetShown(normalTrail, true);
         SetShown(receiverModeTrail, false);
     }

@@ -187,4 +187,7 @@ private:
     void SetTeleport(bool teleport);
     void PlayTeleportSound();
     bool CaughtOutOfBounds() const;
+
+    // The player's catch hid both trails; the next play's restart shows the normal one again.
+    bool trailsHiddenByCatch_ = false;
 };

@@ -57,6 +57,9 @@ protected:
         capsule.SetHeight(0.31f);
         ball = &object.AddComponent<Football>();
         ball->isBonusBall = false;
+        ball->normalTrail = GameObject::Create("Trail", &object.transform());
+        ball->receiverModeTrail = GameObject::Create("Receiver Trail", &object.transform());
+        ball->receiverModeTrail->SetActive(false);
 
         receiver = &Body("Receiver", RECEIVER_AT);
         receiver->gameObject().tag = "Player";
@@ -236,6 +239,43 @@ INSTANTIATE_TEST_SUITE_P(Heads, CatchBoundsTest,
                                          BoundsCase{"BehindTheEndLine", {0, 1.8f, 110.5f}, false},
                                          BoundsCase{"BehindHisOwnEndLine", {0, 1.8f, -10.5f}, false}),
                          [](const testing::TestParamInfo<BoundsCase>& info) { return info.param.name; });
+
+// Each play after the player's own catch flies with the normal trail again, however his play ended.
+TEST_F(CatchTransitionTest, TheNextPlayFliesWithTheNormalTrail) {
+    struct Case {
+        const char* what;
+        bool swap;
+        bool catches;
+        Vector3 head;
+    };
+    const Case cases[] = {
+        {"swapped in, caught and spotted", true, true, {0, 1.8f, 50}},
+        {"caught out of bounds without a swap", false, true, {27.5f, 1.8f, 50}},
+        {"swapped in, the pass lands", true, false, {0, 1.8f, 50}},
+    };
+    GameManager().saveGame.catchScheme = CatchScheme::Leading;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(Load(BallAtAngle(0)));
+        if (c.swap) {
+            ASSERT_TRUE(SwapIntoReceiver());
+        }
+        if (c.catches) {
+            head->SetPosition(c.head);
+            ball->qbTransform = head;
+            ball->TransitionToCaught();
+            EXPECT_FALSE(ball->normalTrail->activeSelf());
+            EXPECT_FALSE(ball->receiverModeTrail->activeSelf());
+            // The tackle that ends his run, when the catch counted.
+            if (GameManager().state == PlayState::Caught) Football::SpotBall(4, 0, 1);
+        } else {
+            ball->rb->SetPosition({0, -0.5f, 45});
+        }
+        ASSERT_TRUE(StepUntil([] { return GameManager().state == PlayState::Start; }, 72 * 5));
+        EXPECT_TRUE(ball->normalTrail->activeSelf());
+        EXPECT_FALSE(ball->receiverModeTrail->activeSelf());
+    }
+}
 
 // A receiver's leap: a trigger in front of him, and the animator it plays.
 class JumpCatchTest : public testing_support::SceneTest {
