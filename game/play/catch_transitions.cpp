@@ -114,9 +114,10 @@ engine::Routine Football::ReceiverTransition(engine::Ref<engine::Rigidbody> rece
     co_await engine::NextFrame{};
 
     if (qbRb) qbRb->SetVelocity(receiverVelocity);
-    QBMoveTargetStatics().SetIsReceiver(true);
-    // A pass that came down during the blink was spotted already; its restart took the zone away.
+    // A pass that came down during the slow-down or the blink was spotted already, and its restart
+    // turned receiver mode off and took the zone away: neither comes back for the next play.
     if (GameManager().state == PlayState::Thrown) {
+        QBMoveTargetStatics().SetIsReceiver(true);
         AddCatchCapsule();
         SetShown(normalTrail, false);
         SetShown(receiverModeTrail, true);

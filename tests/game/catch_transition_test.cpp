@@ -277,6 +277,23 @@ TEST_F(CatchTransitionTest, TheNextPlayFliesWithTheNormalTrail) {
     }
 }
 
+// A pass that comes down while the game slows for the swap ends the play; the player is not left a
+// receiver into the next one.
+TEST_F(CatchTransitionTest, APassSpottedDuringTheSlowDownLeavesNoReceiverModeBehind) {
+    GameManager().saveGame.catchScheme = CatchScheme::Leading;
+    ASSERT_NO_FATAL_FAILURE(Load(BallAtAngle(0)));
+    ball->TransitionToReceiver(*receiver, *head, *qbRb);
+    Step(3);
+    ASSERT_LT(Time::timeScale, 1) << "still slowing down";
+    ball->rb->SetPosition({0, -0.5f, 45});
+    ASSERT_TRUE(StepUntil([] { return GameManager().state == PlayState::End; }, 72));
+    ASSERT_TRUE(StepUntil([] { return !FootballStatics().transferringPossession; }, 72 * 3));
+    EXPECT_EQ(Time::timeScale, 1);
+    EXPECT_FALSE(QBMoveTargetStatics().IsReceiver());
+    ASSERT_TRUE(StepUntil([] { return GameManager().state == PlayState::Start; }, 72 * 5));
+    EXPECT_FALSE(QBMoveTargetStatics().IsReceiver()) << "the next play is snapped as quarterback";
+}
+
 // A receiver's leap: a trigger in front of him, and the animator it plays.
 class JumpCatchTest : public testing_support::SceneTest {
 protected:
