@@ -160,6 +160,17 @@ TEST_F(DesktopWindowTest, MinimisedWindowPausesTheGame) {
     EXPECT_GT(Time::frameCount, paused);
 }
 
+TEST_F(DesktopWindowTest, F11TogglesFullScreenAndBack) {
+    Frame();
+    ASSERT_FALSE(runtime_->window().fullscreen());
+    for (const bool expected : {true, false}) {
+        Key(SDLK_F11, true);
+        Key(SDLK_F11, false);
+        Frame(2);
+        EXPECT_EQ(runtime_->window().fullscreen(), expected);
+    }
+}
+
 TEST_F(DesktopWindowTest, ClosingTheWindowEndsTheRun) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;
