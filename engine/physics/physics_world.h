@@ -9,8 +9,10 @@
 // Components woken while no world exists stay inert (with one error line each).
 //
 // Each FixedStep(dt) is exactly one simulation step of dt (no substeps): the Transforms are read,
-// the world is integrated (velocity first, then position), the Transforms are written back, and
-// then the collision and trigger callbacks run on every component of the objects involved.
+// the world is integrated (velocity first, then position) and fast bodies swept, the Transforms are
+// written back, and then the collision and trigger callbacks run on the active and enabled
+// components of the objects involved. What callbacks change in the world (a collider switched
+// off, a body made kinematic, an object destroyed) takes effect once they have all run.
 
 #include <memory>
 #include <string_view>

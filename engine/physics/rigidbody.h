@@ -47,8 +47,8 @@ public:
     // Without collision detection the body touches nothing and reports nothing (triggers included).
     bool detectCollisions() const { return detectCollisions_; }
     void SetDetectCollisions(bool detect);
-    // Sweeping applies to a body moving more than half the thickness of its thinnest collider in a
-    // step; a kinematic body is never swept.
+    // ContinuousDynamic by default. Sweeping applies to a body moving more than half the thickness
+    // of its thinnest collider in a step; a kinematic body is never swept.
     CollisionDetectionMode collisionDetectionMode() const { return collisionDetectionMode_; }
     void SetCollisionDetectionMode(CollisionDetectionMode mode) { collisionDetectionMode_ = mode; }
     RigidbodyConstraints constraints() const { return constraints_; }
