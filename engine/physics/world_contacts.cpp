@@ -20,7 +20,7 @@ PairEvent ExitOf(const PairState& pair) {
 bool Live(const Collider* c) { return WorldImpl::InWorld(c); }
 
 // Callbacks go to components that have started and are active and enabled at the moment.
-bool Hears(const Component& c) { return c.isActiveAndEnabled(); }
+bool Hears(const Component& c) { return c.started() && c.isActiveAndEnabled(); }
 
 }  // namespace
 

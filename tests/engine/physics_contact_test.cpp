@@ -65,6 +65,49 @@ TEST_F(PhysicsTest, StaticTriggerAndStaticColliderNeverReport) {
     EXPECT_TRUE(heard.empty());
 }
 
+// Writes when it starts, and every contact after, into one shared log.
+class StartRecorder final : public engine::Component {
+public:
+    explicit StartRecorder(std::vector<std::string>& log) : log_(log) {}
+    void Start() override { log_.push_back("Start"); }
+    void OnCollisionEnter(const engine::Collision&) override { log_.push_back("CollisionEnter"); }
+    void OnCollisionStay(const engine::Collision&) override {
+        if (log_.empty() || log_.back() != "CollisionStay") log_.push_back("CollisionStay");
+    }
+
+private:
+    std::vector<std::string>& log_;
+};
+
+// Adds a component to an object during its first physics step, before the world steps.
+class LateJoiner final : public engine::Component {
+public:
+    GameObject* target = nullptr;
+    std::vector<std::string>* log = nullptr;
+    void FixedUpdate() override {
+        if (target == nullptr) return;
+        target->AddComponent<StartRecorder>(*log);
+        target = nullptr;
+    }
+};
+
+// Contacts reach a component only once it has started: one made in the middle of a step hears
+// nothing of that step, and its Start comes before anything it hears.
+TEST_F(PhysicsTest, AComponentHearsContactsOnlyAfterItsStart) {
+    Ground();
+    GameObject* crate = Capsule("Crate", {0, 0, 0});
+    std::vector<std::string> early, late;
+    crate->AddComponent<StartRecorder>(early);  // made before the first frame: starts before its step
+    Step(3);
+    auto& joiner = crate->AddComponent<LateJoiner>();
+    Step();  // the joiner starts, then its FixedUpdate adds a component just before the step
+    joiner.target = crate;
+    joiner.log = &late;
+    Step(3);
+    EXPECT_EQ(early, (std::vector<std::string>{"Start", "CollisionEnter", "CollisionStay"}));
+    EXPECT_EQ(late, (std::vector<std::string>{"Start", "CollisionStay"}));
+}
+
 // A component switched off hears nothing while off, not even how a pair it heard begin ends;
 // the other components of its object go on hearing everything.
 TEST_F(PhysicsTest, ASwitchedOffComponentHearsNoContactsWhileOff) {
