@@ -4,41 +4,23 @@
 // players and per player.
 #include <benchmark/benchmark.h>
 
-#include <memory>
-#include <vector>
-
-#include "content/field_scene.h"
-#include "content/scenes.h"
-#include "content/store_catalog.h"
+#include "bench/ai_bench_scene.h"
 #include "engine/core/engine.h"
-#include "engine/runtime/headless_runtime.h"
-#include "game/ai/player_ai.h"
 #include "game/core/game_manager.h"
-#include "game/core/globals.h"
 #include "game/play/football.h"
 #include "game/plays/playbook.h"
-#include "tests/support/engine_fixture.h"
 
 namespace {
 
-// A league field loaded in a headless run, its players lined up, and a receiver who has just
-// caught the ball a second into the play.
-class CaughtField {
+using bench_support::LeagueField;
+using bench_support::ReportPerPlayer;
+
+// The league field with a receiver who has just caught the ball a second into the play.
+class CaughtField : public LeagueField {
 public:
     CaughtField() {
-        testing_support::BeginTestSession(dataDir_.path(), log_);
-        ResetGlobalsForTesting();
-        runtime_ = std::make_unique<engine::HeadlessRuntime>(content::StoreCatalog());
-        content::RegisterScenes(runtime_->engine().scenes());
-        GameManager().NewGame();
-        runtime_->engine().scenes().LoadScene(
-            content::FieldSceneName({content::StadiumKind::Home, 3, LeagueType::Bruiser}));
-        runtime_->engine().RunFrames(400);
-        for (engine::GameObject* object : engine::FindObjectsWithTag("Player")) {
-            if (auto* ai = object->GetComponent<PlayerAI>()) players.push_back(ai);
-        }
         GameManager().state = PlayState::Snapped;
-        runtime_->engine().RunFrames(72);
+        Frames(72);
         engine::GameObject* ballObject = engine::FindWithTag("Football");
         Football* ball = ballObject ? ballObject->GetComponent<Football>() : nullptr;
         for (PlayerAI* ai : players) {
@@ -49,36 +31,16 @@ public:
         }
         GameManager().state = PlayState::Caught;
     }
-    ~CaughtField() {
-        runtime_.reset();
-        ResetGlobalsForTesting();
-        testing_support::EndTestSession();
-    }
-
-    void Frames(int n) { runtime_->engine().RunFrames(n); }
 
     // The step every player takes in one physics step, the state held where it is.
-    void StepAll() {
+    void StepAllHeld() {
         const PlayState state = GameManager().state;
-        for (PlayerAI* ai : players) ai->FixedUpdate();
+        StepAll();
         GameManager().state = state;
     }
 
-    std::vector<PlayerAI*> players;
     PlayerAI* carrier = nullptr;
-
-private:
-    testing_support::TempDir dataDir_;
-    std::vector<testing_support::LogLine> log_;
-    std::unique_ptr<engine::HeadlessRuntime> runtime_;
 };
-
-void Report(benchmark::State& state, const CaughtField& field) {
-    const auto count = static_cast<double>(field.players.size());
-    state.counters["players"] = count;
-    state.counters["per_player"] =
-        benchmark::Counter(count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
 
 void BM_AiStepAfterTheCatch(benchmark::State& state) {
     CaughtField field;
@@ -86,16 +48,16 @@ void BM_AiStepAfterTheCatch(benchmark::State& state) {
         state.SkipWithError("no receiver to carry the ball");
         return;
     }
-    for (auto _ : state) field.StepAll();
-    Report(state, field);
+    for (auto _ : state) field.StepAllHeld();
+    ReportPerPlayer(state, field);
 }
 BENCHMARK(BM_AiStepAfterTheCatch)->Unit(benchmark::kMicrosecond);
 
 void BM_AiStepAfterTheWhistle(benchmark::State& state) {
     CaughtField field;
     GameManager().state = PlayState::Tackled;
-    for (auto _ : state) field.StepAll();
-    Report(state, field);
+    for (auto _ : state) field.StepAllHeld();
+    ReportPerPlayer(state, field);
 }
 BENCHMARK(BM_AiStepAfterTheWhistle)->Unit(benchmark::kMicrosecond);
 
