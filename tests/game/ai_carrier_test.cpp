@@ -17,28 +17,6 @@ using engine::GameObject;
 using engine::Vector3;
 namespace math = engine::math;
 
-namespace {
-
-// Sets the body's velocity after the player's own step, so a test decides how he runs.
-class ForcedVelocity : public engine::Component {
-public:
-    std::function<Vector3(float elapsed)> velocity;
-    float elapsed = 0;
-
-    void FixedUpdate() override {
-        auto* rb = GetComponent<engine::Rigidbody>();
-        if (rb && velocity) rb->SetVelocity(velocity(elapsed));
-        elapsed += engine::Time::fixedDeltaTime;
-    }
-};
-
-void ExpectNear(const Vector3& actual, const Vector3& expected, float tolerance) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
-
-}  // namespace
-
 class AiCarrier : public AiTest {
 protected:
     void SetUp() override {
@@ -194,7 +172,7 @@ TEST_F(AiCarrier, AfterTheWhistlePlayersNearAStandingCarrierPileOn) {
         EXPECT_EQ(defender.tackled, c.pileOn);
         EXPECT_EQ(teammate.tackled, c.pileOn) << "his own team piles on too";
         EXPECT_FALSE(far.tackled);
-        ExpectNear(far.moveTarget, at, 1e-3f);
+        ExpectNear(far.moveTarget, Vector3(at.x, 0, at.z), 1e-3f);  // the spot under the ball
     }
 }
 

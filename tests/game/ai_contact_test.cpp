@@ -25,20 +25,6 @@ namespace math = engine::math;
 
 namespace {
 
-// Sets the body's velocity after the player's own step, so a test decides how he runs while his
-// contact rules and the rest of his step stay his own.
-class ForcedRun : public engine::Component {
-public:
-    std::function<Vector3(float elapsed)> velocity;
-    float elapsed = 0;
-
-    void FixedUpdate() override {
-        auto* rb = GetComponent<engine::Rigidbody>();
-        if (rb && velocity) rb->SetVelocity(velocity(elapsed));
-        elapsed += engine::Time::fixedDeltaTime;
-    }
-};
-
 float g_rumble = 0;
 
 engine::AudioClipPtr Clip(const char* name) { return engine::AudioClip::Silence(name, 1); }
@@ -67,8 +53,8 @@ protected:
         return ai;
     }
 
-    static ForcedRun& Run(PlayerAI& ai, Vector3 velocity) {
-        auto& run = ai.gameObject().AddComponent<ForcedRun>();
+    static ForcedVelocity& Run(PlayerAI& ai, Vector3 velocity) {
+        auto& run = ai.gameObject().AddComponent<ForcedVelocity>();
         run.velocity = [velocity](float) { return velocity; };
         return run;
     }
@@ -277,7 +263,7 @@ TEST_F(AiContact, APlayerWhoJustGotUpDoesNotTripOverADownedOpponent) {
         defender.tackled = true;
         ASSERT_TRUE(StepUntil([&] { return !defender.tackled; }, 72 * 3));
         EXPECT_FLOAT_EQ(defender.immunity, 1);
-        ForcedRun& run = Run(defender, {0, 0, 0});
+        ForcedVelocity& run = Run(defender, {0, 0, 0});
         const float start = c.waitAfterGettingUp;
         run.velocity = [start](float t) { return t < start ? Vector3(0.0f) : Vector3(0, 0, -4); };
         Step(72 * 2);

@@ -15,23 +15,17 @@
 #include "game/core/game_manager.h"
 #include "game/play/football.h"
 #include "game/plays/playbook.h"
-#include "tests/support/scene_fixture.h"
+#include "tests/game/ai_fixture.h"
 
 using engine::Vector3;
 namespace math = engine::math;
 
 namespace {
 
-class AiFieldContact : public testing_support::SceneTest {
+class AiFieldContact : public LeagueFieldTest {
 protected:
     void SetUp() override {
-        SceneTest::SetUp();
-        GameManager().NewGame();
-        ASSERT_NO_FATAL_FAILURE(
-            LoadScene(content::FieldSceneName({content::StadiumKind::Home, 3, LeagueType::Bruiser})));
-        for (engine::GameObject* object : engine::FindObjectsWithTag("Player")) {
-            if (auto* ai = object->GetComponent<PlayerAI>()) (ai->isOffense ? offense : defense).push_back(ai);
-        }
+        ASSERT_NO_FATAL_FAILURE(LeagueFieldTest::SetUp());
         engine::GameObject* ballObject = engine::FindWithTag("Football");
         ASSERT_TRUE(ballObject);
         ball = ballObject->GetComponent<Football>();
@@ -50,7 +44,6 @@ protected:
         return nullptr;
     }
 
-    std::vector<PlayerAI*> offense, defense;
     engine::Ref<Football> ball;
     int sacks = 0;
 };

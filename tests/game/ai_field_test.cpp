@@ -13,23 +13,17 @@
 #include "game/core/field_position.h"
 #include "game/core/game_manager.h"
 #include "game/plays/playbook.h"
-#include "tests/support/scene_fixture.h"
+#include "tests/game/ai_fixture.h"
 
 using engine::Vector3;
 namespace math = engine::math;
 
 namespace {
 
-class AiFieldTest : public testing_support::SceneTest {
+class AiFieldTest : public LeagueFieldTest {
 protected:
     void SetUp() override {
-        SceneTest::SetUp();
-        GameManager().NewGame();
-        ASSERT_NO_FATAL_FAILURE(
-            LoadScene(content::FieldSceneName({content::StadiumKind::Home, 3, LeagueType::Bruiser})));
-        for (engine::GameObject* object : engine::FindObjectsWithTag("Player")) {
-            if (auto* ai = object->GetComponent<PlayerAI>()) (ai->isOffense ? offense : defense).push_back(ai);
-        }
+        ASSERT_NO_FATAL_FAILURE(LeagueFieldTest::SetUp());
         ASSERT_EQ(offense.size(), 10u);
         ASSERT_EQ(defense.size(), 11u);
     }
@@ -45,8 +39,6 @@ protected:
     }
 
     static bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
-    std::vector<PlayerAI*> offense, defense;
 };
 
 TEST_F(AiFieldTest, BothTeamsLineUpStillSoTheSnapIsAllowed) {

@@ -1,9 +1,14 @@
 #include "tests/game/ai_fixture.h"
 
+#include <gtest/gtest.h>
+
+#include "content/field_scene.h"
+#include "engine/core/engine.h"
 #include "engine/core/time.h"
 #include "engine/physics/collider.h"
 #include "game/ai/defense.h"
 #include "game/ai/offense.h"
+#include "game/core/game_manager.h"
 
 using engine::GameObject;
 using engine::Vector3;
@@ -28,7 +33,19 @@ void AiTest::SetUp() {
     ASSERT_NO_FATAL_FAILURE(LoadScene("AiField"));
 }
 
-PlayerAI& AiTest::AddPlayer(const PlayerSetup& setup) {
+void ForcedVelocity::FixedUpdate() {
+    auto* rb = GetComponent<engine::Rigidbody>();
+    if (rb && velocity) rb->SetVelocity(velocity(elapsed));
+    elapsed += engine::Time::fixedDeltaTime;
+}
+
+void ExpectNear(const Vector3& actual, const Vector3& expected, float tolerance) {
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+    EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
+
+PlayerAI& BuildPlayer(const PlayerSetup& setup) {
     GameObject* body = GameObject::Create(setup.isOffense ? "Offense" + std::to_string(setup.index)
                                                           : "Defense" + std::to_string(setup.index));
     body->tag = "Player";
@@ -58,6 +75,8 @@ PlayerAI& AiTest::AddPlayer(const PlayerSetup& setup) {
     ai.model = &model->transform();
     return ai;
 }
+
+PlayerAI& AiTest::AddPlayer(const PlayerSetup& setup) { return BuildPlayer(setup); }
 
 SteeringDriver& AiTest::Drive(PlayerAI& ai, const Vector3& target) {
     auto& driver = ai.gameObject().AddComponent<SteeringDriver>();
@@ -99,4 +118,13 @@ void AiTest::RunSteps(int n) {
 
 engine::Animator* AiTest::AnimatorOf(PlayerAI& ai) {
     return ai.model ? ai.model->gameObject().GetComponent<engine::Animator>() : nullptr;
+}
+
+void LeagueFieldTest::SetUp() {
+    SceneTest::SetUp();
+    GameManager().NewGame();
+    ASSERT_NO_FATAL_FAILURE(LoadScene(content::FieldSceneName({content::StadiumKind::Home, 3, LeagueType::Bruiser})));
+    for (GameObject* object : engine::FindObjectsWithTag("Player")) {
+        if (auto* ai = object->GetComponent<PlayerAI>()) (ai->isOffense ? offense : defense).push_back(ai);
+    }
 }

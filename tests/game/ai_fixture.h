@@ -1,7 +1,9 @@
 #pragma once
 // AI player tests: a headless runtime with an empty field scene, and players built the way the
 // field scenes build them (a body with frozen height and rotation, a model with a capsule).
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/anim/animator.h"
 #include "engine/core/component.h"
@@ -37,6 +39,21 @@ public:
     void FixedUpdate() override;
 };
 
+// Builds a player the way the field scenes do.
+PlayerAI& BuildPlayer(const PlayerSetup& setup);
+
+// Sets the body's velocity after the player's own step, so a test decides how he runs while his
+// contact rules and the rest of his step stay his own.
+class ForcedVelocity : public engine::Component {
+public:
+    std::function<engine::Vector3(float elapsed)> velocity;
+    float elapsed = 0;
+
+    void FixedUpdate() override;
+};
+
+void ExpectNear(const engine::Vector3& actual, const engine::Vector3& expected, float tolerance = 1e-3f);
+
 class AiTest : public testing_support::SceneTest {
 protected:
     void SetUp() override;
@@ -55,4 +72,12 @@ protected:
     void RunSteps(int n);
     static engine::Rigidbody& Body(PlayerAI& ai) { return *ai.rb; }
     static engine::Animator* AnimatorOf(PlayerAI& ai);
+};
+
+// The home league field, both teams lined up as it builds them.
+class LeagueFieldTest : public testing_support::SceneTest {
+protected:
+    void SetUp() override;
+
+    std::vector<PlayerAI*> offense, defense;
 };

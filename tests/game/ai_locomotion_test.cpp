@@ -17,12 +17,6 @@ namespace {
 
 constexpr float INF = std::numeric_limits<float>::infinity();
 
-void ExpectNear(const Vector3& actual, const Vector3& expected, float tolerance = 1e-3f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
-
 }  // namespace
 
 class AiLocomotion : public AiTest {

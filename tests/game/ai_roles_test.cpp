@@ -15,16 +15,6 @@
 using engine::Vector3;
 namespace math = engine::math;
 
-namespace {
-
-void ExpectNear(const Vector3& actual, const Vector3& expected, float tolerance = 1e-3f) {
-    EXPECT_NEAR(actual.x, expected.x, tolerance);
-    EXPECT_NEAR(actual.y, expected.y, tolerance);
-    EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
-
-}  // namespace
-
 class AiRoles : public AiTest {
 protected:
     void SetUp() override {

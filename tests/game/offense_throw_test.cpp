@@ -2,20 +2,16 @@
 // catcher, he runs under the ball and catches it.
 #include <gtest/gtest.h>
 
-#include <string>
-
-#include "engine/anim/animator.h"
 #include "engine/core/time.h"
-#include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "game/ai/offense.h"
 #include "game/ai/player_ai.h"
 #include "game/core/field_position.h"
 #include "game/core/game_manager.h"
-#include "game/core/player_stats.h"
 #include "game/interaction/hand.h"
 #include "game/play/football.h"
 #include "game/plays/playbook.h"
+#include "tests/game/ai_fixture.h"
 #include "tests/game/hand_fixture.h"
 
 using engine::GameObject;
@@ -39,25 +35,10 @@ protected:
         assignment.type = AssignmentType::Route;
         assignment.start = FieldPoint(at.x, at.z);
         assignment.route.clear();
-        GameObject* body = GameObject::Create("Receiver" + std::to_string(index));
-        body->tag = "Player";
-        body->transform().SetPosition(at);
-        auto& rb = body->AddComponent<engine::Rigidbody>();
-        rb.SetConstraints(engine::RigidbodyConstraints::FreezePositionY | engine::RigidbodyConstraints::FreezeRotation);
-        GameObject* model = GameObject::Create("Model", &body->transform());
-        auto& capsule = model->AddComponent<engine::CapsuleCollider>();
-        capsule.SetRadius(0.4f);
-        capsule.SetHeight(1.9f);
-        capsule.SetCenter(Vector3(0, 0.95f, 0));
-        model->AddComponent<engine::Animator>();
-        auto& stats = body->AddComponent<PlayerStats>();
-        stats.offense = true;
-        auto& ai = body->AddComponent<PlayerAI>();
-        ai.index = index;
-        ai.isOffense = true;
-        ai.stats = &stats;
-        ai.model = &model->transform();
-        return ai;
+        PlayerSetup setup;
+        setup.index = index;
+        setup.position = at;
+        return BuildPlayer(setup);
     }
 
     void LoadField() {
