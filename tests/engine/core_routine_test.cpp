@@ -412,7 +412,7 @@ public:
 
 }  // namespace
 
-TEST_F(EngineTest, AParentAndItsChildEndingTogetherAreFreedCleanly) {
+TEST_F(NestedRoutineTest, AParentAndItsChildEndingTogetherAreFreedCleanly) {
     auto& relay = GameObject::Create("relay")->AddComponent<Relay>();
     for (int round = 0; round < 3; ++round) {
         relay.StartRoutine(relay.Runner());
