@@ -124,6 +124,9 @@ TEST_F(ScreenshotTest, FieldSceneShowsTheFieldAndBothTeamsLinedUp) {
     EXPECT_GT(homeShare, 0.01) << "the player's team";
     EXPECT_GT(awayShare, 0.01) << "the opponents";
     EXPECT_LT(Share(shot, testing_support::Greenish, 0, 0, 1, 0.3), 0.01) << "sky above";
+    // The big screen with its score panel stands over the far end zone, dark against the sky.
+    const auto dark = [](testing_support::Rgb c) { return c.r < 70 && c.g < 70 && c.b < 80; };
+    EXPECT_GT(Share(shot, dark, 0.42, 0.33, 0.58, 0.5), 0.1) << "the score board beyond the field";
 }
 
 }  // namespace
