@@ -44,10 +44,17 @@ std::string Upper(std::string text) {
 // The ball: a brown prolate solid with white laces, on the ball layer so it falls through the
 // ground, caught by its capsule.
 void BuildBall() {
-    engine::GameObject& ball = *engine::GameObject::Create("Football");
+    // It rests a yard above the ball-spot marker, so the field reset brings it back over the new
+    // spot for every snap, not to where the first play began.
+    engine::GameObject* spot = engine::Find("Ball Spot");
+    engine::GameObject& ball = *engine::GameObject::Create("Football", spot ? &spot->transform() : nullptr);
     ball.tag = "Football";
     ball.layer = layers::Ball;
-    ball.transform().SetPosition({0, 1, 20});
+    if (spot) {
+        ball.transform().SetLocalPosition({0, 1, 0});
+    } else {
+        ball.transform().SetPosition({0, 1, 20});
+    }
     auto& rb = ball.AddComponent<engine::Rigidbody>();
     rb.SetMass(0.45f);
     // Held on its spot until the throw hands it to the physics; the field reset restores this.

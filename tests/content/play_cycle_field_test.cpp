@@ -33,9 +33,8 @@ protected:
         ASSERT_NE(object, nullptr);
         ball = object->GetComponent<Football>();
         ASSERT_NE(ball, nullptr);
-        const Resetable* resetable = object->GetComponent<Resetable>();
-        ASSERT_NE(resetable, nullptr);
-        restingAt = resetable->localPosition;
+        ASSERT_NE(object->GetComponent<Resetable>(), nullptr);
+        restingAt = object->transform().position();
         const auto lists = Events().All();
         for (std::size_t i = 0; i < lists.size(); ++i) {
             const std::string name(EventsRecord::Names()[i]);
@@ -61,6 +60,26 @@ TEST_F(PlayCycleFieldTest, TheBallWaitsOnItsSpotForTheSnap) {
     EXPECT_LT(engine::math::Distance(ball->transform().position(), restingAt), 1e-3f);
     Step(72 * 2);
     EXPECT_LT(engine::math::Distance(ball->transform().position(), restingAt), 1e-3f);
+}
+
+// Wherever a play was spotted, the next snap is taken from there: the ball waits over the new spot,
+// as it waited over the first one.
+TEST_F(PlayCycleFieldTest, TheNextPlaysBallWaitsOverItsNewSpot) {
+    const engine::Vector3 aboveTheSpot = restingAt - engine::Vector3(FieldPosition().x(), 0, FieldPosition().z);
+    struct Spot {
+        const char* what;
+        float yards, lateral;
+    };
+    const Spot spots[] = {{"a gain of 17.5 to the right", 17.5f, 3}, {"a loss back to the left hash", -9, -8}};
+    for (const Spot& spot : spots) {
+        SCOPED_TRACE(spot.what);
+        Pass({0, 6, 12});
+        Football::SpotBall(spot.yards, spot.lateral, 1);
+        ASSERT_TRUE(StepUntil([] { return GameManager().state == PlayState::Start; }, 72 * 3));
+        const engine::Vector3 over = engine::Vector3(FieldPosition().x(), 0, FieldPosition().z) + aboveTheSpot;
+        EXPECT_LT(engine::math::Distance(ball->transform().position(), over), 0.05f)
+            << "the ball lies at " << ball->transform().position().z << ", the spot is " << FieldPosition().z;
+    }
 }
 
 TEST_F(PlayCycleFieldTest, APassThatFallsToTheTurfIsIncompleteAndTheNextDownIsSetUp) {
