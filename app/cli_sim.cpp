@@ -71,7 +71,7 @@ Outcome RunOne(const app::SimMatchOptions& options) {
     {
         std::unique_ptr<ScratchDataFolder> scratch;
         if (!app::DataDirGiven()) scratch = std::make_unique<ScratchDataFolder>();
-        engine::HeadlessRuntime runtime(content::StoreCatalog());
+        engine::HeadlessRuntime runtime(content::StoreCatalog(), app::SimClock());
         outcome.report = app::PlayMatch(options, runtime);
     }
     ResetGlobalsForTesting();

@@ -26,7 +26,7 @@ void BM_WholeMatch(benchmark::State& state) {
         engine::io::SetDataFolderOverride(folder);
         ResetGlobalsForTesting();
         state.ResumeTiming();
-        engine::HeadlessRuntime runtime(content::StoreCatalog());
+        engine::HeadlessRuntime runtime(content::StoreCatalog(), app::SimClock());
         app::SimMatchOptions options;
         options.round = static_cast<int>(state.range(0));
         options.seed = seed++;

@@ -186,6 +186,12 @@ std::string SnapshotJson(const MatchSnapshot& s) {
 
 }  // namespace
 
+std::unique_ptr<engine::Clock> SimClock() {
+    // Without a display there is no refresh rate to keep: a frame per physics step leaves out the
+    // frames in which only the per-frame logic would run again.
+    return std::make_unique<engine::HeadlessClock>(static_cast<double>(engine::Time::fixedDeltaTime));
+}
+
 MatchReport PlayMatch(const SimMatchOptions& options, engine::HeadlessRuntime& runtime) {
     MatchReport report;
     report.options = options;

@@ -1,6 +1,7 @@
 #pragma once
 // Whole matches played headless by the bot quarterback, with a record of every play.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,9 @@ struct MatchReport {
     float simulatedSeconds = 0;
     double wallSeconds = 0;
 };
+
+// The frame a simulated match runs at: one physics step a frame, nothing drawn in between.
+std::unique_ptr<engine::Clock> SimClock();
 
 // Plays one league match on a fresh runtime, in the data folder the engine is set to, from the
 // game's records as they stand (a caller that wants a clean career resets them first).
