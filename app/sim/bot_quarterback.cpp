@@ -342,6 +342,9 @@ void BotQuarterback::Scramble(bool run) {
         const Vector3 away = engine::math::Normalized(Flat(me - closest->position()));
         direction = direction + away * ((6 - nearest) / 3.0f);
     }
+    // Slide away across the pocket rather than give up ground: a long retreat ends as a long sack.
+    const float line = FieldPosition().z;
+    if (!run) direction.z = std::max(direction.z, me.z < line - 7 ? 0.2f : -0.35f);
     // Stay between the sidelines.
     if (me.x > 22) direction.x = std::min(direction.x, -0.5f);
     if (me.x < -22) direction.x = std::max(direction.x, 0.5f);
