@@ -70,6 +70,21 @@ std::string LineAndColumn(std::string_view text, ptrdiff_t offset) {
     return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
+// Bytes per code unit: files in a wide encoding carry zero bytes in every character.
+size_t CodeUnitSize(pugi::xml_encoding encoding) {
+    if (encoding == pugi::encoding_utf16_le || encoding == pugi::encoding_utf16_be) return 2;
+    if (encoding == pugi::encoding_utf32_le || encoding == pugi::encoding_utf32_be) return 4;
+    return 1;
+}
+
+// The offset of the first code unit of zero, or npos.
+size_t FirstNulUnit(std::string_view bytes, size_t unit) {
+    for (size_t i = 0; i + unit <= bytes.size(); i += unit) {
+        if (bytes.substr(i, unit).find_first_not_of('\0') == std::string_view::npos) return i;
+    }
+    return std::string_view::npos;
+}
+
 }  // namespace
 
 std::string FloatText(float value) {
@@ -259,13 +274,13 @@ std::optional<XmlDocument> XmlDocument::Parse(std::string_view bytes, std::strin
     }
     // The parser stops quietly at a NUL byte and takes in more than one root; a reader that then
     // wrote the record back would drop what it never saw.
-    if (result.encoding == pugi::encoding_utf8) {
-        if (const void* nul = std::memchr(bytes.data(), '\0', bytes.size())) {
-            if (error) {
-                *error = "a NUL byte at " + LineAndColumn(bytes, static_cast<const char*>(nul) - bytes.data());
-            }
-            return std::nullopt;
+    const size_t unit = CodeUnitSize(result.encoding);
+    if (const size_t nul = FirstNulUnit(bytes, unit); nul != std::string_view::npos) {
+        if (error) {
+            *error = unit == 1 ? "a NUL byte at " + LineAndColumn(bytes, static_cast<ptrdiff_t>(nul))
+                               : "a NUL character at byte " + std::to_string(nul);
         }
+        return std::nullopt;
     }
     // Read as a fragment, the document keeps the text around its root that a plain read skips.
     pugi::xml_document fragment;

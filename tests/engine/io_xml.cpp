@@ -236,6 +236,19 @@ TEST(XmlReader, MalformedDocumentsAreErrors) {
     }
 }
 
+// text (ASCII) in UTF-16, after the byte order mark bom, then nulUnits code units of zero.
+std::string Utf16Le(const std::string& bom, const std::string& text, int nulUnits, bool bigEndian = false) {
+    std::string bytes = bom;
+    for (const char c : text) bytes += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+    return bytes + std::string(static_cast<size_t>(nulUnits) * 2, '\0');
+}
+
+std::string Utf32Le(const std::string& text, int nulUnits) {
+    std::string bytes("\xFF\xFE\0\0", 4);
+    for (const char c : text) bytes += std::string{c, '\0', '\0', '\0'};
+    return bytes + std::string(static_cast<size_t>(nulUnits) * 4, '\0');
+}
+
 // What the parser would read and then drop on the next write makes the whole document unreadable.
 TEST(XmlReader, ContentAfterTheRootElementIsAnError) {
     const std::string cases[] = {
@@ -244,6 +257,10 @@ TEST(XmlReader, ContentAfterTheRootElementIsAnError) {
         "<SaveGame><tds>1</tds></SaveGame><![CDATA[x]]>",
         std::string("<SaveGame><tds>1</tds></SaveGame>\0\0\0\0", 38),
         std::string("<SaveGame><tds>1</tds>\0<tds>2</tds></SaveGame>", 47),
+        // The same NUL padding and second root in wider encodings.
+        Utf16Le("\xFF\xFE", "<SaveGame><tds>1</tds></SaveGame>", 2) + Utf16Le("", "<SaveGame />", 0),
+        Utf16Le("\xFE\xFF", "<SaveGame><tds>1</tds></SaveGame>", 2, true),
+        Utf32Le("<SaveGame><tds>1</tds></SaveGame>", 4),
     };
     for (const std::string& text : cases) {
         std::string error;
@@ -254,6 +271,17 @@ TEST(XmlReader, ContentAfterTheRootElementIsAnError) {
         "<SaveGame />\n\n",
         "<?xml version=\"1.0\"?>\n<!-- note --><SaveGame /><!-- after -->\n<?pi x?>",
     };
+    const std::string wide[] = {
+        Utf16Le("\xFF\xFE", "<SaveGame><tds>1</tds></SaveGame>", 0),
+        Utf16Le("\xFE\xFF", "<SaveGame><tds>1</tds></SaveGame>", 0, true),
+        Utf32Le("<SaveGame><tds>1</tds></SaveGame>", 0),
+    };
+    for (const std::string& text : wide) {
+        std::string error;
+        const std::optional<XmlDocument> document = XmlDocument::Parse(text, &error);
+        ASSERT_TRUE(document) << error;
+        EXPECT_EQ(document->Root().Child("tds").Int(), 1);
+    }
     for (const char* text : fine) EXPECT_TRUE(XmlDocument::Parse(text, nullptr)) << text;
 }
 
