@@ -162,8 +162,11 @@ int RemoveStaleTemporaries(const std::filesystem::path& requested) {
     return removed;
 }
 
-std::optional<std::filesystem::path> KeepFileAside(const std::filesystem::path& path, std::string* error) {
+std::optional<std::filesystem::path> KeepFileAside(const std::filesystem::path& requested, std::string* error) {
     namespace fs = std::filesystem;
+    // A link's file is what holds the content: moving the link would leave a link to the file the
+    // next replace rewrites, and the next save would make a plain file where the link was.
+    const fs::path path = LinkTarget(requested);
     const std::string stem = path.stem().string();
     const std::string extension = path.extension().string();
     for (int n = 1; n < 10000; ++n) {

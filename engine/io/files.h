@@ -24,6 +24,7 @@ int RemoveStaleTemporaries(const std::filesystem::path& path);
 
 // Moves a file that cannot be used out of the way, so that a fresh one can take its place without
 // losing the old bytes: "plays.xml" becomes "plays-unreadable-1.xml" (or the next free number).
+// A symbolic link stays: the file it leads to is moved, beside itself and under its own name.
 // Returns the new path, or nothing (and the reason in *error) when it could not be moved.
 std::optional<std::filesystem::path> KeepFileAside(const std::filesystem::path& path, std::string* error = nullptr);
 

@@ -509,3 +509,25 @@ TEST_F(SaveGameStartupTest, ASaveFileThatIsALinkStaysALinkToTheSavedFile) {
     EXPECT_EQ(saved->passAttempts, midway.passAttempts + 1);
     EXPECT_EQ(FileText(real), saved->ToXml());
 }
+
+// A linked file with a bad value: the link keeps leading to the career, now the partly read record,
+// and the original is kept aside beside the file it was, not as a link the next save rewrites.
+TEST_F(SaveGameStartupTest, ALinkedFileWithABadValueStaysALinkAndItsOriginalIsKept) {
+    const std::filesystem::path real = dataDir() / "synced" / "career.xml";
+    std::filesystem::create_directories(real.parent_path());
+    const std::string bytes =
+        "<?xml version=\"1.0\"?><SaveGame><tds>42</tds><team>99</team><tutorialStage>17</tutorialStage></SaveGame>";
+    { std::ofstream(real, std::ios::binary) << bytes; }
+    std::filesystem::create_symlink(real, SavePath());
+    EXPECT_EQ(GameManager().saveGame.tds, 42);
+    ASSERT_EQ(Errors().size(), 1u);
+    const std::filesystem::path aside = real.parent_path() / "career-unreadable-1.xml";
+    EXPECT_NE(Errors()[0].find(aside.string()), std::string::npos) << Errors()[0];
+    EXPECT_FALSE(std::filesystem::is_symlink(aside));
+    EXPECT_EQ(FileText(aside), bytes);
+    EXPECT_TRUE(std::filesystem::is_symlink(SavePath()));
+    const std::optional<SaveGame> saved = SaveGame::Load();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->tds, 42);
+    EXPECT_EQ(FileText(real), saved->ToXml());
+}
