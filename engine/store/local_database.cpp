@@ -219,13 +219,15 @@ bool IsInvisible(std::uint32_t c) {
         case 0x202F:
         case 0x205F:
         case 0x3000:
+        case 0x2800:  // the blank Braille cell
         case 0x3164:
         case 0xFEFF:
         case 0xFFA0: return true;
         default: break;
     }
-    return (c >= 0x2000 && c <= 0x200F) || (c >= 0x2060 && c <= 0x2064) || (c >= 0xFE00 && c <= 0xFE0F) ||
-           (c >= 0xE0000 && c <= 0xE007F) || IsBidiControl(c);
+    return (c >= 0x2000 && c <= 0x200F) || (c >= 0x2060 && c <= 0x2064) || (c >= 0x180B && c <= 0x180F) ||
+           (c >= 0x1D173 && c <= 0x1D17A) || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0000 && c <= 0xE007F) ||
+           IsBidiControl(c);
 }
 
 }  // namespace

@@ -158,8 +158,10 @@ TEST_F(StoreCliTest, ProfileNamesThatLookLikeNoneOrLikeAnotherAreRefused) {
         "",
         "   ",
         "\t",
-        "\xC2\xA0\xE3\x80\x80",      // no-break and ideographic spaces
-        "\xE2\x80\x8B\xE2\x80\x8D",  // zero-width space and joiner
+        "\xC2\xA0\xE3\x80\x80",          // no-break and ideographic spaces
+        "\xE2\x80\x8B\xE2\x80\x8D",      // zero-width space and joiner
+        "\xE2\xA0\x80\xE2\xA0\x80",      // blank Braille cells
+        "\xE1\xA0\x8B\xF0\x9D\x85\xB3",  // a variation selector and a musical formatting mark
         "\xE2\x80\xAE"
         "nna",  // right-to-left override
         "ann\xE2\x81\xA6"
@@ -177,6 +179,7 @@ TEST_F(StoreCliTest, ProfileNamesThatLookLikeNoneOrLikeAnotherAreRefused) {
                                           "ann"));
     EXPECT_TRUE(engine::store::IsValidProfileName("Zo\xC3\xAB \xE5\xA4\xAA\xE9\x83\x8E"));
     EXPECT_TRUE(engine::store::IsValidProfileName("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D"));  // Hebrew letters
+    EXPECT_TRUE(engine::store::IsValidProfileName("\xE2\xA0\x81"));                      // a Braille cell with a dot
 }
 
 TEST_F(StoreCliTest, TheFirstOpenWithAUserCreatesThatProfileOnly) {
