@@ -34,12 +34,15 @@ std::optional<Plays> LoadShipped(const char* name, std::string& error) {
     return plays;
 }
 
-// Moves the user's file out of the way and says what the game uses instead, in one line.
-void KeepPlaysFileAside(const std::filesystem::path& file, const std::string& problem, const std::string& outcome) {
+// Moves the user's file out of the way and says what the game uses instead, in one line. A file that
+// cannot be moved stays where it is, and the run saves no playbook over it (false).
+bool KeepPlaysFileAside(const std::filesystem::path& file, const std::string& problem, const std::string& outcome) {
     std::string asideError;
     const std::optional<std::filesystem::path> aside = engine::io::KeepFileAside(file, &asideError);
     engine::Log::Error("Could not use the playbook file (" + problem + "); " +
-                       (aside ? "kept it as " + aside->string() : asideError) + " and " + outcome);
+                       (aside ? "kept it as " + aside->string() : asideError) + " and " + outcome +
+                       (aside ? "" : "; left the file as it is and will not save plays this run"));
+    return aside.has_value();
 }
 
 // A play from the user's file that lacks some players' assignments takes them from the default,
@@ -95,12 +98,12 @@ void PlaybookRecord::Load() {
                 numbers += (numbers.empty() ? "" : ", ") + std::to_string(i);
             }
             if (!unusable.empty()) {
-                KeepPlaysFileAside(file, file.string() + ": " + unusable,
-                                   "used the default of play " + numbers + " instead");
-                repaired = true;
+                repaired = KeepPlaysFileAside(file, file.string() + ": " + unusable,
+                                              "used the default of play " + numbers + " instead");
+                leftInPlace_ = !repaired;
             }
         } else {
-            KeepPlaysFileAside(file, error, "used the default plays");
+            leftInPlace_ = !KeepPlaysFileAside(file, error, "used the default plays");
         }
     }
     plays_ = std::move(*defaults);
@@ -168,6 +171,7 @@ void PlaybookRecord::ResetPlayToDefault() {
 
 bool PlaybookRecord::Save() {
     EnsureLoaded();
+    if (leftInPlace_) return false;
     std::string error;
     if (plays_.Save(&error)) return true;
     engine::Log::Error("Could not save the playbook: " + error);

@@ -46,7 +46,8 @@ struct PlaybookRecord {
     // Restores the current play from the shipped defaults and saves.
     void ResetPlayToDefault();
     // Writes the playbook to "plays.xml", always unmirrored. A failure is logged as one error line
-    // and returns false; the old file is kept.
+    // and returns false; the old file is kept. An unusable file that could not be kept aside is
+    // never saved over (false, already said at the load).
     bool Save();
 
     // Read access for displays and tools.
@@ -59,6 +60,7 @@ private:
     void EnsureLoaded();
 
     bool loaded_ = false;
+    bool leftInPlace_ = false;
     std::string loadError_;
     Plays plays_;
     Plays fieldGoalPlays_;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "engine/io/files.h"
@@ -278,6 +279,31 @@ TEST_F(PlaybookTest, APlayWithACoordinateBeyondTheFieldTakesItsDefault) {
         for (const char* named : {"play 2", "player 7's route point 1", c.shown}) {
             EXPECT_NE(Errors()[0].find(named), std::string::npos) << named << ": " << Errors()[0];
         }
+    }
+}
+
+// Without a free name to keep the file aside, it stays where it is and no save writes over it.
+TEST_F(PlaybookTest, AnUnusablePlaysFileThatCannotBeKeptAsideIsNeverSavedOver) {
+    Plays offField = MarkedPlays(4);
+    offField[1][3].start = FieldPoint::Stored(std::nanf(""), 1);
+    const std::string cases[] = {"<playbook><plays><Play>", offField.ToXml()};
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text.substr(0, 40));
+        Playbook() = PlaybookRecord{};
+        log.clear();
+        fs::remove_all(dataDir());
+        fs::create_directories(dataDir());
+        for (int n = 1; n < 10000; ++n) {
+            std::ofstream(dataDir() / ("plays-unreadable-" + std::to_string(n) + ".xml"));
+        }
+        WritePlaysFile(text);
+
+        Playbook().Load();
+        EXPECT_FALSE(Playbook().Save());
+        Playbook().ResetPlayToDefault();
+        EXPECT_EQ(engine::io::ReadFile(PlaysFile()), text);
+        ASSERT_EQ(Errors().size(), 1u);
+        EXPECT_NE(Errors()[0].find("will not save"), std::string::npos) << Errors()[0];
     }
 }
 
