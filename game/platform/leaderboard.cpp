@@ -26,13 +26,17 @@ void OnTopAnswer(const EntriesMessage& message) {
     RefillList(Leaderboard().globalLeaderboard, message.payload);
 }
 
-// The saved best only ever rises: the board's best raises it, and a saved best the board has not
-// seen (earned offline, or on another profile or league) is posted to it.
+// The saved best only ever rises: the board's best raises it, in the file at once so that what the
+// terminal shows agrees with the board, and a saved best the board has not seen (earned offline, or
+// on another profile or league) is posted to it.
 void MeetBoardBest(std::int64_t boardBest) {
     LeaderboardRecord& board = Leaderboard();
     SaveGame& save = GameManager().saveGame;
     board.currentUserHighScore = boardBest;
-    save.highScore = std::max(save.highScore, SaturatedScore(boardBest));
+    if (SaturatedScore(boardBest) > save.highScore) {
+        save.highScore = SaturatedScore(boardBest);
+        save.Save();
+    }
     if (save.highScore > boardBest) board.UpdateScore(save.highScore);
 }
 
@@ -54,7 +58,6 @@ void OnLocalAnswer(const EntriesMessage& message) {
         board.localLeaderboard.push_back(entry);
         if (entry.user.id == PlatformIdentity().myID) mine = entry.score;
     }
-    // A raised best reaches the file with the next save.
     if (mine) MeetBoardBest(*mine);
 }
 

@@ -80,6 +80,28 @@ TEST_F(PlatformLocalStoreTest, ACareerRunPostsItsScoreAndUnlocksAreKeptOnTheStor
     EXPECT_TRUE(AchievementManager::IsUnlocked("Touchdown"));
 }
 
+// A saved best below the board's (a career file started afresh) is raised in the file at once, so
+// `stats` and the board agree even when the run saves nothing else.
+TEST_F(PlatformLocalStoreTest, TheBoardsBetterBestReachesTheSaveFileAtOnce) {
+    Start("ann");
+    GameManager().totalScore = 640;
+    GameManager().UpdateHighScore();
+    Step(2);
+    SaveGame afresh;
+    afresh.highScore = 200;
+    afresh.tutorialStage = 17;
+    ASSERT_TRUE(afresh.Save());
+
+    engine::Destroy(engine::Find("platform"));
+    Step();
+    Start("ann");
+    EXPECT_EQ(GameManager().saveGame.highScore, 640);
+    const std::optional<SaveGame> saved = SaveGame::Load();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->highScore, 640);
+    EXPECT_EQ(saved->tutorialStage, 17);
+}
+
 TEST_F(PlatformLocalStoreTest, APlayerWithoutAnEntryStartsAtZero) {
     Start("ben");
     EXPECT_TRUE(Leaderboard().IsInitialized());
