@@ -26,10 +26,10 @@ struct Line {
     bool quoted;       // JSON: a string rather than a number or boolean
 };
 
-// A hand-edited file may hold "NaN" or "INF", which JSON has no number for.
-Line NumberLine(std::string name, float value) {
-    return {std::move(name), engine::io::FloatText(value), !std::isfinite(value)};
-}
+std::string Number(float value) { return engine::io::FloatText(value == 0 ? 0.0f : value); }
+
+// A hand-edited file may hold "NaN" or "INF", which JSON has no number for, or a "-0" that means 0.
+Line NumberLine(std::string name, float value) { return {std::move(name), Number(value), !std::isfinite(value)}; }
 
 const char* CatchSchemeName(CatchScheme scheme) {
     switch (scheme) {
@@ -50,8 +50,6 @@ const char* GameLanguageName(GameLanguage language) {
     }
     return "";
 }
-
-std::string Number(float value) { return engine::io::FloatText(value); }
 
 std::string Flag(bool value) { return value ? "true" : "false"; }
 

@@ -84,6 +84,8 @@ TEST(StatsCommandTest, ReadsWellForAPerson) {
          {"Unlocked teams: Shirts, Skins, Zephyrs, Unicorns, Princesses, Androids\n"}},
         {"<tutorialStage>17</tutorialStage><qbRushYards>-0.04</qbRushYards>",
          {"  Quarterback rushing yards       0.0\n"}},
+        {"<tutorialStage>17</tutorialStage><heightAdjustment>-0</heightAdjustment><throwTiming>-0.0</throwTiming>",
+         {"  Height adjustment               0\n"}},
         {"<tutorialStage>17</tutorialStage>",
          {"Series (this game session only; a new session starts it again)\n",
           "  Passer rating                   0.00\n"}},
@@ -96,6 +98,7 @@ TEST(StatsCommandTest, ReadsWellForAPerson) {
         ASSERT_EQ(run.exitCode, 0);
         for (const std::string& shown : c.shown) EXPECT_NE(run.out.find(shown), std::string::npos) << shown << run.out;
         EXPECT_EQ(run.out.find("-0.0"), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find(" -0\n"), std::string::npos) << run.out;
     }
 }
 
