@@ -79,6 +79,9 @@ WorldImpl::WorldImpl()
     // two objects at once and then moved away kept reporting one of them.
     static_cast<btDbvtBroadphase*>(broadphase_.get())->m_cupdates = 100;
     world_->getDispatchInfo().m_deterministicOverlappingPairs = true;
+    // Contacts between players settle in few passes; joints keep the full count of their own, so a
+    // held object does not sag.
+    world_->getSolverInfo().m_numIterations = CONTACT_SOLVER_ITERATIONS;
     gravitySeen_ = Physics::gravity;
     world_->setGravity(ToBt(gravitySeen_));
 }

@@ -217,6 +217,9 @@ struct Crossing {
 
 class WorldImpl {
 public:
+    static constexpr int CONTACT_SOLVER_ITERATIONS = 6;
+    static constexpr int JOINT_SOLVER_ITERATIONS = 10;
+
     WorldImpl();
     ~WorldImpl();
     WorldImpl(const WorldImpl&) = delete;

@@ -462,6 +462,7 @@ void WorldImpl::ConnectJoints() {
             j->constraint = std::make_unique<btFixedConstraint>(*a->rb, btTypedConstraint::getFixedBody(),
                                                                 btTransform::getIdentity(), ta);
         }
+        j->constraint->setOverrideNumSolverIterations(JOINT_SOLVER_ITERATIONS);
         j->a = a;
         j->b = b;
         world_->addConstraint(j->constraint.get(), true);
