@@ -153,7 +153,7 @@ engine::Routine Football::CaughtTransition() {
         gm.state = PlayState::Caught;
         if (catchAudioSource) catchAudioSource->Play();
         gm.CompletionStreak += 1;
-        if (!gm.recordsNothing()) gm.saveGame.completions += 1;
+        if (!gm.recordsNothing()) CountOne(gm.saveGame.completions);
         Events().CatchMade();
         co_await engine::WaitForSecondsRealtime{CATCH_TO_HAND_TIME};
 

@@ -185,7 +185,7 @@ void Football::UpdateCaught() {
         // The quarterback ran it in himself.
         AchievementManager::Unlock("QBSneak");
         if (!gm.recordsNothing()) {
-            gm.saveGame.qbRushTds += 1;
+            CountOne(gm.saveGame.qbRushTds);
             gm.saveGame.qbRushYards += yards;
         }
         gm.seriesStats.rushTDs += 1;
@@ -214,7 +214,7 @@ void Football::UpdateEnd() {
         if (round > 5) {
             AchievementManager::Unlock("Champion");
             if (!gm.recordsNothing()) {
-                gm.saveGame.championships += 1;
+                CountOne(gm.saveGame.championships);
                 gm.saveGame.Save();
             }
         }
@@ -493,7 +493,7 @@ void Football::ContactThrown(const engine::Collision& collision) {
             AttachTo(other, point);
             PlaySound(catchAudioSource);
             gm.CompletionStreak += 1;
-            if (!gm.recordsNothing()) gm.saveGame.completions += 1;
+            if (!gm.recordsNothing()) CountOne(gm.saveGame.completions);
             AchievementManager::IncrementAchievement("Complete");
             gm.state = PlayState::Caught;
             if (hideWhileCaught && !modelsHidden) HideModels();

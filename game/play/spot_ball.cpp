@@ -63,7 +63,7 @@ void Football::SpotBall(float yardsGained, float xYardsGained, int downsGained) 
 
     if (gm.CompletionStreak == 3) {
         if (records) {
-            save.hotstreaks += 1;
+            CountOne(save.hotstreaks);
             statsChanged = true;
         }
         AchievementManager::IncrementAchievement("HotStreak");
@@ -77,7 +77,7 @@ void Football::SpotBall(float yardsGained, float xYardsGained, int downsGained) 
 
     if (downsGained <= 1 && field.z >= 100) {
         if (sticks.down >= 5 && records) {
-            save.conversions += 1;
+            CountOne(save.conversions);
             statsChanged = true;
         }
         gm.SetScore(gm.score() + 7);
@@ -92,7 +92,7 @@ void Football::SpotBall(float yardsGained, float xYardsGained, int downsGained) 
         events.touchdown = true;
         gm.clockStopped = true;
         if (records) {
-            save.tds += 1;
+            CountOne(save.tds);
             statsChanged = true;
         }
         AchievementManager::IncrementAchievement("Touchdown");
@@ -113,7 +113,7 @@ void Football::SpotBall(float yardsGained, float xYardsGained, int downsGained) 
     } else if (downsGained <= 1 && field.z >= sticks.lineToGain) {
         if (sticks.down >= 5) {
             if (records) {
-                save.conversions += 1;
+                CountOne(save.conversions);
                 statsChanged = true;
             }
             AchievementManager::IncrementAchievement("NoPressure");

@@ -44,6 +44,15 @@ protected:
     Football* ball = nullptr;
 };
 
+TEST_F(FootballContactTest, ACatchStopsTheCompletionCountAtItsLargestValue) {
+    AiPlayer("receiver", {0, 0, 33}, true, RECEIVER);
+    GameManager().saveGame.completions = 2147483647;
+    PassAt();
+    ASSERT_TRUE(StepUntil([&] { return Settled(); }, 72));
+    ASSERT_EQ(GameManager().state, PlayState::Caught);
+    EXPECT_EQ(GameManager().saveGame.completions, 2147483647);
+}
+
 TEST_F(FootballContactTest, AReceiverOnARouteCatchesThePass) {
     GameObject& receiver = AiPlayer("receiver", {0, 0, 33}, true, RECEIVER);
     GameManager().CompletionStreak = 1;

@@ -653,6 +653,22 @@ TEST_F(SpotBallTest, CareerFiguresAreCountedAndWrittenAtOnce) {
     EXPECT_EQ(SaveGame::Load()->conversions, 2);
 }
 
+// A career file may hold counts at the largest value a count can have; one more stops there.
+TEST_F(SpotBallTest, CareerCountsAtTheirLargestValueStayThere) {
+    constexpr int kLargest = 2147483647;
+    GameManagerRecord& gm = GameManager();
+    gm.saveGame.tds = gm.saveGame.conversions = gm.saveGame.hotstreaks = kLargest;
+    Down(95, 4, 100);
+    gm.CompletionStreak = 3;
+    Football::SpotBall(6, 0, 1);
+    Down(40, 4, 42);
+    Football::SpotBall(3, 0, 1);
+    EXPECT_EQ(gm.saveGame.tds, kLargest);
+    EXPECT_EQ(gm.saveGame.conversions, kLargest);
+    EXPECT_EQ(gm.saveGame.hotstreaks, kLargest);
+    EXPECT_EQ(SaveGame::Load()->tds, kLargest);
+}
+
 TEST_F(SpotBallTest, PracticeAndExhibitionCountNothingInTheCareer) {
     GameManagerRecord& gm = GameManager();
     const std::string saveBefore = ReadSave();
