@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <string>
 #include <vector>
@@ -81,6 +82,29 @@ TEST_F(StoreCliTest, LeaderboardPrintsRanksNamesAndScoresAndMarksTheSignedInProf
     EXPECT_NE(all.out.find("ZEBProLeaderBoard"), std::string::npos);
     EXPECT_EQ(all.out.find("ZEBAmazonLeaderBoard"), std::string::npos);
     EXPECT_EQ(Rows(all.out).size(), 4u);
+}
+
+// A store file edited by hand may hold any name: the terminal gets no control characters from it.
+TEST_F(StoreCliTest, NamesFromTheStoreReachTheTerminalWithoutControlCharacters) {
+    Score("ann", 120);
+    Score("ben", 60);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((folder / "store.db").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "UPDATE profiles SET name = 'ev' || char(27) || '[2Jil' || char(10) || 'x' || char(155) "
+                           "WHERE name = 'ann'",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"leaderboard", "--board", kBoard}, {"profile", "--user", "ben"}}) {
+        const auto shown = Run(command);
+        ASSERT_EQ(shown.exitCode, 0) << shown.err;
+        EXPECT_NE(shown.out.find("ev?[2Jil?x?"), std::string::npos) << shown.out;
+        EXPECT_EQ(shown.out.find('\x1b'), std::string::npos) << shown.out;
+        EXPECT_EQ(shown.out.find("\xC2\x9B"), std::string::npos) << shown.out;
+    }
+    EXPECT_EQ(Rows(Run({"leaderboard", "--board", kBoard}).out).size(), 2u);
 }
 
 TEST_F(StoreCliTest, ProfilesAndFriendsShapeTheFriendsAndAroundViews) {
