@@ -255,7 +255,7 @@ void PrintSection(const char* title, const std::vector<Line>& lines) {
 
 std::string Listed(const std::vector<std::string>& names) {
     std::string text;
-    for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+    for (const std::string& name : names) text += (text.empty() ? "" : ", ") + app::TerminalText(name);
     return text.empty() ? "none" : text;
 }
 

@@ -47,24 +47,6 @@ bool Failed(const engine::store::Message<Payload>& message) {
     return true;
 }
 
-// A name as the terminal may show it: a store file edited by hand can hold control characters (a
-// line break, an escape sequence), which become "?".
-std::string Shown(const std::string& name) {
-    std::string shown;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const auto c = static_cast<unsigned char>(name[i]);
-        const bool c1 = c == 0xC2 && i + 1 < name.size() && static_cast<unsigned char>(name[i + 1]) < 0xA0 &&
-                        static_cast<unsigned char>(name[i + 1]) >= 0x80;
-        if (c < 0x20 || c == 0x7F || c1) {
-            shown += '?';
-            i += c1 ? 1 : 0;
-        } else {
-            shown += name[i];
-        }
-    }
-    return shown;
-}
-
 // Characters, not bytes, so names with accents line up.
 std::size_t DisplayLength(const std::string& text) {
     std::size_t length = 0;
@@ -79,10 +61,10 @@ std::string Padded(const std::string& text, std::size_t width) {
 
 void PrintEntries(const std::vector<LeaderboardEntry>& entries, std::uint64_t viewer) {
     std::size_t width = 4;
-    for (const LeaderboardEntry& e : entries) width = std::max(width, DisplayLength(Shown(e.user.name)));
+    for (const LeaderboardEntry& e : entries) width = std::max(width, DisplayLength(app::TerminalText(e.user.name)));
     for (const LeaderboardEntry& e : entries) {
         std::printf("%s %5s  %s  %lld\n", e.user.id == viewer ? ">" : " ", ("#" + std::to_string(e.rank)).c_str(),
-                    Padded(Shown(e.user.name), width).c_str(), static_cast<long long>(e.score));
+                    Padded(app::TerminalText(e.user.name), width).c_str(), static_cast<long long>(e.score));
     }
 }
 
@@ -181,7 +163,7 @@ void ShowLeaderboards(const LeaderboardOptions& options) {
         shownAny = true;
         std::printf("%s\n", BoardTitle(board).c_str());
         if (noEntry) {
-            std::printf("  %s has no score on this board yet\n", Shown(db->viewer().name).c_str());
+            std::printf("  %s has no score on this board yet\n", app::TerminalText(db->viewer().name).c_str());
         } else if (entries.payload.empty()) {
             std::printf("  no scores yet\n");
         } else {
@@ -210,21 +192,22 @@ void ShowOrSelectProfile(const ProfileOptions& options) {
     if (db->viewerCreated()) {
         if (options.user.empty()) {
             std::printf("Created profile %s, named after your login; make another with: gridiron profile --user NAME\n",
-                        Shown(me.name).c_str());
+                        app::TerminalText(me.name).c_str());
         } else {
-            std::printf("Created profile %s.\n", Shown(me.name).c_str());
+            std::printf("Created profile %s.\n", app::TerminalText(me.name).c_str());
         }
     }
     if (options.verbose) {
-        std::printf("Signed in as %s (id %llu).\n", Shown(me.name).c_str(), static_cast<unsigned long long>(me.id));
+        std::printf("Signed in as %s (id %llu).\n", app::TerminalText(me.name).c_str(),
+                    static_cast<unsigned long long>(me.id));
     } else {
-        std::printf("Signed in as %s.\n", Shown(me.name).c_str());
+        std::printf("Signed in as %s.\n", app::TerminalText(me.name).c_str());
     }
     const auto profiles = db->Profiles();
     if (Failed(profiles)) return;
     std::string others;
     for (const User& p : profiles.payload) {
-        if (p.id != me.id) others += (others.empty() ? "" : ", ") + Shown(p.name);
+        if (p.id != me.id) others += (others.empty() ? "" : ", ") + app::TerminalText(p.name);
     }
     if (!others.empty()) std::printf("Other profiles: %s\n", others.c_str());
 }
@@ -232,7 +215,8 @@ void ShowOrSelectProfile(const ProfileOptions& options) {
 void AddFriend(const std::string& name) {
     const auto db = OpenStore();
     if (!db || Failed(db->AddFriend(name))) return;
-    std::printf("%s and %s are friends.\n", Shown(db->viewer().name).c_str(), Shown(name).c_str());
+    std::printf("%s and %s are friends.\n", app::TerminalText(db->viewer().name).c_str(),
+                app::TerminalText(name).c_str());
 }
 
 void ListFriends() {
@@ -242,11 +226,11 @@ void ListFriends() {
     if (Failed(friends)) return;
     if (friends.payload.empty()) {
         std::printf("%s has no friends here yet; add one with: gridiron friends add NAME\n",
-                    Shown(db->viewer().name).c_str());
+                    app::TerminalText(db->viewer().name).c_str());
         return;
     }
-    std::printf("Friends of %s:\n", Shown(db->viewer().name).c_str());
-    for (const User& f : friends.payload) std::printf("  %s\n", Shown(f.name).c_str());
+    std::printf("Friends of %s:\n", app::TerminalText(db->viewer().name).c_str());
+    for (const User& f : friends.payload) std::printf("  %s\n", app::TerminalText(f.name).c_str());
 }
 
 void SetupStoreCommands(CLI::App& root) {

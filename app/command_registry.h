@@ -19,6 +19,10 @@ void ApplyDataDir();
 // Whether --data-dir was given.
 bool DataDirGiven();
 
+// Text from a file (a name, an achievement) as a terminal may show it: a file edited by hand can
+// hold control characters (a line break, an escape sequence), which become "?".
+std::string TerminalText(const std::string& text);
+
 // The process exit code a command's callback wants; main returns it.
 void SetExitCode(int code);
 

@@ -69,6 +69,22 @@ int RunHeadless(const RunOptions& options) {
 
 CommandRegistration::CommandRegistration(CommandSetup setup) { Registry().push_back(setup); }
 
+std::string TerminalText(const std::string& text) {
+    std::string shown;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        // C1 controls, U+0080 to U+009F, are two bytes in UTF-8.
+        const bool c1 = c == 0xC2 && i + 1 < text.size() && (static_cast<unsigned char>(text[i + 1]) & 0xE0) == 0x80;
+        if (c < 0x20 || c == 0x7F || c1) {
+            shown += '?';
+            if (c1) ++i;
+        } else {
+            shown += text[i];
+        }
+    }
+    return shown;
+}
+
 void AddDataDirOption(CLI::App& command) {
     command.add_option("--data-dir", g_dataDir, "Folder for the save game, plays and local store");
 }

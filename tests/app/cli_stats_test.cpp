@@ -86,6 +86,10 @@ TEST(StatsCommandTest, ReadsWellForAPerson) {
          {"  Quarterback rushing yards       0.0\n"}},
         {"<tutorialStage>17</tutorialStage><heightAdjustment>-0</heightAdjustment><throwTiming>-0.0</throwTiming>",
          {"  Height adjustment               0\n"}},
+        // A hand-edited list sends the terminal no control characters.
+        {"<tutorialStage>17</tutorialStage><Achievements><string>Boom\x1b[2J</string><string>a\nb</string>"
+         "</Achievements>",
+         {"Achievements: Boom?[2J, a?b\n"}},
         {"<tutorialStage>17</tutorialStage>",
          {"Series (this game session only; a new session starts it again)\n",
           "  Passer rating                   0.00\n"}},
@@ -99,6 +103,7 @@ TEST(StatsCommandTest, ReadsWellForAPerson) {
         for (const std::string& shown : c.shown) EXPECT_NE(run.out.find(shown), std::string::npos) << shown << run.out;
         EXPECT_EQ(run.out.find("-0.0"), std::string::npos) << run.out;
         EXPECT_EQ(run.out.find(" -0\n"), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << run.out;
     }
 }
 
