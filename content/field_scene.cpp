@@ -4,9 +4,11 @@
 
 #include "content/meshes.h"
 #include "content/player_model.h"
+#include "content/sounds.h"
 #include "content/view_blink.h"
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_listener.h"
+#include "engine/audio/audio_source.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
@@ -267,6 +269,18 @@ void BuildPlayer(bool offense, int index, const engine::Color& jersey, const eng
         reachSphere.SetCenter({0, 1, 0});
     }
 
+    // His own source thumps when he blocks (and grunts when the passer's hand shoves him); the
+    // tackle sound has a source of its own.
+    auto& pads = body.AddComponent<engine::AudioSource>();
+    pads.spatialBlend = 1;
+    pads.minDistance = 4;
+    pads.clip = PadHitClip(index);
+    engine::GameObject& tackleSound = *engine::GameObject::Create("Tackle Sound", &body.transform());
+    auto& tackle = tackleSound.AddComponent<engine::AudioSource>();
+    tackle.clip = TackleClip();
+    tackle.spatialBlend = 1;
+    tackle.minDistance = 6;
+
     auto& pac = body.AddComponent<PlayerAnimationController>();
     pac.takesStanceBeforeSnap = offense ? index < 7 : index <= 3;
     auto& ai = body.AddComponent<PlayerAI>();
@@ -274,6 +288,8 @@ void BuildPlayer(bool offense, int index, const engine::Color& jersey, const eng
     ai.isOffense = offense;
     ai.stats = &stats;
     ai.model = &body.transform();
+    ai.blockSounds = {PadHitClip(0), PadHitClip(1), PadHitClip(2)};
+    ai.tackleAudioSource = &tackle;
     body.AddComponent<Resetable>();
 }
 

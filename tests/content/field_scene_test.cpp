@@ -5,6 +5,7 @@
 
 #include "content/field_scene.h"
 #include "engine/audio/audio_listener.h"
+#include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
 #include "engine/render/camera.h"
 #include "game/ai/player_ai.h"
@@ -65,6 +66,9 @@ TEST_F(FieldSceneTest, BothTeamsLineUpForThePlay) {
         ASSERT_NE(ai, nullptr);
         const engine::Vector3 at = object->transform().position();
         EXPECT_NEAR(at.y, 0, 0.05f) << object->name << " stands on the ground";
+        EXPECT_EQ(ai->blockSounds.size(), 3u) << object->name;
+        ASSERT_TRUE(ai->tackleAudioSource) << object->name;
+        EXPECT_NE(ai->tackleAudioSource->clip, nullptr);
         if (ai->isOffense) {
             ++offense;
             const FieldPoint& start = Playbook().GetAssignment(ai->index).start;

@@ -6,6 +6,7 @@
 
 #include "content/meshes.h"
 #include "content/player_model.h"
+#include "content/sounds.h"
 #include "content/stadium.h"
 #include "content/textures.h"
 #include "engine/core/engine.h"
@@ -237,4 +238,25 @@ TEST_F(WorldBuildingTest, APlayerModelPosesItsLimbsByTheAnimatorState) {
     EXPECT_EQ(animator->currentStateName(), "Tackled");
     EXPECT_TRUE(Errors().empty());
     engine().RemoveSystem(seen);
+}
+
+TEST(SynthesisedSounds, HitsAreAudibleAndDieAway) {
+    for (const engine::AudioClipPtr& clip :
+         {content::PadHitClip(0), content::PadHitClip(1), content::PadHitClip(2), content::TackleClip()}) {
+        ASSERT_NE(clip, nullptr);
+        const auto& s = clip->samples();
+        ASSERT_GT(s.size(), 1000u) << clip->name();
+        auto loudness = [&](std::size_t from, std::size_t to) {
+            float peak = 0;
+            for (std::size_t i = from; i < to; ++i) peak = std::max(peak, std::abs(s[i]));
+            return peak;
+        };
+        const std::size_t tenth = s.size() / 10;
+        EXPECT_GT(loudness(0, tenth), 0.3f) << clip->name() << " starts loud";
+        EXPECT_LT(loudness(s.size() - tenth, s.size()), 0.1f * loudness(0, tenth)) << clip->name() << " dies away";
+        EXPECT_LE(loudness(0, s.size()), 1.0f) << clip->name() << " never clips";
+    }
+    EXPECT_NE(content::PadHitClip(0), content::PadHitClip(1));
+    EXPECT_EQ(content::PadHitClip(4), content::PadHitClip(1)) << "variants repeat, shared";
+    EXPECT_GT(content::TackleClip()->length(), content::PadHitClip(0)->length());
 }

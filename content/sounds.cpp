@@ -1,0 +1,48 @@
+#include "content/sounds.h"
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace content {
+namespace {
+
+constexpr int kRate = 22050;
+
+// A thud: a low tone falling in pitch under a burst of noise, both dying away. The noise comes
+// from its own generator so building a scene never moves the game's random numbers.
+engine::AudioClipPtr Thud(const std::string& name, float seconds, float pitch, float noise, std::uint32_t seed) {
+    const int frames = static_cast<int>(seconds * kRate);
+    std::vector<float> samples(static_cast<std::size_t>(frames));
+    std::uint32_t state = seed;
+    float phase = 0, smoothed = 0;
+    for (int i = 0; i < frames; ++i) {
+        const float t = static_cast<float>(i) / kRate;
+        const float envelope = std::exp(-t * 6.0f / seconds);
+        phase += 2 * std::numbers::pi_v<float> * pitch * (1 - 0.5f * t / seconds) / kRate;
+        state = state * 1664525u + 1013904223u;
+        const float white = static_cast<float>(state >> 8) / 8388608.0f - 1.0f;
+        smoothed += 0.25f * (white - smoothed);  // a soft noise, not a hiss
+        samples[static_cast<std::size_t>(i)] = envelope * (0.7f * std::sin(phase) + noise * smoothed);
+    }
+    return std::make_shared<engine::AudioClip>(name, std::move(samples), kRate, 1);
+}
+
+}  // namespace
+
+engine::AudioClipPtr PadHitClip(int variant) {
+    static const std::array<engine::AudioClipPtr, 3> clips{Thud("Pad Hit 1", 0.16f, 120, 0.6f, 11u),
+                                                           Thud("Pad Hit 2", 0.18f, 105, 0.7f, 23u),
+                                                           Thud("Pad Hit 3", 0.14f, 135, 0.5f, 37u)};
+    return clips[static_cast<std::size_t>(((variant % 3) + 3) % 3)];
+}
+
+engine::AudioClipPtr TackleClip() {
+    static const engine::AudioClipPtr clip = Thud("Tackle", 0.35f, 80, 0.9f, 53u);
+    return clip;
+}
+
+}  // namespace content
