@@ -38,14 +38,20 @@ float FrameTime() {
     return dt > 0 ? dt : 1.0f / 72.0f;
 }
 
-Vector3 Flat(const Vector3& v) { return {v.x, 0, v.z}; }
+Vector3 Flat(const Vector3& v) { return engine::math::ProjectOnPlane(v, engine::math::kUp); }
 
-struct Field {
+}  // namespace
+
+struct BotField {
     engine::Transform* cameraRig = nullptr;
     engine::Rigidbody* body = nullptr;
     std::vector<const PlayerAI*> receivers;
     std::vector<const PlayerAI*> defenders;
 };
+
+namespace {
+
+using Field = BotField;
 
 Field ReadField() {
     Field field;
@@ -150,7 +156,7 @@ void BotQuarterback::Think() {
         case Phase::WindUp: WindUp(); break;
         case Phase::Throwing:
         case Phase::FollowThrough: Throw(); break;
-        case Phase::Running: Scramble(true); break;
+        case Phase::Running: Scramble(ReadField(), true); break;
         case Phase::Receiving: Receive(); break;
         case Phase::Watching:
             xr_.input(Side::Right).indexTrigger = 0;
@@ -194,7 +200,7 @@ void BotQuarterback::Read() {
         nearest = std::min(nearest, engine::math::Magnitude(Flat(d->position() - me)));
     const bool pressured = nearest < kPressureDistance;
     const float readTime = static_cast<float>(phaseFrames_) * FrameTime();
-    if ((readTime >= readMin_ || pressured) && PlanThrow(readTime, pressured)) {
+    if ((readTime >= readMin_ || pressured) && PlanThrow(field, readTime, pressured)) {
         xr_.input(Side::Left).thumbstick = {0, 0};
         EnterPhase(Phase::WindUp);
         return;
@@ -204,14 +210,13 @@ void BotQuarterback::Read() {
         return;
     }
     if (pressured) {
-        Scramble(false);
+        Scramble(field, false);
     } else {
         xr_.input(Side::Left).thumbstick = {0, 0};
     }
 }
 
-bool BotQuarterback::PlanThrow(float readTime, bool pressured) {
-    const Field field = ReadField();
+bool BotQuarterback::PlanThrow(const BotField& field, float readTime, bool pressured) {
     if (!field.cameraRig || field.receivers.empty()) return false;
     const float dt = FrameTime();
     const float power = GameManager().ThrowPower();
@@ -325,8 +330,7 @@ void BotQuarterback::Receive() {
     right.indexTrigger = distance < 0.45f ? 1.0f : 0.0f;
 }
 
-void BotQuarterback::Scramble(bool run) {
-    const Field field = ReadField();
+void BotQuarterback::Scramble(const BotField& field, bool run) {
     const Vector3 me = BodyPosition(field);
     const PlayerAI* closest = nullptr;
     float nearest = std::numeric_limits<float>::infinity();

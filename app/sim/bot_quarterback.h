@@ -25,6 +25,9 @@ struct BotThrow {
     int releaseFrame = 0;  // index in handPath of the frame the trigger read open
 };
 
+// What the bot sees of the field in one frame.
+struct BotField;
+
 class BotQuarterback {
 public:
     BotQuarterback(engine::xr::ScriptedXr& xr, std::uint32_t seed);
@@ -45,10 +48,10 @@ private:
     void Think();
     void PreSnap();
     void Read();
-    bool PlanThrow(float readTime, bool pressured);
+    bool PlanThrow(const BotField& field, float readTime, bool pressured);
     void WindUp();
     void Throw();
-    void Scramble(bool run);
+    void Scramble(const BotField& field, bool run);
     // In the receiver's body with the pass in the air: run to where it comes down, reach for it.
     void Receive();
     void ResetControls();
