@@ -155,11 +155,6 @@ private:
     bool stopped_ = false;
 };
 
-std::string Ordinal(int down) {
-    static const char* names[] = {"1st", "2nd", "3rd", "4th"};
-    return down >= 1 && down <= 4 ? names[down - 1] : "1st";
-}
-
 std::string ClockText(float seconds) {
     const int whole = static_cast<int>(std::ceil(std::max(0.0f, seconds)));
     return fmt::format("{}:{:02}", whole / 60, whole % 60);
@@ -256,18 +251,16 @@ std::string PlayByPlay(const MatchReport& report) {
                                   report.options.round + 1, report.options.seed);
     for (const PlayReport& play : report.plays) {
         const MatchSnapshot& b = play.before;
-        const std::string distance =
-            b.lineToGain >= 100 ? "Goal" : fmt::format("{}", ScorePanel::YardsToGo(b.lineToGain, b.yardLine));
         std::string action = play.thrown
                                  ? fmt::format("pass to {} at {:.1f} yd/s, {:.0f}°",
                                                play.targeted >= 0 ? fmt::format("#{}", play.targeted) : "nobody",
                                                play.releaseSpeed, play.releaseAngle)
                                  : "no pass";
         if (!play.caughtBy.empty()) action += ", caught by " + play.caughtBy;
-        out += fmt::format("{:>5}  {} & {:<4} at {:>5.1f}  play {}{}  {}  -> {} {:+.1f} yd  {}-{}\n",
-                           ClockText(b.clock), Ordinal(b.down), distance, b.yardLine, b.play, b.mirrored ? "m" : " ",
-                           action, play.outcome.empty() ? "-" : play.outcome, play.yards, play.after.score,
-                           play.after.opponentScore);
+        out += fmt::format("{:>5}  {:<10} at {:>5.1f}  play {}{}  {}  -> {} {:+.1f} yd  {}-{}\n", ClockText(b.clock),
+                           ScorePanel::DownAndDistanceText(b.down, b.lineToGain, b.yardLine), b.yardLine, b.play,
+                           b.mirrored ? "m" : " ", action, play.outcome.empty() ? "-" : play.outcome, play.yards,
+                           play.after.score, play.after.opponentScore);
     }
     const PassingLine& p = report.passing;
     out += fmt::format("Final: {} {} - {} {} ({}), total score {}\n", report.team, report.score, report.opponent,
