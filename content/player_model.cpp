@@ -145,15 +145,12 @@ engine::GameObject& BuildPlayerModel(engine::Transform& body, const PlayerLook& 
 
 void PlayerPose::Start() {
     animator_ = GetComponent<engine::Animator>();
-    auto find = [&](engine::Transform& under, const char* name) -> engine::Ref<engine::Transform> {
-        return under.Find(name);
-    };
-    torso_ = find(transform(), "Torso");
-    leftLeg_ = find(transform(), "Left Leg");
-    rightLeg_ = find(transform(), "Right Leg");
+    torso_ = transform().Find("Torso");
+    leftLeg_ = transform().Find("Left Leg");
+    rightLeg_ = transform().Find("Right Leg");
     if (torso_) {
-        leftArm_ = find(*torso_, "Left Arm");
-        rightArm_ = find(*torso_, "Right Arm");
+        leftArm_ = torso_->Find("Left Arm");
+        rightArm_ = torso_->Find("Right Arm");
         torsoHeight_ = torso_->localPosition().y;
     }
 }
