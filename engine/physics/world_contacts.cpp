@@ -106,10 +106,7 @@ void WorldImpl::MatchPairs() {
         const bool goesOn = known && pairs_[old].trigger == head.trigger;
         PairState pair = goesOn ? pairs_[old] : PairState{};
         if (known) ++old;
-        if (!goesOn) {
-            pair.key = head.key;
-            pair.serial = nextPairSerial_++;
-        }
+        if (!goesOn) pair.key = head.key;
         pair.first = head.first;
         pair.second = head.second;
         pair.firstCollider = head.firstCollider;

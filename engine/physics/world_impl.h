@@ -177,7 +177,6 @@ struct PairSides {
 // A pair of objects in contact (or overlapping, for triggers) as of the last step.
 struct PairState : PairSides {
     PairKey key;
-    uint64_t serial = 0;
     bool entered = false;
 };
 
@@ -351,7 +350,6 @@ private:
     std::vector<BodyRecord*> writeOrder_;  // parents before their children
     bool writeOrderDirty_ = true;
     uint64_t nextSerial_ = 1;
-    uint64_t nextPairSerial_ = 1;
     bool ownersDirty_ = true;
     bool structureDirty_ = true;
     bool readdAll_ = false;
