@@ -9,22 +9,26 @@ namespace engine::physics_detail {
 
 namespace {
 
+bool QueryableProxy(const btBroadphaseProxy* proxy) {
+    const PhysObject* o = ObjectOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    return o != nullptr && WorldImpl::Queryable(*o);
+}
+
+// Layers are per collider object, also inside a body.
+bool InLayerMask(const Collider& c, uint32_t mask) { return (mask & (1u << ValidLayer(c.gameObject().layer))) != 0; }
+
 class RayCallback final : public btCollisionWorld::RayResultCallback {
 public:
     RayCallback(const WorldImpl& world, uint32_t mask) : world_(world), mask_(mask) {}
 
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        const PhysObject* o = ObjectOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
-        return o != nullptr && WorldImpl::Queryable(*o);
-    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return QueryableProxy(proxy); }
 
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         const PhysObject* o = ObjectOf(r.m_collisionObject);
         const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
         Collider* c = o ? world_.ColliderAt(*o, child) : nullptr;
-        if (!WorldImpl::InWorld(c) || r.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
-        // Layers are per collider object, also inside a body.
-        if ((mask_ & (1u << ValidLayer(c->gameObject().layer))) == 0) return m_closestHitFraction;
+        if (!WorldImpl::InWorld(c) || r.m_hitFraction > m_closestHitFraction || !InLayerMask(*c, mask_))
+            return m_closestHitFraction;
         m_closestHitFraction = r.m_hitFraction;
         m_collisionObject = r.m_collisionObject;
         normal_ = normalInWorldSpace ? r.m_hitNormalLocal
@@ -127,7 +131,7 @@ public:
         const int children = o->collider ? 1 : (o->body->directShape ? 1 : static_cast<int>(o->body->solids.size()));
         for (int i = 0; i < children; ++i) {
             Collider* c = world_.ColliderAt(*o, i);
-            if (!WorldImpl::InWorld(c) || (mask_ & (1u << ValidLayer(c->gameObject().layer))) == 0) continue;
+            if (!WorldImpl::InWorld(c) || !InLayerMask(*c, mask_)) continue;
             const float d = DistanceOutside(*world_.ShapeOf(*o, i), world_.ShapePose(*o, i), center_);
             if (d <= radius_) Keep(c, d);
         }
@@ -168,19 +172,14 @@ public:
     SphereSweep(const WorldImpl& world, const btVector3& from, const btVector3& to, float radius, uint32_t mask)
         : ClosestConvexResultCallback(from, to), world_(world), radius_(radius), mask_(mask) {}
 
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        const PhysObject* o = ObjectOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
-        return o != nullptr && WorldImpl::Queryable(*o);
-    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return QueryableProxy(proxy); }
 
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
         const PhysObject* o = ObjectOf(r.m_hitCollisionObject);
         const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : 0;
         Collider* c = o ? world_.ColliderAt(*o, child) : nullptr;
-        if (!WorldImpl::InWorld(c) || (mask_ & (1u << ValidLayer(c->gameObject().layer))) == 0)
-            return m_closestHitFraction;
-        const int index = o->collider || o->body->directShape ? 0 : child;
-        if (DistanceOutside(*world_.ShapeOf(*o, index), world_.ShapePose(*o, index), m_convexFromWorld) < radius_)
+        if (!WorldImpl::InWorld(c) || !InLayerMask(*c, mask_)) return m_closestHitFraction;
+        if (DistanceOutside(*world_.ShapeOf(*o, child), world_.ShapePose(*o, child), m_convexFromWorld) < radius_)
             return m_closestHitFraction;
         collider_ = c;
         return ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
