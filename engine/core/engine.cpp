@@ -443,7 +443,7 @@ void Engine::Compact() {
     std::erase_if(fixedUpdaters_, dead);
     std::erase_if(updaters_, dead);
     std::erase_if(lateUpdaters_, dead);
-    std::erase_if(pendingStart_, [](Component* c) { return c->dead_; });
+    std::erase_if(pendingStart_, dead);
     for (auto& o : objects_) {
         if (o->dead_) deadObjects_.push_back(std::move(o));
     }
