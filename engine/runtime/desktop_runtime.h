@@ -82,9 +82,9 @@ private:
     bool minimised_ = false;
     double frameCap_ = 0;
     double nextFrame_ = 0;
+    std::vector<void*> pads_;  // the open game controllers
     // Vsync that is promised but does not hold the swaps (some drivers): found out by watching the
     // first frames, then the cap takes over.
-    std::vector<void*> pads_;  // the open game controllers
     bool watchingSwaps_ = false;
     int watchedFrames_ = 0;
     double watchStart_ = 0;
