@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
@@ -20,10 +22,19 @@ Rgb Picture::At(int x, int y) const {
 }
 
 Picture LoadPicture(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    return DecodePicture({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+}
+
+Picture DecodePicture(const std::vector<uint8_t>& bytes, std::string* failure) {
     Picture picture;
     int w = 0, h = 0, channels = 0;
-    stbi_uc* pixels = stbi_load(path.c_str(), &w, &h, &channels, 4);
-    if (!pixels) return picture;
+    stbi_uc* pixels = stbi_load_from_memory(bytes.data(), int(bytes.size()), &w, &h, &channels, 4);
+    if (!pixels) {
+        if (failure) *failure = stbi_failure_reason();
+        return picture;
+    }
     picture.width = w;
     picture.height = h;
     picture.rgba.assign(pixels, pixels + size_t(w) * size_t(h) * 4);

@@ -19,6 +19,9 @@ struct Picture {
 
 // Empty (width 0) when the file is missing or does not decode.
 Picture LoadPicture(const std::string& path);
+// The PNG in `bytes`; empty (width 0) when it does not decode, with the decoder's reason in
+// `failure` when one is given.
+Picture DecodePicture(const std::vector<uint8_t>& bytes, std::string* failure = nullptr);
 
 // Share (0..1) of the pixels in rows [top, bottom) x columns [left, right) that match, in fractions
 // of the picture's size.

@@ -5,32 +5,24 @@
 #include <iterator>
 #include <vector>
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#include <stb/stb_image.h>
-#pragma GCC diagnostic pop
+#include "tests/support/picture.h"
 
 namespace testing_support {
 namespace {
 
 void Decode(const std::vector<uint8_t>& bytes, PngInfo& info) {
-    int width = 0, height = 0, channels = 0;
-    stbi_uc* pixels = stbi_load_from_memory(bytes.data(), int(bytes.size()), &width, &height, &channels, 4);
-    if (!pixels) {
+    std::string failure;
+    const Picture picture = DecodePicture(bytes, &failure);
+    if (picture.width == 0) {
         info.valid = false;
-        info.problem = std::string("does not decode: ") + stbi_failure_reason();
+        info.problem = "does not decode: " + failure;
         return;
     }
-    if (uint32_t(width) != info.width || uint32_t(height) != info.height) {
+    if (uint32_t(picture.width) != info.width || uint32_t(picture.height) != info.height) {
         info.valid = false;
         info.problem = "decoded size differs from IHDR";
     }
-    std::copy(pixels, pixels + 4, info.firstPixel.begin());
-    stbi_image_free(pixels);
+    std::copy(picture.rgba.begin(), picture.rgba.begin() + 4, info.firstPixel.begin());
 }
 
 uint32_t Crc32(const uint8_t* data, size_t size) {
