@@ -17,7 +17,6 @@
 #include "engine/xr/scripted_xr.h"
 #include "game/ai/offense.h"
 #include "game/ai/player_ai.h"
-#include "game/core/events.h"
 #include "game/core/field_position.h"
 #include "game/core/game_manager.h"
 #include "game/interaction/hand.h"
@@ -26,6 +25,7 @@
 #include "game/play/qb.h"
 #include "game/plays/playbook.h"
 #include "tests/support/scene_fixture.h"
+#include "tests/support/heard_events.h"
 
 namespace {
 
@@ -64,11 +64,7 @@ protected:
         }
         ASSERT_NE(receiver, nullptr) << "the play has a receiver on a route";
         receiverRb = receiver->GetComponent<engine::Rigidbody>();
-        const auto lists = Events().All();
-        for (std::size_t i = 0; i < lists.size(); ++i) {
-            const std::string name(EventsRecord::Names()[i]);
-            lists[i]->Add(this, name, [this, name] { heard.push_back(name); });
-        }
+        testing_support::HearAllEvents(this, heard);
     }
 
     // The receiver catches a pass thrown into his chest from a few yards behind him, at his pace.

@@ -11,13 +11,13 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/xr/scripted_xr.h"
 #include "game/ai/player_ai.h"
-#include "game/core/events.h"
 #include "game/core/field_position.h"
 #include "game/core/game_manager.h"
 #include "game/core/resetable.h"
 #include "game/play/football.h"
 #include "game/plays/playbook.h"
 #include "tests/support/scene_fixture.h"
+#include "tests/support/heard_events.h"
 
 namespace {
 
@@ -35,11 +35,7 @@ protected:
         ASSERT_NE(ball, nullptr);
         ASSERT_NE(object->GetComponent<Resetable>(), nullptr);
         restingAt = object->transform().position();
-        const auto lists = Events().All();
-        for (std::size_t i = 0; i < lists.size(); ++i) {
-            const std::string name(EventsRecord::Names()[i]);
-            lists[i]->Add(this, name, [this, name] { heard.push_back(name); });
-        }
+        testing_support::HearAllEvents(this, heard);
     }
 
     // A pass from above the ball's spot.

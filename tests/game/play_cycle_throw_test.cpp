@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "engine/core/time.h"
-#include "game/core/events.h"
 #include "game/core/field_position.h"
 #include "game/core/game_manager.h"
 #include "game/interaction/hand.h"
@@ -14,6 +13,7 @@
 #include "game/plays/playbook.h"
 #include "tests/game/football_fixture.h"
 #include "tests/game/hand_fixture.h"
+#include "tests/support/heard_events.h"
 
 using engine::Vector3;
 using engine::xr::Side;
@@ -29,11 +29,7 @@ protected:
         football_test::LinkTestSlots();
         HandStatics().InPocket = true;
         Playbook().GetAssignment(RECEIVER).type = AssignmentType::Route;
-        const auto lists = Events().All();
-        for (std::size_t i = 0; i < lists.size(); ++i) {
-            const std::string name(EventsRecord::Names()[i]);
-            lists[i]->Add(this, name, [this, name] { heard.push_back(name); });
-        }
+        testing_support::HearAllEvents(this, heard);
     }
 
     // The match ball where the right hand rests, held still by its body until it is thrown; and,

@@ -12,6 +12,7 @@
 #include "game/modes/conference.h"
 #include "game/play/football.h"
 #include "tests/game/game_fixture.h"
+#include "tests/support/heard_events.h"
 
 namespace {
 
@@ -20,13 +21,7 @@ using engine::store::Operation;
 // Every notification of the hub, by name, in the order raised.
 class HeardEvents {
 public:
-    HeardEvents() {
-        const auto lists = Events().All();
-        for (std::size_t i = 0; i < lists.size(); ++i) {
-            const std::string name(EventsRecord::Names()[i]);
-            lists[i]->Add(this, name, [this, name] { heard.push_back(name); });
-        }
-    }
+    HeardEvents() { testing_support::HearAllEvents(this, heard); }
     std::vector<std::string> heard;
 };
 
