@@ -198,7 +198,6 @@ struct GlRenderDevice::Impl {
     GLuint cardVao = 0, cardVbo = 0;
     GLuint white = 0, fontAtlas = 0;
     Font font;
-    std::string fontProblem;
     std::unordered_map<const Mesh*, GpuMesh> meshes;
     std::unordered_map<const Texture*, GpuTexture> textures;
     std::unordered_map<const Texture*, TargetSlot> targets;
@@ -247,7 +246,7 @@ struct GlRenderDevice::Impl {
 
         const uint8_t opaque[4] = {255, 255, 255, 255};
         white = MakeTexture(1, 1, GL_RGBA8, GL_RGBA, opaque, true);
-        if (!font.Load(fontProblem)) Log::Warning("Text: " + fontProblem);
+        if (std::string problem; !font.Load(problem)) Log::Warning("Text: " + problem);
         fontAtlas = MakeTexture(font.atlasWidth(), font.atlasHeight(), GL_R8, GL_RED, font.atlas().data(), false);
     }
 
@@ -779,8 +778,6 @@ float GlRenderDevice::renderScale() const {
 }
 
 void GlRenderDevice::SetOverlay(std::vector<std::string> lines) { impl_->overlay = std::move(lines); }
-
-const std::string& GlRenderDevice::fontProblem() const { return impl_->fontProblem; }
 
 void GlRenderDevice::DrawCamera(const Camera& camera) {
     Impl& m = *impl_;

@@ -43,8 +43,6 @@ public:
     float renderScale() const;
     // Lines drawn over the frame at the top left (the controls help); none when empty.
     void SetOverlay(std::vector<std::string> lines);
-    // Why the text font fell back to the built-in one; empty when the font loaded.
-    const std::string& fontProblem() const;
 
 protected:
     void DrawCamera(const Camera& camera) override;
