@@ -31,16 +31,6 @@ bool HasDisplay() {
     return (x && *x) || (wayland && *wayland);
 }
 
-struct RunOptions {
-    bool headless = false;
-    int frames = 720;
-    bool framesGiven = false;
-    unsigned seed = 0;
-    std::string scene;
-    std::string screenshot;
-    bool stats = false;
-};
-
 // A broken installation shows at start-up, not in the middle of the first play.
 bool ResourcesReadable() {
     try {
@@ -52,7 +42,7 @@ bool ResourcesReadable() {
     return true;
 }
 
-int RunHeadless(const RunOptions& options) {
+int RunHeadless(const WindowRun& options) {
     engine::Random::InitState(options.seed);
     engine::HeadlessRuntime runtime(content::StoreCatalog());
     engine::Engine& engine = runtime.engine();
@@ -101,8 +91,10 @@ int Run(int argc, char** argv) {
     CLI::App cli{"Gridiron: American football as the quarterback"};
     cli.set_version_flag("--version", std::string("gridiron ") + GRIDIRON_VERSION);
     AddDataDirOption(cli);
-    RunOptions options;
-    cli.add_flag("--headless", options.headless, "Run without a window (the default without a display)");
+    bool headless = false;
+    WindowRun options;
+    options.frames = 720;
+    cli.add_flag("--headless", headless, "Run without a window (the default without a display)");
     CLI::Option* frames =
         cli.add_option("--frames", options.frames,
                        "Run the start scene headless for this many frames and print a summary, or render this many "
@@ -124,12 +116,10 @@ int Run(int argc, char** argv) {
     options.framesGiven = frames->count() > 0;
     ApplyDataDir();
     if (!ResourcesReadable()) return 1;
-    const WindowRun window{options.scene,      options.frames, options.seed,
-                           options.screenshot, options.stats,  options.framesGiven};
-    if (!options.screenshot.empty() || options.stats) return RenderFrames(window);
-    if (!options.headless && HasDisplay()) {
+    if (!options.screenshot.empty() || options.stats) return RenderFrames(options);
+    if (!headless && HasDisplay()) {
         int exitCode = 0;
-        if (PlayInWindow(window, exitCode)) return exitCode;
+        if (PlayInWindow(options, exitCode)) return exitCode;
     }
     if (options.framesGiven || !options.scene.empty()) return RunHeadless(options);
     // Without a window the game is the bot's: one league match, play by play.
