@@ -75,24 +75,21 @@ struct LeagueBoard {
     std::string title;
 };
 
+std::string Lowered(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
 std::vector<LeagueBoard> LeagueBoards() {
     std::vector<LeagueBoard> boards;
     for (int league = 0;; ++league) {
         std::string api = LeaderboardRecord::BoardName(league);
         if (api.empty()) break;
-        std::string shortName = LeagueTypeName(static_cast<LeagueType>(league));
-        const std::string title = shortName + " league";
-        std::transform(shortName.begin(), shortName.end(), shortName.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        boards.push_back({std::move(api), std::move(shortName), title});
+        const std::string name = LeagueTypeName(static_cast<LeagueType>(league));
+        boards.push_back({std::move(api), Lowered(name), name + " league"});
     }
     return boards;
-}
-
-std::string Lowered(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
 }
 
 // The heading of a board: its league and, for tools and bug reports, its name on the store.
