@@ -31,11 +31,6 @@ constexpr float DEFENSE_END_ZONE_Z = -5;
 constexpr float DIVE_LEAD_SECONDS = 0.125f;
 constexpr float DEFAULT_TACKLE_DIST = 1.5f;
 
-Vector3 VelocityOf(const Transform& body) {
-    const auto* rb = body.gameObject().GetComponent<engine::Rigidbody>();
-    return rb ? rb->velocity() : math::kZero;
-}
-
 Vector3 Ground(const Vector3& v) { return Vector3(v.x, 0, v.z); }
 
 }  // namespace
@@ -55,7 +50,7 @@ void PlayerAI::StepCaught(const Vector3& pos, const Vector3& sv) {
     const Transform* holder = football->parent();
     if (holder && holder->gameObject().CompareTag("Player")) {
         carrier = holder->position();
-        carrierVelocity = VelocityOf(*holder);
+        carrierVelocity = BodyVelocity(*holder);
     } else if (qb) {
         // The human player has the ball.
         if (!qbRb) TakePasserBody();

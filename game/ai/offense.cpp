@@ -15,12 +15,12 @@
 #include "game/play/qb.h"
 #include "game/plays/playbook.h"
 
-namespace {
-
 engine::Vector3 BodyVelocity(const engine::Transform& body) {
     const auto* rb = body.gameObject().GetComponent<engine::Rigidbody>();
     return rb ? rb->velocity() : engine::Vector3(0.0f);
 }
+
+namespace {
 
 bool IsRoute(int index) { return Playbook().GetAssignment(index).type == AssignmentType::Route; }
 

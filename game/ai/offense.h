@@ -52,6 +52,9 @@ struct Mover {
     float maxSpeed = 0;
 };
 
+// The velocity of body's rigidbody; zero when it has none.
+engine::Vector3 BodyVelocity(const engine::Transform& body);
+
 class Offense : public engine::Component {
 public:
     // A pass must stay in the air at least this long for the receiver swap.

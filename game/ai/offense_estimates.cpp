@@ -5,7 +5,6 @@
 
 #include "engine/core/time.h"
 #include "engine/physics/physics.h"
-#include "engine/physics/rigidbody.h"
 #include "game/ai/offense.h"
 #include "game/core/records.h"
 
@@ -14,11 +13,6 @@ OffenseRecord& OffenseGlobals() { return Record<OffenseRecord>(); }
 namespace {
 
 constexpr float INFINITE_TIME = std::numeric_limits<float>::infinity();
-
-engine::Vector3 BodyVelocity(const engine::Transform& body) {
-    const auto* rb = body.gameObject().GetComponent<engine::Rigidbody>();
-    return rb ? rb->velocity() : engine::Vector3(0.0f);
-}
 
 float MarginAt(const Mover& player, const SpaceTime& x) { return Offense::TimeToPoint(player, x.point) - x.time; }
 

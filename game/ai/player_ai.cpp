@@ -43,11 +43,6 @@ Vector3 Flat(const Vector3& v) { return Vector3(v.x, 0, v.z); }
 
 std::string Text(const Vector3& v) { return fmt::format("({:.2f}, {:.2f}, {:.2f})", v.x, v.y, v.z); }
 
-Vector3 VelocityOf(const Transform& body) {
-    const auto* rb = body.gameObject().GetComponent<engine::Rigidbody>();
-    return rb ? rb->velocity() : math::kZero;
-}
-
 float MaxSpeedOf(const Transform& body) {
     const auto* ai = body.gameObject().GetComponent<PlayerAI>();
     return ai ? ai->maxSpeed() : 0.0f;
@@ -254,7 +249,7 @@ float PlayerAI::TimeTillCollision(const Transform& target) const {
     const Vector3 targetPos = target.position();
     const Vector3 reach = targetPos + math::Normalized(pos - targetPos);
     const float d0 = math::Distance(reach, pos);
-    const float d1 = math::Distance(reach + VelocityOf(target) * dt, pos + velocity() * dt);
+    const float d1 = math::Distance(reach + BodyVelocity(target) * dt, pos + velocity() * dt);
     if (d0 - d1 > 0) return d0 / (d0 - d1);
     return -1;
 }
@@ -528,7 +523,7 @@ void PlayerAI::Rush(const Vector3& pos, int gap) {
 
 void PlayerAI::CoverMan(const Vector3& pos, const Transform* man) {
     if (!man) return;
-    const Vector3 manVelocity = VelocityOf(*man);
+    const Vector3 manVelocity = BodyVelocity(*man);
     moveTargetVelocity = manVelocity;
     moveTarget = CalculateCoverageLead(*man, pos + manVelocity * 110.0f);
     if (moveTarget.z < 0.75f) moveTarget.z = Defense::backOffset();
@@ -541,7 +536,7 @@ void PlayerAI::HoldTackleBoxDepth(Vector3& target) const {
 }
 
 void PlayerAI::CoverZoneReceiver(const Vector3& pos, const Transform& receiver) {
-    const Vector3 receiverVelocity = VelocityOf(receiver);
+    const Vector3 receiverVelocity = BodyVelocity(receiver);
     moveTargetVelocity = receiverVelocity;
     moveTarget = CalculateCoverageLead(receiver, pos + receiverVelocity * 110.0f);
     HoldTackleBoxDepth(moveTarget);
@@ -655,7 +650,7 @@ void PlayerAI::DefenseInTheAir(const Vector3& pos, const Vector3& sv) {
         } else if (catcher) {
             const float c = math::Distance(catcher->position(), catchPoint);
             const Vector3 start = catchPoint - Vector3(0, 0, c + 1.5f);
-            const Vector3 run(0, 0, math::Magnitude(VelocityOf(*catcher)));
+            const Vector3 run(0, 0, math::Magnitude(BodyVelocity(*catcher)));
             const Vector3 fallback(catchPoint.x, 0, 100);
             moveTarget = CalculateLead(start, run, fallback);
             if (moveTarget.z < catchPoint.z) moveTarget = fallback;
@@ -685,7 +680,7 @@ void PlayerAI::DefenseInTheAir(const Vector3& pos, const Vector3& sv) {
 
 Vector3 PlayerAI::CalculateLead(const Transform* target, const Vector3& fallback) const {
     if (!target) return fallback;
-    return CalculateLead(target->position(), VelocityOf(*target), fallback);
+    return CalculateLead(target->position(), BodyVelocity(*target), fallback);
 }
 
 Vector3 PlayerAI::CalculateLead(const Vector3& targetPos, const Vector3& v, const Vector3& fallback) const {
@@ -745,7 +740,7 @@ SpaceTime PlayerAI::CoverSpaceTime(const Vector3& targetVel) const {
 
 Vector3 PlayerAI::CalculateCoverageLead(const Transform& target, const Vector3& fallback) const {
     // The receiver is taken to run flat out the way he is heading.
-    const Vector3 tv = math::Normalized(VelocityOf(target)) * MaxSpeedOf(target);
+    const Vector3 tv = math::Normalized(BodyVelocity(target)) * MaxSpeedOf(target);
     const size_t option = static_cast<size_t>(index - 4);
     const auto entry = [this, option](const std::vector<bool>& flags) {
         return index >= 4 && option < flags.size() && flags[option];
