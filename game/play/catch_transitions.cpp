@@ -14,8 +14,6 @@ using engine::Vector3;
 
 namespace {
 
-constexpr float FIELD_END_Z = 110;
-constexpr float FIELD_START_Z = -10;
 // The game barely moves while the view jumps.
 constexpr float SLOWED_TIME_SCALE = 0.01f;
 
@@ -231,6 +229,5 @@ void Football::PlayTeleportSound() {
 
 bool Football::CaughtOutOfBounds() const {
     // The player's head decides; without one, the ball in his hand stands for it.
-    const Vector3 at = qbTransform ? qbTransform->position() : transform().position();
-    return std::abs(at.x) > SIDELINE_X || at.z < FIELD_START_Z || at.z > FIELD_END_Z;
+    return OutOfBounds(qbTransform ? qbTransform->position() : transform().position());
 }

@@ -28,9 +28,6 @@ FootballLinks& FootballLinkage() { return Record<FootballLinks>(); }
 
 namespace {
 
-constexpr float FIELD_END_Z = 110;
-constexpr float FIELD_START_Z = -10;
-
 void SetShown(const engine::Ref<GameObject>& object, bool shown) {
     if (object) object->SetActive(shown);
 }
@@ -470,8 +467,7 @@ void Football::ContactThrown(const engine::Collision& collision) {
         return;
     }
 
-    const Vector3 at = other.transform().position();
-    if (at.z > FIELD_END_Z || at.z < FIELD_START_Z || std::abs(at.x) > SIDELINE_X) {
+    if (OutOfBounds(other.transform().position())) {
         PlayFirstImpact();
         gm.CompletionStreak = 0;
         events.incomplete = true;

@@ -5,6 +5,7 @@
 // restarts the next one or decides the match. Its contacts turn a touch into a catch, an
 // interception, a deflection or an incompletion, and SpotBall ends every play of the player's team.
 // Bonus balls carry the same component: they fly, spin and go away after landing.
+#include <cmath>
 #include <vector>
 
 #include "engine/anim/animator.h"
@@ -74,8 +75,15 @@ public:
     static constexpr float CATCH_CAPSULE_HEIGHT = 2.5f;
     static constexpr float CATCH_CAPSULE_RADIUS = 0.5f;
     static constexpr float LOOK_ANGLE_CATCH_RESET_THRESHOLD = 65;
-    // The sidelines.
+    // The sidelines and the far ends of the two end zones.
     static constexpr float SIDELINE_X = 26.663f;
+    static constexpr float FIELD_START_Z = -10;
+    static constexpr float FIELD_END_Z = 110;
+
+    // Whether `at` lies beyond a sideline or an end line.
+    static bool OutOfBounds(const engine::Vector3& at) {
+        return std::abs(at.x) > SIDELINE_X || at.z < FIELD_START_Z || at.z > FIELD_END_Z;
+    }
 
     // Scene settings. The match ball needs isBonusBall false.
     bool isBonusBall = true;

@@ -16,8 +16,6 @@ HitBoxLinks& HitBoxLinkage() { return Record<HitBoxLinks>(); }
 
 namespace {
 
-constexpr float kSideline = 26.663f;
-
 bool InFieldScene() { return std::string_view(engine::Engine::Get().scenes().activeSceneName()).starts_with("Field"); }
 
 }  // namespace
@@ -76,18 +74,18 @@ void HitBox::ApplyFieldRules() {
     const auto runLive = [&] {
         return gm.state == PlayState::Snapped || (gm.state == PlayState::Caught && BallInPlayersHand());
     };
-    if (std::abs(at.x) >= kSideline && !FootballStatics().transferringPossession && runLive()) {
+    if (std::abs(at.x) >= Football::SIDELINE_X && !FootballStatics().transferringPossession && runLive()) {
         gm.clockStopped = true;
         QBStatics().tackled = true;
         EndRun();
     }
-    if (at.z < -10) {
+    if (at.z < Football::FIELD_START_Z) {
         QBStatics().tackled = true;
         if (runLive()) {
             gm.clockStopped = true;
             EndRun();
         }
-    } else if (at.z > 110) {
+    } else if (at.z > Football::FIELD_END_Z) {
         QBStatics().tackled = true;
     }
 
