@@ -6,6 +6,9 @@
 //   TypicalPlay: the linemen engaged at the line, receivers running their routes with defenders in
 //     coverage a step behind, the quarterback dropping back, a pass in the air every two seconds.
 //     Target: at most 15 µs per step on one core.
+// Players stand as the field holds them: height locked a little above the turf, discrete contacts.
+// The "Grounded" runs stand them on the turf under gravity instead, every foot a contact, as a pile
+// of tackled players would.
 // Every player counts his contacts, so the callbacks are part of the engine's cost; the Bullet runs
 // read the same contacts from its manifolds. "allocs/step" counts heap allocations per step once
 // the scene is running. Queries: what the AI and the hands ask of a typical play, per call.
@@ -138,6 +141,11 @@ public:
     Vector3 BallThrow() const override { return {3, 9, 18}; }
 };
 
+enum class Stance { Standing, Grounded };
+constexpr float kStandingClearance = 0.1f;
+
+float FeetHeight(Stance stance) { return stance == Stance::Standing ? kStandingClearance : 0.0f; }
+
 class ContactCounter final : public engine::Component {
 public:
     int contacts = 0;
@@ -152,7 +160,7 @@ struct EngineScene {
     std::vector<engine::Rigidbody*> players;
     engine::Rigidbody* ball = nullptr;
 
-    explicit EngineScene(const Play& play) {
+    EngineScene(const Play& play, Stance stance) {
         engine::Time::fixedDeltaTime = kStep;
         for (const Box& b : Stadium()) {
             GameObject* go = GameObject::Create("Stadium");
@@ -164,12 +172,18 @@ struct EngineScene {
             player->transform().SetPosition(play.Start(i));
             auto& rb = player->AddComponent<engine::Rigidbody>();
             rb.SetMass(90 + static_cast<float>(i));
-            rb.SetConstraints(engine::RigidbodyConstraints::FreezeRotation);
+            if (stance == Stance::Standing) {
+                rb.SetConstraints(engine::RigidbodyConstraints::FreezeRotation |
+                                  engine::RigidbodyConstraints::FreezePositionY);
+                rb.SetCollisionDetectionMode(engine::CollisionDetectionMode::Discrete);
+            } else {
+                rb.SetConstraints(engine::RigidbodyConstraints::FreezeRotation);
+            }
             GameObject* model = GameObject::Create("Model", &player->transform());
             auto& capsule = model->AddComponent<engine::CapsuleCollider>();
             capsule.SetRadius(kPlayerRadius);
             capsule.SetHeight(kPlayerHeight);
-            capsule.SetCenter({0, kPlayerHeight / 2, 0});
+            capsule.SetCenter({0, kPlayerHeight / 2 + FeetHeight(stance), 0});
             player->AddComponent<ContactCounter>();
             players.push_back(&rb);
         }
@@ -219,7 +233,9 @@ struct BulletScene {
     btRigidBody* ball = nullptr;
     long long contacts = 0;
 
-    explicit BulletScene(const Play& play) {
+    float feetHeight;
+
+    BulletScene(const Play& play, Stance stance) : feetHeight(FeetHeight(stance)) {
         world.setGravity(btVector3(0, -9.81f, 0));
         for (const Box& b : Stadium()) {
             auto& shape =
@@ -230,8 +246,10 @@ struct BulletScene {
             shapes.emplace_back(std::make_unique<btCapsuleShape>(kPlayerRadius, kPlayerHeight - 2 * kPlayerRadius));
         for (int i = 0; i < kPlayers; ++i) {
             const Vector3 feet = play.Start(i);
-            btRigidBody& rb = Add(90 + static_cast<float>(i), *capsule, {feet.x, feet.y + kPlayerHeight / 2, feet.z});
+            btRigidBody& rb =
+                Add(90 + static_cast<float>(i), *capsule, {feet.x, feet.y + feetHeight + kPlayerHeight / 2, feet.z});
             rb.setAngularFactor(btVector3(0, 0, 0));
+            if (stance == Stance::Standing) rb.setLinearFactor(btVector3(1, 0, 1));
             players.push_back(&rb);
         }
         auto& sphere = shapes.emplace_back(std::make_unique<btSphereShape>(kBallRadius));
@@ -257,7 +275,7 @@ struct BulletScene {
         std::array<Vector3, kPlayers> feet;
         for (int i = 0; i < kPlayers; ++i) {
             const btVector3& p = players[static_cast<size_t>(i)]->getWorldTransform().getOrigin();
-            feet[static_cast<size_t>(i)] = {p.x(), p.y() - kPlayerHeight / 2, p.z()};
+            feet[static_cast<size_t>(i)] = {p.x(), p.y() - feetHeight - kPlayerHeight / 2, p.z()};
         }
         for (int i = 0; i < kPlayers; ++i) {
             btRigidBody& rb = *players[static_cast<size_t>(i)];
@@ -276,7 +294,7 @@ struct BulletScene {
             for (int i = 0; i < kPlayers; ++i) {
                 const Vector3 s = play.Start(i);
                 players[static_cast<size_t>(i)]->setWorldTransform(
-                    btTransform(btQuaternion::getIdentity(), btVector3(s.x, s.y + kPlayerHeight / 2, s.z)));
+                    btTransform(btQuaternion::getIdentity(), btVector3(s.x, s.y + feetHeight + kPlayerHeight / 2, s.z)));
             }
         }
     }
@@ -295,10 +313,10 @@ void Report(benchmark::State& state, long long steps, long long contacts, long l
     state.counters["allocs/step"] = static_cast<double>(allocations) / static_cast<double>(steps);
 }
 
-template <class P>
+template <class P, Stance S>
 void BM_PhysicsStep(benchmark::State& state) {
     const P play;
-    EngineScene scene(play);
+    EngineScene scene(play, S);
     long long step = 1;
     for (; step < 288; ++step) {  // settle into the play before measuring
         scene.Drive(play, step);
@@ -315,10 +333,10 @@ void BM_PhysicsStep(benchmark::State& state) {
     Report(state, step - first, scene.Contacts() - contactsBefore, gAllocations - allocationsBefore);
 }
 
-template <class P>
+template <class P, Stance S>
 void BM_BulletStep(benchmark::State& state) {
     const P play;
-    BulletScene scene(play);
+    BulletScene scene(play, S);
     long long step = 1;
     for (; step < 288; ++step) {
         scene.Drive(play, step);
@@ -335,15 +353,24 @@ void BM_BulletStep(benchmark::State& state) {
     Report(state, step - first, scene.contacts - contactsBefore, gAllocations - allocationsBefore);
 }
 
-BENCHMARK(BM_PhysicsStep<Scrum>)->Name("BM_PhysicsScrum")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BulletStep<Scrum>)->Name("BM_PhysicsScrumBulletAlone")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PhysicsStep<TypicalPlay>)->Name("BM_PhysicsTypicalPlay")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BulletStep<TypicalPlay>)->Name("BM_PhysicsTypicalPlayBulletAlone")->Unit(benchmark::kMicrosecond);
+constexpr Stance kStanding = Stance::Standing, kGrounded = Stance::Grounded;
+BENCHMARK(BM_PhysicsStep<Scrum, kStanding>)->Name("BM_PhysicsScrum")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BulletStep<Scrum, kStanding>)->Name("BM_PhysicsScrumBulletAlone")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsStep<TypicalPlay, kStanding>)->Name("BM_PhysicsTypicalPlay")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BulletStep<TypicalPlay, kStanding>)
+    ->Name("BM_PhysicsTypicalPlayBulletAlone")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsStep<Scrum, kGrounded>)->Name("BM_PhysicsScrumGrounded")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BulletStep<Scrum, kGrounded>)->Name("BM_PhysicsScrumGroundedBulletAlone")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsStep<TypicalPlay, kGrounded>)->Name("BM_PhysicsTypicalPlayGrounded")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BulletStep<TypicalPlay, kGrounded>)
+    ->Name("BM_PhysicsTypicalPlayGroundedBulletAlone")
+    ->Unit(benchmark::kMicrosecond);
 
 // One of each query the AI and the hands make, in the middle of a typical play.
 void BM_PhysicsQueries(benchmark::State& state) {
     const TypicalPlay play;
-    EngineScene scene(play);
+    EngineScene scene(play, Stance::Standing);
     for (long long step = 1; step < 144; ++step) {
         scene.Drive(play, step);
         scene.world.FixedStep(kStep);

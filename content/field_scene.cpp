@@ -88,6 +88,10 @@ void BuildBall() {
     ball.AddComponent<Resetable>();
 }
 
+// A player on his feet is held this far above the turf: clear of the contact distance and of the
+// margin the physics keeps around a moving body, so the ground is not even a candidate pair.
+constexpr float STANDING_CLEARANCE = 0.1f;
+
 // The player's rig: the tracking space, the headset inside it, and the body the thumbsticks drive.
 void BuildRig() {
     engine::GameObject& rig = *engine::GameObject::Create("QB");
@@ -117,11 +121,12 @@ void BuildRig() {
     auto& rb = body.AddComponent<engine::Rigidbody>();
     rb.SetMass(90);
     rb.SetConstraints(engine::RigidbodyConstraints::FreezeRotation | engine::RigidbodyConstraints::FreezePositionY);
+    rb.SetCollisionDetectionMode(engine::CollisionDetectionMode::Discrete);
     rb.SetUseGravity(false);
     auto& capsule = body.AddComponent<engine::CapsuleCollider>();
     capsule.SetRadius(0.35f);
-    capsule.SetHeight(1.9f);
-    capsule.SetCenter({0, 0.95f, 0});
+    capsule.SetHeight(1.9f - STANDING_CLEARANCE);
+    capsule.SetCenter({0, (1.9f + STANDING_CLEARANCE) / 2, 0});
     capsule.SetMaterial({0, 0, 0, engine::PhysicMaterialCombine::Minimum, engine::PhysicMaterialCombine::Minimum});
     auto& stats = body.AddComponent<PlayerStats>();
     stats.offense = true;
@@ -200,7 +205,6 @@ void BuildMarkers() {
     spot.AddComponent<FieldPositionMarker>();
 }
 
-constexpr float STANDING_CLEARANCE = 0.02f;
 
 // Strength, size and speed of a position, as a coach would pick them: linemen big and slow, tight
 // ends and linebackers in between, receivers and the secondary fast.
@@ -236,6 +240,8 @@ void BuildPlayer(bool offense, int index, const engine::Color& jersey, const eng
     // Standing, a player is held upright at his height, as getting up leaves him; only a fall
     // releases him to topple onto the turf.
     rb.SetConstraints(engine::RigidbodyConstraints::FreezeRotation | engine::RigidbodyConstraints::FreezePositionY);
+    // A runner moves a few centimetres a step against bodies half a metre thick: nothing to sweep.
+    rb.SetCollisionDetectionMode(engine::CollisionDetectionMode::Discrete);
     auto& stats = body.AddComponent<PlayerStats>();
     stats.offense = offense;
     stats.strength = build.strength;
@@ -252,12 +258,12 @@ void BuildPlayer(bool offense, int index, const engine::Color& jersey, const eng
     BuildPlayerModel(body.transform(), look);
     // The body carries the collider, so the layer the play sets on the player is the one his
     // contacts go by.
-    // Its foot clears the turf by a hair, so a player on his feet costs the physics no contact
-    // with the ground.
+    // Its foot clears the turf, so a player on his feet costs the physics nothing against the
+    // ground; the top stays at his height.
     auto& capsule = body.AddComponent<engine::CapsuleCollider>();
     capsule.SetRadius(0.3f * build.bulk);
-    capsule.SetHeight(build.height);
-    capsule.SetCenter({0, build.height / 2 + STANDING_CLEARANCE, 0});
+    capsule.SetHeight(build.height - STANDING_CLEARANCE);
+    capsule.SetCenter({0, (build.height + STANDING_CLEARANCE) / 2, 0});
 
     // A player of the passer's team reaches out for a handoff from the passer's hand.
     if (offense) {

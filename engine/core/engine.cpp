@@ -393,6 +393,7 @@ void Engine::DestroyNow(Component& c) {
     c.dead_ = true;
     c.ClearToken();
     GameObject& owner = *c.gameObject_;
+    owner.lookups_.clear();
     auto it = std::find_if(owner.components_.begin(), owner.components_.end(),
                            [&](const std::unique_ptr<Component>& p) { return p.get() == &c; });
     if (it != owner.components_.end()) {

@@ -197,6 +197,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
         return;
     }
     components_.push_back(std::move(component));
+    lookups_.clear();
     Engine::DeferredDestruction defer(*engine_);
     engine_->Register(c);
 }

@@ -189,13 +189,22 @@ public:
         return ref;
     }
 
+    // Remembered per type until the object's components change: the game asks the same objects
+    // for the same parts every step, and a cast through the class tree costs a string compare for
+    // every class it passes.
     template <class T>
     T* GetComponent() const {
+        static constexpr char kType = 0;
+        for (const Lookup& l : lookups_) {
+            if (l.type == &kType) return static_cast<T*>(l.found);
+        }
+        T* found = nullptr;
         for (const auto& c : components_) {
             if (c->dead_) continue;
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if ((found = dynamic_cast<T*>(c.get()))) break;
         }
-        return nullptr;
+        lookups_.push_back({&kType, found});
+        return found;
     }
 
     template <class T>
@@ -252,9 +261,15 @@ private:
     void Attach(std::unique_ptr<Component> component);
     void RefreshActiveInHierarchy();
 
+    struct Lookup {
+        const void* type;
+        void* found;
+    };
+
     Engine* engine_;
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
+    mutable std::vector<Lookup> lookups_;  // GetComponent's answers; cleared when components_ changes
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool persistent_ = false;

@@ -158,6 +158,8 @@ public:
         : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config), owner_(owner) {}
     void solveConstraints(btContactSolverInfo& info) override;
     void createPredictiveContacts(btScalar) override;
+    void predictUnconstraintMotion(btScalar dt) override;
+    void integrateTransforms(btScalar dt) override;
 
 private:
     WorldImpl& owner_;

@@ -25,6 +25,58 @@ void DynamicsWorld::solveConstraints(btContactSolverInfo& info) {
     btDiscreteDynamicsWorld::solveConstraints(info);
 }
 
+namespace {
+
+// Where the body's pose goes in a step of dt. A body that does not spin (every upright player)
+// keeps its basis as it is: Bullet's own integration would take it through a quaternion and back,
+// which is most of the cost of the step's integration and changes nothing but rounding.
+bool PredictPose(btRigidBody& body, btScalar dt, btTransform& predicted) {
+    if (!body.getAngularVelocity().isZero()) {
+        body.predictIntegratedTransform(dt, predicted);
+        return false;
+    }
+    const btTransform& now = body.getWorldTransform();
+    predicted.setBasis(now.getBasis());
+    predicted.setOrigin(now.getOrigin() + body.getLinearVelocity() * dt);
+    return true;
+}
+
+}  // namespace
+
+// The engine's drag stands in for Bullet's damping, which is left at zero: raising one to the
+// power of the step for every body would only multiply its velocity by one.
+void DynamicsWorld::predictUnconstraintMotion(btScalar dt) {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody& body = *m_nonStaticRigidBodies[i];
+        if (body.isStaticOrKinematicObject()) continue;
+        if (body.getLinearDamping() != 0 || body.getAngularDamping() != 0) body.applyDamping(dt);
+        PredictPose(body, dt, body.getInterpolationWorldTransform());
+    }
+}
+
+// As Bullet's own, without its sweep, which is off for every body (SweepFastBodies instead).
+void DynamicsWorld::integrateTransforms(btScalar dt) {
+    if (m_applySpeculativeContactRestitution) {
+        btDiscreteDynamicsWorld::integrateTransforms(dt);
+        return;
+    }
+    btTransform predicted;
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody& body = *m_nonStaticRigidBodies[i];
+        body.setHitFraction(1);
+        if (!body.isActive() || body.isStaticOrKinematicObject()) continue;
+        if (!PredictPose(body, dt, predicted)) {
+            body.proceedToTransform(predicted);
+            continue;
+        }
+        body.setInterpolationWorldTransform(predicted);
+        body.setInterpolationLinearVelocity(body.getLinearVelocity());
+        body.setInterpolationAngularVelocity(body.getAngularVelocity());
+        body.setWorldTransform(predicted);
+        // The basis did not turn, so the world inertia stands as it was.
+    }
+}
+
 // Fast bodies are swept and stopped at the time of impact instead (SweepFastBodies); the contact
 // itself is then an ordinary one in the next step, so it bounces by its material and reports the
 // velocity it hit with.
