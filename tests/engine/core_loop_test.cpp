@@ -207,6 +207,24 @@ TEST_F(HookOrderTest, DestroyingParentDestroysChildrenAndComponentOnly) {
     EXPECT_EQ(engine().ObjectCount(), 0u);
 }
 
+// GetComponent remembers its answers; adding or destroying a component must not leave a stale one.
+TEST_F(HookOrderTest, ComponentLookupsFollowAddsAndDestroys) {
+    struct Special : Counter {};
+    GameObject* object = GameObject::Create("object");
+    EXPECT_EQ(object->GetComponent<Counter>(), nullptr);  // a miss, remembered
+    auto& special = object->AddComponent<Special>();
+    EXPECT_EQ(object->GetComponent<Counter>(), &special);  // found through its base
+    EXPECT_EQ(object->GetComponent<Special>(), &special);
+    auto& plain = object->AddComponent<Counter>();
+    EXPECT_EQ(object->GetComponent<Counter>(), &special);  // the first still wins
+    engine::Destroy(&special);
+    Step();
+    EXPECT_EQ(object->GetComponent<Counter>(), &plain);
+    EXPECT_EQ(object->GetComponent<Special>(), nullptr);
+    engine::DestroyImmediate(&plain);
+    EXPECT_EQ(object->GetComponent<Counter>(), nullptr);
+}
+
 TEST_F(HookOrderTest, ExceptionInOneComponentIsLoggedAndOthersRun) {
     GameObject* bad = GameObject::Create("Bad");
     bad->AddComponent<Thrower>();
