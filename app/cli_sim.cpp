@@ -12,6 +12,7 @@
 #include "app/sim/sim.h"
 #include "content/store_catalog.h"
 #include "engine/core/log.h"
+#include "engine/io/files.h"
 #include "engine/io/folders.h"
 #include "engine/runtime/headless_runtime.h"
 #include "game/core/globals.h"
@@ -29,8 +30,10 @@ public:
         if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary data folder");
         path_ = pattern;
         engine::io::SetDataFolderOverride(path_);
+        engine::io::SetDurableWrites(false);
     }
     ~ScratchDataFolder() {
+        engine::io::SetDurableWrites(true);
         std::error_code ignored;
         fs::remove_all(path_, ignored);
     }

@@ -8,6 +8,7 @@
 #include "app/sim/sim.h"
 #include "content/store_catalog.h"
 #include "engine/core/log.h"
+#include "engine/io/files.h"
 #include "engine/io/folders.h"
 #include "engine/runtime/headless_runtime.h"
 #include "game/core/globals.h"
@@ -17,6 +18,7 @@ namespace {
 void BM_WholeMatch(benchmark::State& state) {
     const auto folder = std::filesystem::temp_directory_path() / "gridiron-sim-bench";
     engine::Log::SetLevel(engine::LogLevel::Error);
+    engine::io::SetDurableWrites(false);  // a scratch folder, as gridiron sim's own
     double simulated = 0;
     unsigned seed = 1;
     for (auto _ : state) {
@@ -33,6 +35,7 @@ void BM_WholeMatch(benchmark::State& state) {
         simulated += app::PlayMatch(options, runtime).simulatedSeconds;
     }
     std::filesystem::remove_all(folder);
+    engine::io::SetDurableWrites(true);
     // Game seconds per wall second: the "× real time" of gridiron sim balance.
     state.counters["realtime_x"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
     state.counters["game_s"] = simulated;

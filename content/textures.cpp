@@ -72,12 +72,6 @@ const Glyph* FindGlyph(char c) {
     return nullptr;
 }
 
-void FillRect(engine::Texture& texture, int x0, int y0, int w, int h, const engine::Color& color) {
-    const int x1 = std::min(texture.width(), x0 + w), y1 = std::min(texture.height(), y0 + h);
-    for (int y = std::max(0, y0); y < y1; ++y) {
-        for (int x = std::max(0, x0); x < x1; ++x) texture.SetPixel(x, y, color);
-    }
-}
 
 }  // namespace
 
@@ -93,7 +87,7 @@ int PaintText(engine::Texture& texture, int x, int y, const std::string& text, i
             for (int row = 0; row < kGlyphHeight; ++row) {
                 for (int col = 0; col < kGlyphWidth; ++col) {
                     if (glyph->rows[std::size_t(row)] & (0x10 >> col)) {
-                        FillRect(texture, cursor + col * scale, y + row * scale, scale, scale, color);
+                        texture.FillRect(cursor + col * scale, y + row * scale, scale, scale, color);
                     }
                 }
             }
@@ -129,10 +123,10 @@ engine::TexturePtr FieldTexture(const std::string& homeName, const engine::Color
 
     for (int stripe = 0; stripe < 24; ++stripe) {
         const float z0 = -10 + 5.0f * float(stripe);
-        FillRect(*texture, 0, row(z0 + 5), width, 5 * tpy, stripe % 2 ? dark : light);
+        texture->FillRect(0, row(z0 + 5), width, 5 * tpy, stripe % 2 ? dark : light);
     }
     for (const float goal : {-10.0f, 100.0f}) {
-        FillRect(*texture, 0, row(goal + 10), width, 10 * tpy, homeColor);
+        texture->FillRect(0, row(goal + 10), width, 10 * tpy, homeColor);
         const int scale = std::max(1, tpy * 6 / 8);
         const int textWidth = TextWidth(homeName, scale);
         const int fit = std::max(1, scale * (width - 4 * tpy) / std::max(1, textWidth));
@@ -140,15 +134,15 @@ engine::TexturePtr FieldTexture(const std::string& homeName, const engine::Color
         PaintText(*texture, (width - TextWidth(homeName, s)) / 2, row(goal + 5) - 7 * s / 2, homeName, s, homeColor2);
     }
     const int line = std::max(1, tpy / 3);
-    for (int z = 0; z <= 100; z += 5) FillRect(*texture, 0, row(float(z)) - line / 2, width, line, white);
+    for (int z = 0; z <= 100; z += 5) texture->FillRect(0, row(float(z)) - line / 2, width, line, white);
     for (int z = 1; z < 100; ++z) {
         if (z % 5 == 0) continue;
         for (const float x : {-26.0f, -3.08f, 3.08f, 26.0f}) {
-            FillRect(*texture, column(x) - tpy / 2, row(float(z)) - line / 2, tpy, line, white);
+            texture->FillRect(column(x) - tpy / 2, row(float(z)) - line / 2, tpy, line, white);
         }
     }
-    FillRect(*texture, 0, 0, line, height, white);
-    FillRect(*texture, width - line, 0, line, height, white);
+    texture->FillRect(0, 0, line, height, white);
+    texture->FillRect(width - line, 0, line, height, white);
     for (int z = 10; z <= 90; z += 10) {
         const std::string number = std::to_string(z <= 50 ? z : 100 - z);
         const int scale = std::max(1, tpy / 3);

@@ -36,8 +36,11 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
+bool gDurableWrites = true;
+
 // Makes the rename itself durable; a folder that cannot be synced is no reason to fail.
 void SyncFolder(const std::filesystem::path& folder) {
+    if (!gDurableWrites) return;
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     ::fsync(fd);
@@ -96,6 +99,8 @@ std::optional<std::string> ReadFile(const std::filesystem::path& path, std::stri
     return std::move(bytes).str();
 }
 
+void SetDurableWrites(bool durable) { gDurableWrites = durable; }
+
 bool ReplaceFileAtomically(const std::filesystem::path& requested, std::string_view bytes, std::string* error) {
     const std::filesystem::path path = LinkTarget(requested);
     const std::filesystem::path folder = FolderOf(path);
@@ -122,7 +127,7 @@ bool ReplaceFileAtomically(const std::filesystem::path& requested, std::string_v
         return false;
     };
     if (!WriteAll(fd, bytes)) return fail("cannot write");
-    if (::fsync(fd) != 0) return fail("cannot flush");
+    if (gDurableWrites && ::fsync(fd) != 0) return fail("cannot flush");
     if (::close(fd) != 0) {
         SetError(error, "cannot close " + path.string() + ": " + SystemReason());
         ::unlink(temp.data());

@@ -17,6 +17,11 @@ std::optional<std::string> ReadFile(const std::filesystem::path& path, std::stri
 // the file it leads to is replaced and the link stays.
 bool ReplaceFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string* error = nullptr);
 
+// Whether ReplaceFileAtomically waits for the disk (on by default). Only a run whose whole data
+// folder is thrown away when it ends (a sim's scratch folder) turns it off: nothing there outlives
+// a crash anyway, and the waits would be most of its time spent writing.
+void SetDurableWrites(bool durable);
+
 // Removes the temporary files that replacing path left behind when a process was killed part way
 // (".ZEB.xml.Ab12Cd" beside "ZEB.xml"). A replace still under way holds a lock on its temporary
 // file, so it is never touched. Returns how many were removed.

@@ -43,9 +43,18 @@ Color Texture::GetPixel(int x, int y) const {
     return Color{p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
 }
 
-void Texture::Fill(const Color& color) {
-    for (int y = 0; y < height_; ++y)
-        for (int x = 0; x < width_; ++x) SetPixel(x, y, color);
+void Texture::Fill(const Color& color) { FillRect(0, 0, width_, height_, color); }
+
+void Texture::FillRect(int x, int y, int width, int height, const Color& color) {
+    const int x0 = std::max(x, 0), y0 = std::max(y, 0);
+    const int x1 = std::min<long long>(width_, static_cast<long long>(x) + width);
+    const int y1 = std::min<long long>(height_, static_cast<long long>(y) + height);
+    if (x0 >= x1 || y0 >= y1) return;
+    const uint8_t rgba[4] = {ToByte(color.r), ToByte(color.g), ToByte(color.b), ToByte(color.a)};
+    for (int row = y0; row < y1; ++row) {
+        uint8_t* p = &pixels_[(size_t(row) * size_t(width_) + size_t(x0)) * 4];
+        for (int col = x0; col < x1; ++col, p += 4) std::copy(rgba, rgba + 4, p);
+    }
 }
 
 }  // namespace engine

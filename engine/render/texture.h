@@ -29,6 +29,8 @@ public:
     void SetPixel(int x, int y, const Color& color);
     Color GetPixel(int x, int y) const;
     void Fill(const Color& color);
+    // The part of the rectangle that lies on the image; the colour is converted once.
+    void FillRect(int x, int y, int width, int height, const Color& color);
     void Apply() { ++revision_; }
     uint32_t revision() const { return revision_; }
 

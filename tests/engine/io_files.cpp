@@ -26,17 +26,23 @@ size_t EntriesIn(const fs::path& folder) {
     return count;
 }
 
+// Without waiting for the disk (a scratch folder's runs) a replace is just as whole.
 TEST(ReplaceFileAtomically, CreatesAndReplacesWithoutLeavingTemporaryFiles) {
-    testing_support::TempFolder folder;
-    const fs::path file = folder / "plays.xml";
-    std::string error;
-    ASSERT_TRUE(ReplaceFileAtomically(file, "first", &error)) << error;
-    EXPECT_EQ(ReadFile(file), "first");
-    ASSERT_TRUE(ReplaceFileAtomically(file, std::string("sec\0ond", 7), &error)) << error;
-    EXPECT_EQ(ReadFile(file), std::string("sec\0ond", 7));
-    ASSERT_TRUE(ReplaceFileAtomically(file, "", &error)) << error;
-    EXPECT_EQ(ReadFile(file), "");
-    EXPECT_EQ(EntriesIn(folder.path()), 1u);
+    for (const bool durable : {true, false}) {
+        SCOPED_TRACE(durable ? "durable" : "not durable");
+        engine::io::SetDurableWrites(durable);
+        testing_support::TempFolder folder;
+        const fs::path file = folder / "plays.xml";
+        std::string error;
+        ASSERT_TRUE(ReplaceFileAtomically(file, "first", &error)) << error;
+        EXPECT_EQ(ReadFile(file), "first");
+        ASSERT_TRUE(ReplaceFileAtomically(file, std::string("sec\0ond", 7), &error)) << error;
+        EXPECT_EQ(ReadFile(file), std::string("sec\0ond", 7));
+        ASSERT_TRUE(ReplaceFileAtomically(file, "", &error)) << error;
+        EXPECT_EQ(ReadFile(file), "");
+        EXPECT_EQ(EntriesIn(folder.path()), 1u);
+    }
+    engine::io::SetDurableWrites(true);
 }
 
 TEST(ReplaceFileAtomically, KeepsThePermissionsOfTheReplacedFile) {
