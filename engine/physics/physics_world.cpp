@@ -111,6 +111,7 @@ void WorldImpl::DetachAll() {
     bodies_.clear();
     colliders_.clear();
     writeOrder_.clear();
+    staleBounds_.clear();
     pairs_.clear();
     events_.clear();
     exits_.clear();
@@ -125,6 +126,7 @@ void WorldImpl::Step(float dt) {
     FollowGravity();
     ApplyStructure();
     PushPoses(dt);
+    RefreshStaleBounds(true);
     Simulate(dt);
     SweepFastBodies();
     PullPoses();

@@ -123,6 +123,7 @@ struct BodyRecord {
     btTransform ObjectPose() const { return rb->getWorldTransform() * offsetInverse; }
     bool shapeDirty = true;
     bool modeDirty = false;  // a change of kind (kinematic, collision detection) waits to be applied
+    bool boundsStale = false;  // placed since its bounds were last brought up to date
     Vector3 lastPos{0.0f};
     Quaternion lastRot{1.0f, 0.0f, 0.0f, 0.0f};
     std::optional<Vector3> movePos;
@@ -248,6 +249,10 @@ public:
     void TeleportBody(BodyRecord& record, const Vector3& pos, const Quaternion& rot);
     void LayerMatrixChanged() { readdAll_ = true; }
 
+    // Bodies placed since the last step: a query must find them where they now are, while the
+    // step brings its awake bodies' bounds up to date itself (beforeStep: only the others).
+    void RefreshStaleBounds(bool beforeStep);
+    void PrepareQuery();
     std::optional<RaycastHit> Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
                                       uint32_t layerMask);
     std::optional<RaycastHit> SphereCast(const Vector3& origin, float radius, const Vector3& direction,
@@ -350,6 +355,7 @@ private:
     std::vector<std::unique_ptr<ColliderRecord>> colliders_;
     std::vector<std::unique_ptr<JointRecord>> joints_;
     std::vector<BodyRecord*> writeOrder_;  // parents before their children
+    std::vector<BodyRecord*> staleBounds_;
     bool writeOrderDirty_ = true;
     uint64_t nextSerial_ = 1;
     bool ownersDirty_ = true;

@@ -108,6 +108,7 @@ void WorldImpl::DetachBody(BodyRecord* record) {
         c->shapeDirty = true;
     }
     std::erase(writeOrder_, record);
+    std::erase(staleBounds_, record);
     auto it = std::find_if(bodies_.begin(), bodies_.end(), [record](const auto& b) { return b.get() == record; });
     departedBodies_.push_back(std::move(*it));
     bodies_.erase(it);

@@ -11,7 +11,19 @@ void WorldImpl::TeleportBody(BodyRecord& r, const Vector3& pos, const Quaternion
     r.rb->setInterpolationWorldTransform(t);
     r.rb->updateInertiaTensor();
     r.rb->activate(true);
-    if (r.obj.inWorld) world_->updateSingleAabb(r.rb.get());
+    // A player turned every step would otherwise have his bounds refreshed twice a step.
+    if (r.obj.inWorld && !r.boundsStale) {
+        r.boundsStale = true;
+        staleBounds_.push_back(&r);
+    }
+}
+
+void WorldImpl::RefreshStaleBounds(bool beforeStep) {
+    for (BodyRecord* r : staleBounds_) {
+        r->boundsStale = false;
+        if (r->obj.inWorld && !(beforeStep && r->rb->isActive())) world_->updateSingleAabb(r->rb.get());
+    }
+    staleBounds_.clear();
 }
 
 void WorldImpl::PushPoses(float dt) {

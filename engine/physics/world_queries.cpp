@@ -49,12 +49,18 @@ private:
 
 }  // namespace
 
+// Components created since the last step join now, and bodies placed since then are found where
+// they were put; other poses are those of the last step.
+void WorldImpl::PrepareQuery() {
+    if (StructureDirty() && !Delivering()) ApplyStructure();
+    RefreshStaleBounds(false);
+}
+
 std::optional<RaycastHit> WorldImpl::Raycast(const Vector3& origin, const Vector3& direction, float maxDistance,
                                              uint32_t layerMask) {
     const float length = glm::length(direction);
     if (!(length > 0) || !(maxDistance >= 0) || std::isnan(length)) return std::nullopt;
-    // Components created since the last step join now; poses are those of the last step.
-    if (StructureDirty() && !Delivering()) ApplyStructure();
+    PrepareQuery();
     const float reach = std::min(maxDistance, 1.0e6f);
     const Vector3 dir = direction / length;
     const btVector3 from = ToBt(origin);
@@ -198,7 +204,7 @@ private:
 
 int WorldImpl::OverlapSphere(const Vector3& center, float radius, std::span<Collider*> results, uint32_t layerMask) {
     if (!(radius >= 0) || results.empty() || !std::isfinite(center.x + center.y + center.z)) return 0;
-    if (StructureDirty() && !Delivering()) ApplyStructure();
+    PrepareQuery();
     const btVector3 c = ToBt(center);
     const btVector3 r(radius, radius, radius);
     OverlapCollector collector(*this, c, radius, layerMask, results);
@@ -210,7 +216,7 @@ std::optional<RaycastHit> WorldImpl::SphereCast(const Vector3& origin, float rad
                                                 float maxDistance, uint32_t layerMask) {
     const float length = glm::length(direction);
     if (!(length > 0) || !(maxDistance >= 0) || !(radius > 0) || std::isnan(length)) return std::nullopt;
-    if (StructureDirty() && !Delivering()) ApplyStructure();
+    PrepareQuery();
     const float reach = std::min(maxDistance, 1.0e6f);
     const Vector3 dir = direction / length;
     const btVector3 from = ToBt(origin);
