@@ -33,6 +33,28 @@ TEST_F(PhysicsTest, RayRespectsTheLayerMaskAndHitsAtTheRightDistance) {
     EXPECT_FALSE(Physics::Raycast(origin, -forward).has_value());
 }
 
+// A body placed by code between steps is found where it was put, by every kind of query, until
+// the next step and after it.
+TEST_F(PhysicsTest, QueriesFindABodyWhereItWasJustPlaced) {
+    GameObject* player = Capsule("Player", {0, 0, 0});
+    Step();
+    Body(player).SetPosition({0, 0, 10});
+    Body(player).SetRotation(engine::math::Euler(0, 90, 0));
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "before the step" : "after it");
+        const auto ray = Physics::Raycast({-5, 1, 10}, {1, 0, 0}, 10);
+        ASSERT_TRUE(ray.has_value());
+        EXPECT_EQ(ray->transform(), &player->transform());
+        EXPECT_FALSE(Physics::Raycast({-5, 1, 0}, {1, 0, 0}, 10).has_value());
+        std::array<engine::Collider*, 4> near{};
+        EXPECT_EQ(Physics::OverlapSphere({0, 1, 10}, 0.5f, near), 1);
+        EXPECT_EQ(Physics::OverlapSphere({0, 1, 0}, 0.5f, near), 0);
+        EXPECT_TRUE(Physics::SphereCast({0, 1, 5}, 0.2f, {0, 0, 1}, 10).has_value());
+        Body(player).SetVelocity({0, 0, 0});
+        Step();
+    }
+}
+
 // What the AI and the hands ask: who is near, and what a thrown sphere would meet.
 TEST_F(PhysicsTest, OverlapSphereFindsCollidersByTheirSurfaceAndLayerNearestFirst) {
     GameObject* near = Capsule("Near", {2, 0, 0});       // surface 1.65 from the centre
