@@ -20,10 +20,18 @@ Vector3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() *
 
 void Transform::SetPosition(const Vector3& world) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
+    Touched();
 }
 
 void Transform::SetRotation(const Quaternion& world) {
     localRotation_ = glm::normalize(parent_ ? math::Inverse(parent_->rotation()) * world : world);
+    Touched();
+}
+
+std::uint64_t Transform::poseStamp() const {
+    std::uint64_t stamp = stamp_;
+    for (const Transform* t = parent_; t; t = t->parent_) stamp = std::max(stamp, t->stamp_);
+    return stamp;
 }
 
 Vector3 Transform::TransformPoint(const Vector3& local) const {
@@ -86,6 +94,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     const Vector3 worldScale = lossyScale();
     if (parent_) std::erase(parent_->children_, this);
     parent_ = parent;
+    Touched();
     if (parent_) parent_->children_.push_back(this);
     // Surviving scene changes belongs to a whole tree: a part taken off a surviving tree survives
     // on its own, and a tree hung under another shares that one's fate.
@@ -96,6 +105,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         const Vector3 ps = parent_ ? parent_->lossyScale() : math::kOne;
         auto safeDiv = [](float v, float s) { return s == 0.0f ? 0.0f : v / s; };
         localScale_ = {safeDiv(worldScale.x, ps.x), safeDiv(worldScale.y, ps.y), safeDiv(worldScale.z, ps.z)};
+        Touched();
     }
     gameObject_->RefreshActiveInHierarchy();
 }
@@ -127,7 +137,7 @@ void Transform::LookAt(const Vector3& worldTarget, const Vector3& worldUp) {
 void Transform::Rotate(const Vector3& eulerDegrees, Space space) {
     const Quaternion q = math::Euler(eulerDegrees);
     if (space == Space::Self) {
-        localRotation_ = glm::normalize(localRotation_ * q);
+        SetLocalRotation(localRotation_ * q);
     } else {
         SetRotation(q * rotation());
     }
@@ -135,7 +145,7 @@ void Transform::Rotate(const Vector3& eulerDegrees, Space space) {
 
 void Transform::Rotate(const Vector3& axis, float degrees, Space space) {
     if (space == Space::Self) {
-        localRotation_ = glm::normalize(localRotation_ * math::AngleAxis(degrees, axis));
+        SetLocalRotation(localRotation_ * math::AngleAxis(degrees, axis));
     } else {
         SetRotation(math::AngleAxis(degrees, axis) * rotation());
     }

@@ -31,10 +31,19 @@ public:
     Quaternion localRotation() const { return localRotation_; }
     Vector3 localScale() const { return localScale_; }
     Vector3 localEulerAngles() const { return math::EulerAngles(localRotation_); }
-    void SetLocalPosition(const Vector3& p) { localPosition_ = p; }
-    void SetLocalRotation(const Quaternion& q) { localRotation_ = glm::normalize(q); }
-    void SetLocalScale(const Vector3& s) { localScale_ = s; }
-    void SetLocalEulerAngles(const Vector3& e) { localRotation_ = math::Euler(e); }
+    void SetLocalPosition(const Vector3& p) {
+        localPosition_ = p;
+        Touched();
+    }
+    void SetLocalRotation(const Quaternion& q) {
+        localRotation_ = glm::normalize(q);
+        Touched();
+    }
+    void SetLocalScale(const Vector3& s) {
+        localScale_ = s;
+        Touched();
+    }
+    void SetLocalEulerAngles(const Vector3& e) { SetLocalRotation(math::Euler(e)); }
 
     Vector3 position() const;
     Quaternion rotation() const;
@@ -77,9 +86,19 @@ public:
     Matrix4x4 localToWorldMatrix() const;
     Matrix4x4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
 
+    // Moves on whenever the world pose or scale may have changed: a write to this transform or to
+    // an ancestor, or a new parent anywhere up the chain. Far cheaper to read than the pose, so
+    // whoever keeps a copy of the pose can tell at a glance that it still holds.
+    std::uint64_t poseStamp() const;
+
 private:
     friend class GameObject;
     friend class Engine;
+    // One clock for every transform: a write takes the next tick, so the latest tick along a
+    // chain can only grow, whichever link changed or was swapped.
+    void Touched() { stamp_ = ++stampClock_; }
+    static inline std::uint64_t stampClock_ = 0;
+    std::uint64_t stamp_ = ++stampClock_;
     GameObject* gameObject_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;

@@ -90,6 +90,8 @@ struct ColliderRecord {
     std::unique_ptr<btConvexShape> core;
     bool shapeDirty = true;
     Vector3 scaleSeen{1.0f};  // the object's scale the shape was built for
+    std::uint64_t scaleStampSeen = 0;  // the transform's pose stamp when its scale was last compared
+    std::uint64_t poseStampSeen = 0;   // ... when a static collider's pose was last compared
     btTransform localToBody = btTransform::getIdentity();
     // Set for triggers and static colliders.
     std::unique_ptr<btCollisionObject> ownObject;
@@ -126,6 +128,7 @@ struct BodyRecord {
     bool boundsStale = false;  // placed since its bounds were last brought up to date
     Vector3 lastPos{0.0f};
     Quaternion lastRot{1.0f, 0.0f, 0.0f, 0.0f};
+    std::uint64_t poseStampSeen = 0;  // the transform's pose stamp when it last held lastPos/lastRot
     std::optional<Vector3> movePos;
     std::optional<Quaternion> moveRot;
     Vector3 preStepVelocity{0.0f};

@@ -277,9 +277,15 @@ void WorldImpl::NoticeSceneChanges() {
             ownersDirty_ = true;
             c->shapeDirty = true;
         }
-        if (!c->shapeDirty && LossyScale(c->component->transform()) != c->scaleSeen) {
-            c->shapeDirty = true;
-            structureDirty_ = true;
+        if (!c->shapeDirty) {
+            const std::uint64_t stamp = c->component->transform().poseStamp();
+            if (stamp != c->scaleStampSeen) {
+                c->scaleStampSeen = stamp;
+                if (LossyScale(c->component->transform()) != c->scaleSeen) {
+                    c->shapeDirty = true;
+                    structureDirty_ = true;
+                }
+            }
         }
         // A collider's own layer counts, also inside a body: the pairs it is in are filtered again.
         const int layer = ValidLayer(c->component->gameObject().layer);

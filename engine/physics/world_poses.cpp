@@ -37,13 +37,16 @@ void WorldImpl::PushPoses(float dt) {
 
 void WorldImpl::PushBodyPose(BodyRecord& r, float dt) {
     Transform& t = r.component->transform();
-    const Vector3 p = t.position();
-    const Quaternion q = t.rotation();
+    const std::uint64_t stamp = t.poseStamp();
+    const bool untouched = stamp == r.poseStampSeen;
+    const Vector3 p = untouched ? r.lastPos : t.position();
+    const Quaternion q = untouched ? r.lastRot : t.rotation();
     if (p != r.lastPos || q != r.lastRot) {
         TeleportBody(r, p, q);
         r.lastPos = p;
         r.lastRot = q;
     }
+    r.poseStampSeen = stamp;
     if (r.movePos || r.moveRot) {
         const btTransform target = ToBt(r.movePos.value_or(p), r.moveRot.value_or(q)) * r.offset;
         if (r.component->isKinematic_) {
@@ -125,6 +128,9 @@ void WorldImpl::PushColliderPose(ColliderRecord& c) {
         return;
     }
     Transform& t = c.component->transform();
+    const std::uint64_t stamp = t.poseStamp();
+    if (stamp == c.poseStampSeen) return;
+    c.poseStampSeen = stamp;
     const Vector3 p = t.position();
     const Quaternion q = t.rotation();
     if (p == c.staticPos && q == c.staticRot) return;
@@ -189,6 +195,7 @@ void WorldImpl::PullPoses() {
         // What the Transform hands back is what the next step compares against.
         r.lastPos = t.position();
         r.lastRot = t.rotation();
+        r.poseStampSeen = t.poseStamp();
         r.toPos = r.lastPos;
         r.toRot = r.lastRot;
     }

@@ -1,6 +1,7 @@
 // Ray casts, fixed joints and continuous collision detection of fast bodies.
 #include <array>
 #include <cmath>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -226,6 +227,41 @@ TEST_F(PhysicsTest, BodyColliderFollowsALaterChangeOfScale) {
     ball->transform().SetLocalScale({3, 3, 3});
     Step(72);
     EXPECT_NEAR(ball->transform().position().y, 0.6f, 0.01f);
+}
+
+// A static collider deep in a tree follows whatever moves it: its ancestors' moves and scales,
+// and a parent taken to another tree.
+TEST_F(PhysicsTest, StaticColliderFollowsItsAncestors) {
+    GameObject* stand = GameObject::Create("Stand");
+    GameObject* tier = GameObject::Create("Tier", &stand->transform());
+    GameObject* seat = GameObject::Create("Seat", &tier->transform());
+    seat->AddComponent<engine::SphereCollider>().SetRadius(0.5f);
+    GameObject* elsewhere = GameObject::Create("Elsewhere");
+    elsewhere->transform().SetPosition({0, 0, 30});
+    auto distance = [&] {
+        Step();
+        const auto hit = Physics::Raycast({0, 0, 0}, {0, 0, 1}, 100.0f);
+        return hit ? hit->distance : -1.0f;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        float expected;
+    };
+    const Case cases[] = {
+        {"the root moves", [&] { stand->transform().SetPosition({0, 0, 10}); }, 9.5f},
+        {"a middle link moves", [&] { tier->transform().SetLocalPosition({0, 0, 5}); }, 14.5f},
+        {"the root scales", [&] { stand->transform().SetLocalScale({2, 2, 2}); }, 19.0f},
+        {"the middle link moves to another tree", [&] { tier->transform().SetParent(&elsewhere->transform(), false); },
+         34.5f},
+        {"the new tree moves", [&] { elsewhere->transform().SetPosition({0, 0, 40}); }, 44.5f},
+        {"nothing changes", [] {}, 44.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        EXPECT_NEAR(distance(), c.expected, 1e-3f);
+    }
 }
 
 TEST_F(PhysicsTest, RaysSeeTriggersOnlyWhenAskedTo) {
