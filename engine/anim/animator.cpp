@@ -46,6 +46,9 @@ void Animator::BuildIndex() {
         index.fromState.resize(graph.states.size());
         for (int t = 0; t < int(graph.transitions.size()); ++t) {
             const AnimatorTransition& transition = graph.transitions[size_t(t)];
+            int& to = index.toState.emplace_back(-1);
+            for (int st = 0; st < int(graph.states.size()); ++st)
+                if (graph.states[size_t(st)].name == transition.to) to = st;
             std::vector<int>& values = index.conditionValues.emplace_back();
             for (const AnimatorCondition& c : transition.conditions) {
                 int found = -1;
@@ -206,7 +209,10 @@ void Animator::Advance(float seconds) {
         // Any-state transitions first, then those leaving the current state, each in graph order.
         auto ready = [&](int t) {
             const AnimatorTransition& transition = layer.graph->transitions[size_t(t)];
-            if (transition.from.empty() && transition.to == layer.state) return false;
+            // Already in the state it enters (Enter keeps the state and its index together).
+            if (transition.from.empty() && (layer.stateIndex >= 0 ? index.toState[size_t(t)] == layer.stateIndex
+                                                                   : transition.to == layer.state))
+                return false;
             if (transition.exitTime >= 0.0f && layer.time < transition.exitTime) return false;
             const std::vector<int>& values = index.conditionValues[size_t(t)];
             for (size_t c = 0; c < transition.conditions.size(); ++c)

@@ -78,6 +78,7 @@ private:
         std::vector<int> anyState;
         std::vector<std::vector<int>> fromState;
         std::vector<std::vector<int>> conditionValues;
+        std::vector<int> toState;  // per transition: the state it enters, as Enter finds it (-1: none)
     };
     void BuildIndex();
     bool Holds(const AnimatorCondition& condition, int valueIndex) const;
