@@ -112,7 +112,10 @@ private:
 class Component : public Object {
 public:
     static constexpr std::uint8_t kFixedUpdateHook = 1, kUpdateHook = 2, kLateUpdateHook = 4;
-    static constexpr std::uint8_t kAllHooks = kFixedUpdateHook | kUpdateHook | kLateUpdateHook;
+    // Any of OnCollisionEnter/Stay/Exit, and any of OnTriggerEnter/Stay/Exit.
+    static constexpr std::uint8_t kCollisionHooks = 8, kTriggerHooks = 16;
+    static constexpr std::uint8_t kAllHooks =
+        kFixedUpdateHook | kUpdateHook | kLateUpdateHook | kCollisionHooks | kTriggerHooks;
 
     ~Component() override = default;
 
@@ -126,6 +129,9 @@ public:
     // Its Start has run: from then on the loop calls its per-frame and per-step hooks and delivers
     // contacts to it (while it is active and enabled).
     bool started() const { return started_; }
+    // Whether its class overrides any of the given hooks (all of them, for a class not added
+    // through AddComponent): the loop and the physics call only those that do.
+    bool HasHooks(std::uint8_t hooks) const { return (hooks_ & hooks) != 0; }
 
     template <class T>
     T* GetComponent() const;
@@ -196,12 +202,22 @@ public:
     T& AddComponent(Args&&... args) {
         static_assert(std::is_base_of_v<Component, T>);
         auto component = std::make_unique<T>(std::forward<Args>(args)...);
-        // A hook T inherits from Component unchanged does nothing: the loop need not call it.
+        // A hook T inherits from Component unchanged does nothing: nobody need call it.
         using Hook = void (Component::*)();
         std::uint8_t hooks = 0;
         if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), Hook>) hooks |= Component::kFixedUpdateHook;
         if constexpr (!std::is_same_v<decltype(&T::Update), Hook>) hooks |= Component::kUpdateHook;
         if constexpr (!std::is_same_v<decltype(&T::LateUpdate), Hook>) hooks |= Component::kLateUpdateHook;
+        using CollisionHook = void (Component::*)(const Collision&);
+        if constexpr (!std::is_same_v<decltype(&T::OnCollisionEnter), CollisionHook> ||
+                      !std::is_same_v<decltype(&T::OnCollisionStay), CollisionHook> ||
+                      !std::is_same_v<decltype(&T::OnCollisionExit), CollisionHook>)
+            hooks |= Component::kCollisionHooks;
+        using TriggerHook = void (Component::*)(Collider&);
+        if constexpr (!std::is_same_v<decltype(&T::OnTriggerEnter), TriggerHook> ||
+                      !std::is_same_v<decltype(&T::OnTriggerStay), TriggerHook> ||
+                      !std::is_same_v<decltype(&T::OnTriggerExit), TriggerHook>)
+            hooks |= Component::kTriggerHooks;
         component->hooks_ = hooks;
         T& ref = *component;
         Attach(std::move(component));

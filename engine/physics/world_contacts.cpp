@@ -160,12 +160,15 @@ void WorldImpl::DeliverSide(const PairEvent& event, bool firstSide) {
 
 namespace {
 
-// Calls fn on each component the object had when called that still hears callbacks at its turn.
+// Calls fn on each component the object had when called whose class has one of the hooks and
+// that still hears callbacks at its turn.
 template <class Fn>
-void ForEachHearing(GameObject& object, std::vector<Component*>& scratch, Fn&& fn) {
+void ForEachHearing(GameObject& object, std::uint8_t hooks, std::vector<Component*>& scratch, Fn&& fn) {
     if (object.destroyed()) return;
     const size_t base = scratch.size();
-    for (const auto& c : object.components()) scratch.push_back(c.get());
+    for (const auto& c : object.components()) {
+        if (c->HasHooks(hooks)) scratch.push_back(c.get());
+    }
     const size_t end = scratch.size();
     for (size_t i = base; i < end && !object.destroyed(); ++i) {
         // A component destroyed meanwhile stays readable until the frame ends, marked dead.
@@ -185,7 +188,7 @@ void WorldImpl::DeliverTrigger(const PairEvent& event, bool firstSide) {
     GameObject* bodyObject = self->body ? &self->body->component->gameObject() : nullptr;
     for (GameObject* go : {colliderObject, bodyObject == colliderObject ? nullptr : bodyObject}) {
         if (go == nullptr) continue;
-        ForEachHearing(*go, recipients_, [&](Component& c) {
+        ForEachHearing(*go, Component::kTriggerHooks, recipients_, [&](Component& c) {
             switch (event.kind) {
                 case PairEvent::Kind::Enter:
                     RunGuarded(c, "OnTriggerEnter", [&] { c.OnTriggerEnter(otherCollider); });
@@ -237,7 +240,7 @@ void WorldImpl::DeliverCollision(const PairEvent& event, bool firstSide) {
     col.relativeVelocity = VelocityOf(*other) - VelocityOf(*self);
     const bool exit = event.kind == PairEvent::Kind::Exit;
     uint64_t removalsSeen = removals_ - 1;
-    ForEachHearing(recipient, recipients_, [&](Component& c) {
+    ForEachHearing(recipient, Component::kCollisionHooks, recipients_, [&](Component& c) {
         // Read again when a callback removed a collider since.
         if (exit) {
             col.contacts.clear();
