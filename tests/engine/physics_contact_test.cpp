@@ -55,6 +55,32 @@ TEST_F(PhysicsTest, TriggerSpherePassingACapsuleGetsEnterThenExitAndIsNotStopped
     EXPECT_EQ(Story("Player"), playerStory);
 }
 
+// Contacts reach the classes that override a contact hook, also through a base of their own,
+// and triggers those that override a trigger hook.
+TEST_F(PhysicsTest, ContactsAndTriggersReachTheClassesThatOverrideTheirHooks) {
+    struct EntersOnly : engine::Component {
+        int enters = 0;
+        void OnCollisionEnter(const engine::Collision&) override { ++enters; }
+    };
+    struct ThroughABase final : EntersOnly {};
+    struct StaysInTriggers final : engine::Component {
+        int stays = 0;
+        void OnTriggerStay(engine::Collider&) override { ++stays; }
+    };
+    Physics::gravity = Vector3(0);
+    GameObject* player = Capsule("Player", {0, 0, 0}, 0.35f, 2.0f, /*withBody=*/false);
+    auto& contacts = player->AddComponent<ThroughABase>();
+    auto& triggers = player->AddComponent<StaysInTriggers>();
+    GameObject* ball = Sphere("Ball", {-3, 1, 0}, 0.2f);
+    Body(ball).SetVelocity({6, 0, 0});
+    GameObject* probe = Sphere("Probe", {0, 1, -3}, 0.5f);
+    probe->GetComponent<engine::SphereCollider>()->SetIsTrigger(true);
+    Body(probe).SetVelocity({0, 0, 6});
+    Step(72);
+    EXPECT_EQ(contacts.enters, 1);
+    EXPECT_GT(triggers.stays, 0);
+}
+
 TEST_F(PhysicsTest, StaticTriggerAndStaticColliderNeverReport) {
     GameObject* zone = Box("Zone", {0, 0, 0}, {4, 4, 4});
     zone->GetComponent<engine::BoxCollider>()->SetIsTrigger(true);
