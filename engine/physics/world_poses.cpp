@@ -151,6 +151,11 @@ void WorldImpl::WakeBodiesAround(const btCollisionShape& shape, const btTransfor
 }
 
 void WorldImpl::WakeBodiesIn(const btVector3& lo, const btVector3& hi) {
+    // With nobody asleep (the usual case in a match) there is nothing to look for.
+    const bool anyAsleep = std::any_of(bodies_.begin(), bodies_.end(), [](const auto& b) {
+        return b->obj.inWorld && !b->rb->isStaticOrKinematicObject() && !b->rb->isActive();
+    });
+    if (!anyAsleep) return;
     struct Waker final : btBroadphaseAabbCallback {
         bool process(const btBroadphaseProxy* proxy) override {
             if (btRigidBody* rb = btRigidBody::upcast(static_cast<btCollisionObject*>(proxy->m_clientObject))) {
