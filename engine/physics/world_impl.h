@@ -122,7 +122,16 @@ struct BodyRecord {
     // origin puts the centre of mass at its centre; with a compound the offset is the identity.
     btTransform offset = btTransform::getIdentity();
     btTransform offsetInverse = btTransform::getIdentity();
-    btTransform ObjectPose() const { return rb->getWorldTransform() * offsetInverse; }
+    bool offsetTurns = false;  // whether the offset rotates as well as shifts (it mostly only shifts)
+    void SetOffset(const btTransform& to) {
+        offset = to;
+        offsetInverse = to.inverse();
+        offsetTurns = to.getBasis() != btMatrix3x3::getIdentity();
+    }
+    btTransform ObjectPose() const {
+        const btTransform& body = rb->getWorldTransform();
+        return offsetTurns ? body * offsetInverse : btTransform(body.getBasis(), body(offsetInverse.getOrigin()));
+    }
     bool shapeDirty = true;
     bool modeDirty = false;  // a change of kind (kinematic, collision detection) waits to be applied
     bool boundsStale = false;  // placed since its bounds were last brought up to date

@@ -493,8 +493,7 @@ void WorldImpl::BuildBodyShape(BodyRecord& r) {
     // A lone collider is the body's shape itself, the body's centre of mass at its centre: a
     // compound of one costs twice as much to collide.
     r.directShape = r.solids.size() == 1;
-    r.offset = r.directShape ? r.solids[0]->localToBody : btTransform::getIdentity();
-    r.offsetInverse = r.offset.inverse();
+    r.SetOffset(r.directShape ? r.solids[0]->localToBody : btTransform::getIdentity());
     r.rb->setCollisionShape(r.directShape ? r.solids[0]->shape.get()
                                           : static_cast<btCollisionShape*>(r.compound.get()));
     TeleportBody(r, r.lastPos, r.lastRot);

@@ -95,8 +95,8 @@ void WorldImpl::FollowChildColliders(BodyRecord& r) {
         if (!c.MayHaveMovedOn(r)) return;
         const btTransform local = ColliderLocalToBody(*c.component, *r.component);
         if (local.getOrigin() != c.localToBody.getOrigin() || local.getRotation() != c.localToBody.getRotation()) {
-            c.localToBody = r.offset = local;
-            r.offsetInverse = local.inverse();
+            c.localToBody = local;
+            r.SetOffset(local);
             TeleportBody(r, r.lastPos, r.lastRot);
         }
     } else if (!r.directShape && !r.solids.empty()) {
