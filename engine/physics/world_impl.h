@@ -132,6 +132,10 @@ struct BodyRecord {
         const btTransform& body = rb->getWorldTransform();
         return offsetTurns ? body * offsetInverse : btTransform(body.getBasis(), body(offsetInverse.getOrigin()));
     }
+    // Bullet's pose of the body for an object pose.
+    btTransform BodyPose(const btTransform& object) const {
+        return offsetTurns ? object * offset : btTransform(object.getBasis(), object(offset.getOrigin()));
+    }
     bool shapeDirty = true;
     bool modeDirty = false;  // a change of kind (kinematic, collision detection) waits to be applied
     bool boundsStale = false;  // placed since its bounds were last brought up to date

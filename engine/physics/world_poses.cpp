@@ -6,7 +6,7 @@
 namespace engine::physics_detail {
 
 void WorldImpl::TeleportBody(BodyRecord& r, const Vector3& pos, const Quaternion& rot) {
-    const btTransform t = ToBt(pos, rot) * r.offset;
+    const btTransform t = r.BodyPose(ToBt(pos, rot));
     r.rb->setWorldTransform(t);
     r.rb->setInterpolationWorldTransform(t);
     r.rb->updateInertiaTensor();
@@ -48,7 +48,7 @@ void WorldImpl::PushBodyPose(BodyRecord& r, float dt) {
     }
     r.poseStampSeen = stamp;
     if (r.movePos || r.moveRot) {
-        const btTransform target = ToBt(r.movePos.value_or(p), r.moveRot.value_or(q)) * r.offset;
+        const btTransform target = r.BodyPose(ToBt(r.movePos.value_or(p), r.moveRot.value_or(q)));
         if (r.component->isKinematic_) {
             // Only the pose moves; Bullet derives the velocity that carries the body there.
             r.rb->setWorldTransform(target);
