@@ -229,7 +229,7 @@ public:
     // every class it passes.
     template <class T>
     T* GetComponent() const {
-        static constexpr char kType = 0;
+        static char kType;  // one per type; writable, so no linker folds two of them into one
         for (const Lookup& l : lookups_) {
             if (l.type == &kType) return static_cast<T*>(l.found);
         }

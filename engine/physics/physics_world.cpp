@@ -79,9 +79,6 @@ WorldImpl::WorldImpl()
     // two objects at once and then moved away kept reporting one of them.
     static_cast<btDbvtBroadphase*>(broadphase_.get())->m_cupdates = 100;
     world_->getDispatchInfo().m_deterministicOverlappingPairs = true;
-    // Bullet's own sweep is off (SweepFastBodies instead), so a body's bounds need not stretch
-    // back over where it was.
-    world_->getDispatchInfo().m_useContinuous = false;
     // Contacts between players settle in few passes; joints keep the full count of their own, so a
     // held object does not sag.
     world_->getSolverInfo().m_numIterations = CONTACT_SOLVER_ITERATIONS;

@@ -28,6 +28,9 @@ size_t EntriesIn(const fs::path& folder) {
 
 // Without waiting for the disk (a scratch folder's runs) a replace is just as whole.
 TEST(ReplaceFileAtomically, CreatesAndReplacesWithoutLeavingTemporaryFiles) {
+    struct DurableAgain {
+        ~DurableAgain() { engine::io::SetDurableWrites(true); }
+    } restore;  // also when an assertion ends the test early
     for (const bool durable : {true, false}) {
         SCOPED_TRACE(durable ? "durable" : "not durable");
         engine::io::SetDurableWrites(durable);
@@ -42,7 +45,6 @@ TEST(ReplaceFileAtomically, CreatesAndReplacesWithoutLeavingTemporaryFiles) {
         EXPECT_EQ(ReadFile(file), "");
         EXPECT_EQ(EntriesIn(folder.path()), 1u);
     }
-    engine::io::SetDurableWrites(true);
 }
 
 TEST(ReplaceFileAtomically, KeepsThePermissionsOfTheReplacedFile) {

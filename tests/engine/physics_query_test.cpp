@@ -56,6 +56,41 @@ TEST_F(PhysicsTest, QueriesFindABodyWhereItWasJustPlaced) {
     }
 }
 
+// Bodies the simulation moves are found by queries where the step left them, at their leading
+// edge too: their bounds cover the pose after the step, not only the one before it.
+TEST_F(PhysicsTest, QueriesFindMovingBodiesWhereTheStepLeftThem) {
+    Physics::gravity = Vector3(0);
+    for (const float speed : {2.0f, 10.0f, 30.0f}) {
+        SCOPED_TRACE(speed);
+        GameObject* runner = Sphere("Runner", {0, 0, 0}, 0.5f);
+        Body(runner).SetVelocity({speed, 0, 0});
+        Step(20);
+        const Vector3 p = runner->transform().position();
+        for (const float along : {-0.45f, 0.3f, 0.45f, 0.49f}) {
+            EXPECT_TRUE(Physics::Raycast({p.x + along, 5, 0}, {0, -1, 0}, 10).has_value()) << along;
+        }
+        std::array<engine::Collider*, 4> near{};
+        EXPECT_EQ(Physics::OverlapSphere({p.x + 0.6f, 0, 0}, 0.15f, near), 1);
+        engine::DestroyImmediate(runner);
+        Step();
+    }
+    // A thrown ball, by a ray through its centre after every step of its flight.
+    GameObject* ball = GameObject::Create("Ball");
+    auto& capsule = ball->AddComponent<engine::CapsuleCollider>();
+    capsule.SetAxis(engine::CapsuleAxis::Z);
+    capsule.SetRadius(0.095f);
+    capsule.SetHeight(0.31f);
+    ball->AddComponent<engine::Rigidbody>().SetMass(0.45f);
+    Body(ball).SetVelocity({0, 0, 25});
+    int missed = 0;
+    for (int i = 0; i < 20; ++i) {
+        Step();
+        const Vector3 c = ball->transform().position();
+        missed += !Physics::Raycast({c.x, c.y + 2, c.z}, {0, -1, 0}, 4).has_value();
+    }
+    EXPECT_EQ(missed, 0);
+}
+
 // What the AI and the hands ask: who is near, and what a thrown sphere would meet.
 TEST_F(PhysicsTest, OverlapSphereFindsCollidersByTheirSurfaceAndLayerNearestFirst) {
     GameObject* near = Capsule("Near", {2, 0, 0});       // surface 1.65 from the centre
