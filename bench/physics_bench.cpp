@@ -293,8 +293,8 @@ struct BulletScene {
         if (step % play.ResetEvery() == 0) {
             for (int i = 0; i < kPlayers; ++i) {
                 const Vector3 s = play.Start(i);
-                players[static_cast<size_t>(i)]->setWorldTransform(
-                    btTransform(btQuaternion::getIdentity(), btVector3(s.x, s.y + feetHeight + kPlayerHeight / 2, s.z)));
+                players[static_cast<size_t>(i)]->setWorldTransform(btTransform(
+                    btQuaternion::getIdentity(), btVector3(s.x, s.y + feetHeight + kPlayerHeight / 2, s.z)));
             }
         }
     }

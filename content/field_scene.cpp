@@ -205,7 +205,6 @@ void BuildMarkers() {
     spot.AddComponent<FieldPositionMarker>();
 }
 
-
 // Strength, size and speed of a position, as a coach would pick them: linemen big and slow, tight
 // ends and linebackers in between, receivers and the secondary fast.
 struct Build {

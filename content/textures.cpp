@@ -72,7 +72,6 @@ const Glyph* FindGlyph(char c) {
     return nullptr;
 }
 
-
 }  // namespace
 
 int TextWidth(const std::string& text, int scale) {

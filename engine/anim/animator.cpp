@@ -210,8 +210,8 @@ void Animator::Advance(float seconds) {
         auto ready = [&](int t) {
             const AnimatorTransition& transition = layer.graph->transitions[size_t(t)];
             // Already in the state it enters (Enter keeps the state and its index together).
-            if (transition.from.empty() && (layer.stateIndex >= 0 ? index.toState[size_t(t)] == layer.stateIndex
-                                                                   : transition.to == layer.state))
+            if (transition.from.empty() &&
+                (layer.stateIndex >= 0 ? index.toState[size_t(t)] == layer.stateIndex : transition.to == layer.state))
                 return false;
             if (transition.exitTime >= 0.0f && layer.time < transition.exitTime) return false;
             const std::vector<int>& values = index.conditionValues[size_t(t)];

@@ -89,7 +89,7 @@ struct ColliderRecord {
     // stop it, and so that where it stops it overlaps enough for the next step's contact.
     std::unique_ptr<btConvexShape> core;
     bool shapeDirty = true;
-    Vector3 scaleSeen{1.0f};  // the object's scale the shape was built for
+    Vector3 scaleSeen{1.0f};           // the object's scale the shape was built for
     std::uint64_t scaleStampSeen = 0;  // the transform's pose stamp when its scale was last compared
     std::uint64_t poseStampSeen = 0;   // ... when a static collider's pose was last compared
     btTransform localToBody = btTransform::getIdentity();
@@ -137,7 +137,7 @@ struct BodyRecord {
         return offsetTurns ? object * offset : btTransform(object.getBasis(), object(offset.getOrigin()));
     }
     bool shapeDirty = true;
-    bool modeDirty = false;  // a change of kind (kinematic, collision detection) waits to be applied
+    bool modeDirty = false;    // a change of kind (kinematic, collision detection) waits to be applied
     bool boundsStale = false;  // placed since its bounds were last brought up to date
     Vector3 lastPos{0.0f};
     Quaternion lastRot{1.0f, 0.0f, 0.0f, 0.0f};

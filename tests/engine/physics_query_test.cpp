@@ -284,12 +284,28 @@ TEST_F(PhysicsTest, StaticColliderFollowsItsAncestors) {
         float expected;
     };
     const Case cases[] = {
-        {"the root moves", [&] { stand->transform().SetPosition({0, 0, 10}); }, 9.5f},
-        {"a middle link moves", [&] { tier->transform().SetLocalPosition({0, 0, 5}); }, 14.5f},
-        {"the root scales", [&] { stand->transform().SetLocalScale({2, 2, 2}); }, 19.0f},
+        {"the root moves",
+         [&] {
+             stand->transform().SetPosition({0, 0, 10});
+         },
+         9.5f},
+        {"a middle link moves",
+         [&] {
+             tier->transform().SetLocalPosition({0, 0, 5});
+         },
+         14.5f},
+        {"the root scales",
+         [&] {
+             stand->transform().SetLocalScale({2, 2, 2});
+         },
+         19.0f},
         {"the middle link moves to another tree", [&] { tier->transform().SetParent(&elsewhere->transform(), false); },
          34.5f},
-        {"the new tree moves", [&] { elsewhere->transform().SetPosition({0, 0, 40}); }, 44.5f},
+        {"the new tree moves",
+         [&] {
+             elsewhere->transform().SetPosition({0, 0, 40});
+         },
+         44.5f},
         {"nothing changes", [] {}, 44.5f},
     };
     for (const Case& c : cases) {
