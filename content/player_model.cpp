@@ -67,27 +67,41 @@ engine::AnimatorControllerPtr PlayerAnimatorController() {
         any("Tackled", {{"GotTackled", Mode::If}});
         any("Tackling", {{"IsTackling", Mode::If}});
         any("Push", {{"Push", Mode::If}});
-        // Between the looping states, the flags decide; one-shots return to idle when they end.
-        for (const char* from : {"Idle", "Run", "Backpedal", "Stance", "Carry", "Tackled", "Tackling", "Push"}) {
-            const bool oneShot =
-                std::string(from) == "Tackled" || std::string(from) == "Tackling" || std::string(from) == "Push";
-            const float exit = oneShot ? 1.0f : -1.0f;
-            layer.transitions.push_back({from, "Celebrate", {{"isCelebrating", Mode::If}}, exit});
-            layer.transitions.push_back({from, "Defeated", {{"isDefeated", Mode::If}}, exit});
-            layer.transitions.push_back({from, "Stance", {{"inStance", Mode::If}}, exit});
-            layer.transitions.push_back({from, "Carry", {{"isCaughtBall", Mode::If}, {"isBouncing", Mode::If}}, exit});
-            layer.transitions.push_back({from, "Backpedal", {{"isBackpedaling", Mode::If}}, exit});
-            layer.transitions.push_back({from, "Run", {{"isBouncing", Mode::If}}, exit});
-            if (oneShot) layer.transitions.push_back({from, "Idle", {}, exit});
+        // The looping states by rank: a player is in the first one his flags allow. A state is left
+        // for one above it, or, once its own flags no longer hold, for the first below it that
+        // they allow; so flags that allow two states at once (running forwards and backpedalling
+        // both still set) keep him in one of them rather than switching every frame.
+        struct Looping {
+            const char* state;
+            std::vector<engine::AnimatorCondition> when;
+        };
+        const std::vector<Looping> ranked = {
+            {"Celebrate", {{"isCelebrating", Mode::If}}},
+            {"Defeated", {{"isDefeated", Mode::If}}},
+            {"Stance", {{"inStance", Mode::If}}},
+            {"Carry", {{"isCaughtBall", Mode::If}, {"isBouncing", Mode::If}}},
+            {"Backpedal", {{"isBackpedaling", Mode::If}}},
+            {"Run", {{"isBouncing", Mode::If}}},
+            {"Idle", {}},
+        };
+        auto to = [&](const char* from, const Looping& target, std::vector<engine::AnimatorCondition> also,
+                      float exit) {
+            auto when = target.when;
+            when.insert(when.end(), also.begin(), also.end());
+            layer.transitions.push_back({from, target.state, std::move(when), exit});
+        };
+        for (size_t i = 0; i < ranked.size(); ++i) {
+            const char* from = ranked[i].state;
+            for (size_t j = 0; j < i; ++j) to(from, ranked[j], {}, -1.0f);
+            for (const engine::AnimatorCondition& own : ranked[i].when) {
+                const engine::AnimatorCondition fails{own.parameter, Mode::IfNot};
+                for (size_t k = i + 1; k < ranked.size(); ++k) to(from, ranked[k], {fails}, -1.0f);
+            }
         }
-        for (const char* from : {"Run", "Backpedal", "Carry"}) {
-            layer.transitions.push_back({from, "Idle", {{"isBouncing", Mode::IfNot}, {"isBackpedaling", Mode::IfNot}}});
+        // One-shots end in whichever looping state the flags allow.
+        for (const char* from : {"Tackled", "Tackling", "Push"}) {
+            for (const Looping& target : ranked) to(from, target, {}, 1.0f);
         }
-        layer.transitions.push_back({"Stance", "Idle", {{"inStance", Mode::IfNot}}});
-        layer.transitions.push_back({"Celebrate", "Idle", {{"isCelebrating", Mode::IfNot}}});
-        layer.transitions.push_back({"Defeated", "Idle", {{"isDefeated", Mode::IfNot}}});
-        // A state never transitions to itself: drop the loops the table above made.
-        std::erase_if(layer.transitions, [](const engine::AnimatorTransition& t) { return t.from == t.to; });
         graph->layers.push_back(std::move(layer));
         return graph;
     }();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
@@ -238,6 +239,46 @@ TEST_F(WorldBuildingTest, APlayerModelPosesItsLimbsByTheAnimatorState) {
     EXPECT_EQ(animator->currentStateName(), "Tackled");
     EXPECT_TRUE(Errors().empty());
     engine().RemoveSystem(seen);
+}
+
+// Flags that allow two states at once (a player's flag of running forwards and of backpedalling
+// are both left set until he stops) hold him in one of them, frame after frame.
+TEST_F(WorldBuildingTest, APlayersAnimationSettlesWhateverFlagsAreSet) {
+    RegisterScene("TestPlayer", [] {
+        engine::GameObject& body = *engine::GameObject::Create("player");
+        content::BuildPlayerModel(body.transform(), {.number = 23});
+    });
+    ASSERT_NO_FATAL_FAILURE(LoadScene("TestPlayer"));
+    auto* animator = engine::Find("Model")->GetComponent<engine::Animator>();
+    ASSERT_NE(animator, nullptr);
+    struct Case {
+        std::vector<std::string> flags;
+        std::string state;
+    };
+    const Case cases[] = {
+        {{"isBouncing"}, "Run"},
+        {{"isBackpedaling"}, "Backpedal"},
+        {{"isBouncing", "isBackpedaling"}, "Backpedal"},
+        {{"inStance", "isBouncing"}, "Stance"},
+        {{"isCaughtBall", "isBouncing"}, "Carry"},
+        {{"isCaughtBall", "isBouncing", "isBackpedaling"}, "Carry"},
+        {{"isCelebrating", "isBouncing"}, "Celebrate"},
+        {{}, "Idle"},
+    };
+    const char* all[] = {"inStance", "isBouncing", "isBackpedaling", "isCaughtBall", "isCelebrating", "isDefeated"};
+    for (const Case& c : cases) {
+        std::string flags;
+        for (const std::string& f : c.flags) flags += f + " ";
+        SCOPED_TRACE(flags);
+        for (const char* f : all) {
+            animator->SetBool(f, std::find(c.flags.begin(), c.flags.end(), f) != c.flags.end());
+        }
+        Step(2);
+        for (int frame = 0; frame < 10; ++frame) {
+            Step();
+            EXPECT_EQ(animator->currentStateName(), c.state) << "frame " << frame;
+        }
+    }
 }
 
 TEST(SynthesisedSounds, HitsAreAudibleAndDieAway) {
