@@ -1,5 +1,7 @@
 #include "content/player_model.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -80,8 +82,10 @@ engine::AnimatorControllerPtr PlayerAnimatorController() {
             {"Defeated", {{"isDefeated", Mode::If}}},
             {"Stance", {{"inStance", Mode::If}}},
             {"Carry", {{"isCaughtBall", Mode::If}, {"isBouncing", Mode::If}}},
-            {"Backpedal", {{"isBackpedaling", Mode::If}}},
+            // Running ranks above backpedalling: both flags are set once a player who backpedalled
+            // turns and runs, as a defensive back does on most plays.
             {"Run", {{"isBouncing", Mode::If}}},
+            {"Backpedal", {{"isBackpedaling", Mode::If}}},
             {"Idle", {}},
         };
         auto to = [&](const char* from, const Looping& target, std::vector<engine::AnimatorCondition> also,
@@ -95,7 +99,14 @@ engine::AnimatorControllerPtr PlayerAnimatorController() {
             for (size_t j = 0; j < i; ++j) to(from, ranked[j], {}, -1.0f);
             for (const engine::AnimatorCondition& own : ranked[i].when) {
                 const engine::AnimatorCondition fails{own.parameter, Mode::IfNot};
-                for (size_t k = i + 1; k < ranked.size(); ++k) to(from, ranked[k], {fails}, -1.0f);
+                for (size_t k = i + 1; k < ranked.size(); ++k) {
+                    // A state that needs the very flag that failed cannot be the one to go to.
+                    const auto& needs = ranked[k].when;
+                    if (std::any_of(needs.begin(), needs.end(),
+                                    [&](const engine::AnimatorCondition& c) { return c.parameter == own.parameter; }))
+                        continue;
+                    to(from, ranked[k], {fails}, -1.0f);
+                }
             }
         }
         // One-shots end in whichever looping state the flags allow.

@@ -241,8 +241,10 @@ TEST_F(WorldBuildingTest, APlayerModelPosesItsLimbsByTheAnimatorState) {
     engine().RemoveSystem(seen);
 }
 
-// Flags that allow two states at once (a player's flag of running forwards and of backpedalling
-// are both left set until he stops) hold him in one of them, frame after frame.
+// Whatever mix of flags is set, from whatever state, a player settles in the first state the
+// flags allow and stays there (a player's flags of running forwards and of backpedalling are both
+// left set until he stops); a one-shot plays to its end first, and a trigger starts one from
+// anywhere.
 TEST_F(WorldBuildingTest, APlayersAnimationSettlesWhateverFlagsAreSet) {
     RegisterScene("TestPlayer", [] {
         engine::GameObject& body = *engine::GameObject::Create("player");
@@ -251,32 +253,52 @@ TEST_F(WorldBuildingTest, APlayersAnimationSettlesWhateverFlagsAreSet) {
     ASSERT_NO_FATAL_FAILURE(LoadScene("TestPlayer"));
     auto* animator = engine::Find("Model")->GetComponent<engine::Animator>();
     ASSERT_NE(animator, nullptr);
-    struct Case {
-        std::vector<std::string> flags;
-        std::string state;
+    const char* flags[] = {"inStance", "isBouncing", "isBackpedaling", "isCaughtBall", "isCelebrating", "isDefeated"};
+    auto settled = [](int mask) -> std::string {
+        auto on = [&](int flag) { return ((mask >> flag) & 1) != 0; };
+        if (on(4)) return "Celebrate";
+        if (on(5)) return "Defeated";
+        if (on(0)) return "Stance";
+        if (on(3) && on(1)) return "Carry";
+        if (on(1)) return "Run";
+        if (on(2)) return "Backpedal";
+        return "Idle";
     };
-    const Case cases[] = {
-        {{"isBouncing"}, "Run"},
-        {{"isBackpedaling"}, "Backpedal"},
-        {{"isBouncing", "isBackpedaling"}, "Backpedal"},
-        {{"inStance", "isBouncing"}, "Stance"},
-        {{"isCaughtBall", "isBouncing"}, "Carry"},
-        {{"isCaughtBall", "isBouncing", "isBackpedaling"}, "Carry"},
-        {{"isCelebrating", "isBouncing"}, "Celebrate"},
-        {{}, "Idle"},
+    auto setFlags = [&](int mask) {
+        for (int flag = 0; flag < 6; ++flag) animator->SetBool(flags[flag], ((mask >> flag) & 1) != 0);
     };
-    const char* all[] = {"inStance", "isBouncing", "isBackpedaling", "isCaughtBall", "isCelebrating", "isDefeated"};
-    for (const Case& c : cases) {
-        std::string flags;
-        for (const std::string& f : c.flags) flags += f + " ";
-        SCOPED_TRACE(flags);
-        for (const char* f : all) {
-            animator->SetBool(f, std::find(c.flags.begin(), c.flags.end(), f) != c.flags.end());
+    const std::string starts[] = {"Idle",      "Run",      "Backpedal", "Stance",   "Carry",
+                                  "Celebrate", "Defeated", "Tackled",   "Tackling", "Push"};
+    constexpr int kFrames = 120;  // past the longest one-shot
+    for (int mask = 0; mask < 64; ++mask) {
+        for (const std::string& start : starts) {
+            SCOPED_TRACE("flags " + std::to_string(mask) + " from " + start);
+            setFlags(mask);
+            animator->Play(start, 0, 0.0f);
+            int changes = 0;
+            std::string last = start;
+            for (int frame = 0; frame < kFrames; ++frame) {
+                Step();
+                changes += animator->currentStateName() != last;
+                last = animator->currentStateName();
+            }
+            EXPECT_EQ(last, settled(mask));
+            EXPECT_LE(changes, 1);
         }
-        Step(2);
-        for (int frame = 0; frame < 10; ++frame) {
+    }
+    const std::pair<const char*, std::string> triggers[] = {
+        {"GotTackled", "Tackled"}, {"IsTackling", "Tackling"}, {"Push", "Push"}};
+    for (const int mask : {0, 2, 6, 10, 16}) {
+        for (const auto& [trigger, shot] : triggers) {
+            SCOPED_TRACE(std::string(trigger) + " with flags " + std::to_string(mask));
+            setFlags(mask);
+            animator->Play("Idle", 0, 0.0f);
+            Step(2);
+            animator->SetTrigger(trigger);
             Step();
-            EXPECT_EQ(animator->currentStateName(), c.state) << "frame " << frame;
+            EXPECT_EQ(animator->currentStateName(), shot);
+            Step(kFrames);
+            EXPECT_EQ(animator->currentStateName(), settled(mask));
         }
     }
 }
