@@ -256,13 +256,8 @@ TEST_F(PhysicsTest, TackledPlayerRollingOnTheGroundStopsWithAngularDrag) {
     Ground();
     for (const float angularDrag : {0.0f, 3.0f}) {
         SCOPED_TRACE(angularDrag);
-        GameObject* go = GameObject::Create("Tackled");
-        go->transform().SetPosition({0, 0.35f, 0});
-        auto& capsule = go->AddComponent<engine::CapsuleCollider>();
-        capsule.SetRadius(0.35f);
-        capsule.SetHeight(2.0f);
-        capsule.SetAxis(engine::CapsuleAxis::X);
-        auto& rb = go->AddComponent<engine::Rigidbody>();
+        GameObject* go = Log("Tackled", {0, 0.35f, 0}, engine::CapsuleAxis::X, 0.35f, 2.0f);
+        auto& rb = Body(go);
         rb.SetMass(90);
         rb.SetAngularDrag(angularDrag);
         Step(10);

@@ -609,15 +609,9 @@ TEST_F(PhysicsTest, CapsulesRestOnBoxesAndOnEachOtherAtTheirSurfaces) {
     // Crossed logs: the upper rests two radii above the lower.
     Ground();
     auto log = [&](const char* name, float y, engine::CapsuleAxis axis) {
-        GameObject* go = GameObject::Create(name);
-        go->transform().SetPosition({0, y, 0});
-        auto& capsule = go->AddComponent<engine::CapsuleCollider>();
-        capsule.SetRadius(0.3f);
-        capsule.SetHeight(3.0f);
-        capsule.SetAxis(axis);
-        go->AddComponent<engine::Rigidbody>().SetConstraints(RigidbodyConstraints::FreezeRotation |
-                                                             RigidbodyConstraints::FreezePositionX |
-                                                             RigidbodyConstraints::FreezePositionZ);
+        GameObject* go = Log(name, {0, y, 0}, axis, 0.3f, 3.0f);
+        Body(go).SetConstraints(RigidbodyConstraints::FreezeRotation | RigidbodyConstraints::FreezePositionX |
+                                RigidbodyConstraints::FreezePositionZ);
         return go;
     };
     GameObject* lower = log("Lower", 0.3f, engine::CapsuleAxis::X);
@@ -629,13 +623,8 @@ TEST_F(PhysicsTest, CapsulesRestOnBoxesAndOnEachOtherAtTheirSurfaces) {
 
 TEST_F(PhysicsTest, FreeCapsuleDroppedFlatComesToRestFlat) {
     Ground();
-    GameObject* go = GameObject::Create("Tackled");
-    go->transform().SetPosition({0, 0.6f, 0});
-    auto& capsule = go->AddComponent<engine::CapsuleCollider>();
-    capsule.SetRadius(0.35f);
-    capsule.SetHeight(2.0f);
-    capsule.SetAxis(engine::CapsuleAxis::X);
-    auto& rb = go->AddComponent<engine::Rigidbody>();
+    GameObject* go = Log("Tackled", {0, 0.6f, 0}, engine::CapsuleAxis::X, 0.35f, 2.0f);
+    auto& rb = Body(go);
     rb.SetMass(90);
     Step(72 * 3);
     EXPECT_NEAR(go->transform().position().y, 0.35f, 0.01f);

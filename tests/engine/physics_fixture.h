@@ -99,6 +99,18 @@ protected:
     }
 
     // A static box.
+    // A capsule body centred at pos along the given axis: a player lying down, a log.
+    GameObject* Log(const std::string& name, const Vector3& pos, engine::CapsuleAxis axis, float radius, float height) {
+        GameObject* go = GameObject::Create(name);
+        go->transform().SetPosition(pos);
+        auto& c = go->AddComponent<engine::CapsuleCollider>();
+        c.SetRadius(radius);
+        c.SetHeight(height);
+        c.SetAxis(axis);
+        go->AddComponent<engine::Rigidbody>();
+        return go;
+    }
+
     GameObject* Box(const std::string& name, const Vector3& center, const Vector3& size) {
         GameObject* go = GameObject::Create(name);
         go->transform().SetPosition(center);

@@ -171,13 +171,8 @@ TEST_F(PhysicsTest, PlayersPutOnOneSpotStepApartAndKeepTheirFeet) {
 TEST_F(PhysicsTest, CrossingLogsThroughEachOtherSeparateAcross) {
     Physics::gravity = Vector3(0);
     auto log = [&](const char* name, engine::CapsuleAxis axis) {
-        GameObject* go = GameObject::Create(name);
-        go->transform().SetPosition({0, 1, 0});
-        auto& capsule = go->AddComponent<engine::CapsuleCollider>();
-        capsule.SetRadius(0.3f);
-        capsule.SetHeight(3.0f);
-        capsule.SetAxis(axis);
-        go->AddComponent<engine::Rigidbody>().SetConstraints(RigidbodyConstraints::FreezeRotation);
+        GameObject* go = Log(name, {0, 1, 0}, axis, 0.3f, 3.0f);
+        Body(go).SetConstraints(RigidbodyConstraints::FreezeRotation);
         return go;
     };
     GameObject* a = log("A", engine::CapsuleAxis::X);
