@@ -13,6 +13,25 @@
 
 namespace engine::physics_detail {
 
+btScalar BoxDistance(const btVector3& p, const btVector3& h, btVector3* normal) {
+    const btVector3 q(std::fabs(p.x()) - h.x(), std::fabs(p.y()) - h.y(), std::fabs(p.z()) - h.z());
+    const btVector3 outside(std::max(q.x(), btScalar(0)), std::max(q.y(), btScalar(0)), std::max(q.z(), btScalar(0)));
+    const btScalar outLength = outside.length();
+    const int axis = q.maxAxis();
+    const btScalar inside = std::min(q[axis], btScalar(0));
+    if (normal) {
+        if (outLength > 0) {
+            *normal = btVector3(btFsels(p.x(), outside.x(), -outside.x()), btFsels(p.y(), outside.y(), -outside.y()),
+                                btFsels(p.z(), outside.z(), -outside.z())) /
+                      outLength;
+        } else {
+            *normal = btVector3(0, 0, 0);
+            (*normal)[axis] = p[axis] >= 0 ? 1 : -1;
+        }
+    }
+    return outLength + inside;
+}
+
 namespace {
 
 // A capsule is a segment swept by a radius; a sphere is one whose segment has no length.
@@ -65,26 +84,6 @@ void ClosestOnSegments(const btVector3& p0, const btVector3& p1, const btVector3
         t = 1;
         s = btClamped((b - c) / a, btScalar(0), btScalar(1));
     }
-}
-
-// Signed distance from p to the box of half extents h (negative inside) and the outward normal.
-btScalar BoxDistance(const btVector3& p, const btVector3& h, btVector3* normal) {
-    const btVector3 q(std::fabs(p.x()) - h.x(), std::fabs(p.y()) - h.y(), std::fabs(p.z()) - h.z());
-    const btVector3 outside(std::max(q.x(), btScalar(0)), std::max(q.y(), btScalar(0)), std::max(q.z(), btScalar(0)));
-    const btScalar outLength = outside.length();
-    const int axis = q.maxAxis();
-    const btScalar inside = std::min(q[axis], btScalar(0));
-    if (normal) {
-        if (outLength > 0) {
-            *normal = btVector3(btFsels(p.x(), outside.x(), -outside.x()), btFsels(p.y(), outside.y(), -outside.y()),
-                                btFsels(p.z(), outside.z(), -outside.z())) /
-                      outLength;
-        } else {
-            *normal = btVector3(0, 0, 0);
-            (*normal)[axis] = p[axis] >= 0 ? 1 : -1;
-        }
-    }
-    return outLength + inside;
 }
 
 // A capsule's segment seen from a box's frame. The signed distance to the box is convex along

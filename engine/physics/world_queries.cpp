@@ -113,13 +113,8 @@ float DistanceOutside(const btCollisionShape& shape, const btTransform& pose, co
             onAxis[axis] = std::clamp(local[axis], -c.getHalfHeight(), c.getHalfHeight());
             return std::max(0.0f, (local - onAxis).length() - c.getRadius());
         }
-        case BOX_SHAPE_PROXYTYPE: {
-            const btVector3 h = static_cast<const btBoxShape&>(shape).getHalfExtentsWithMargin();
-            const btVector3 outside(std::max(0.0f, std::abs(local.x()) - h.x()),
-                                    std::max(0.0f, std::abs(local.y()) - h.y()),
-                                    std::max(0.0f, std::abs(local.z()) - h.z()));
-            return outside.length();
-        }
+        case BOX_SHAPE_PROXYTYPE:
+            return std::max(0.0f, BoxDistance(local, static_cast<const btBoxShape&>(shape).getHalfExtentsWithMargin()));
         default: return 0;
     }
 }
