@@ -190,13 +190,7 @@ engine::MaterialPtr SolidMaterial(const std::string& name, const engine::Color& 
 
 engine::GameObject& AddMeshPart(engine::Transform* parent, const std::string& name, engine::MeshPtr mesh,
                                 engine::MaterialPtr material, const PartPose& pose) {
-    engine::GameObject& part = *engine::GameObject::Create(name, parent);
-    part.transform().SetLocalPosition(pose.position);
-    part.transform().SetLocalRotation(engine::math::Euler(pose.euler));
-    part.transform().SetLocalScale(pose.scale);
-    part.AddComponent<engine::MeshFilter>().sharedMesh = std::move(mesh);
-    part.AddComponent<engine::MeshRenderer>().SetSharedMaterial(std::move(material));
-    return part;
+    return AddAssembly(parent, name, std::move(mesh), {std::move(material)}, pose);
 }
 
 engine::MeshPtr AssembleMesh(const std::string& key, const std::vector<MeshPiece>& pieces, int slots) {
