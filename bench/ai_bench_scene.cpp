@@ -4,7 +4,6 @@
 #include "content/scenes.h"
 #include "content/store_catalog.h"
 #include "engine/core/engine.h"
-#include "game/ai/offense.h"
 #include "game/core/game_manager.h"
 #include "game/core/globals.h"
 
@@ -21,14 +20,6 @@ LeagueField::LeagueField() {
     runtime_->engine().RunFrames(400);
     for (engine::GameObject* object : engine::FindObjectsWithTag("Player")) {
         if (auto* ai = object->GetComponent<PlayerAI>()) players.push_back(ai);
-    }
-    // Blocking and the rush need the player's hit box; a field built without one gets the rig in
-    // its place, so the step measured is the whole one.
-    if (!engine::FindWithTag("QB")) {
-        if (engine::GameObject* rig = engine::Find("QB")) {
-            for (PlayerAI* ai : players) ai->qb = &rig->transform();
-            OffenseGlobals().qb = &rig->transform();
-        }
     }
 }
 
