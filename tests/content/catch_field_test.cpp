@@ -24,8 +24,8 @@
 #include "game/play/hit_box.h"
 #include "game/play/qb.h"
 #include "game/plays/playbook.h"
-#include "tests/support/scene_fixture.h"
 #include "tests/support/heard_events.h"
+#include "tests/support/scene_fixture.h"
 
 namespace {
 
@@ -65,6 +65,14 @@ protected:
         ASSERT_NE(receiver, nullptr) << "the play has a receiver on a route";
         receiverRb = receiver->GetComponent<engine::Rigidbody>();
         testing_support::HearAllEvents(this, heard);
+    }
+
+    // The teams line up and stand still for five seconds; the test takes the snap and the play
+    // runs for a second.
+    void SnapAfterLiningUp() {
+        Step(72 * 5);
+        GameManager().state = PlayState::Snapped;
+        Step(72);
     }
 
     // The receiver catches a pass thrown into his chest from a few yards behind him, at his pace.
@@ -119,9 +127,7 @@ TEST_P(CatcherTransitionTest, TheGameStandsStillWhileThePlayerTakesTheBallFromHi
     GameManager().saveGame.playCatch = GetParam().playCatch;
     GameManager().saveGame.teleportTime = GetParam().teleportTime;
     // He runs his route for a second before the ball reaches him.
-    Step(72 * 5);
-    GameManager().state = PlayState::Snapped;
-    Step(72);
+    SnapAfterLiningUp();
     ASSERT_NO_FATAL_FAILURE(ReceiverCatches());
     // The receiver's first step with the ball hands it over.
     ASSERT_TRUE(StepUntil([] { return FootballStatics().transferringPossession; }, 2));
@@ -203,10 +209,7 @@ TEST_F(CatchFieldTest, APassThatLandsBeforeThePlayerCatchesItEndsAtFullSpeed) {
     GameManager().saveGame.playCatch = true;
     // Two seconds of speed-up give the pass time to come down first.
     GameManager().saveGame.teleportTime = 2;
-    // The teams line up and stand still; the snap is taken by the test.
-    Step(72 * 5);
-    GameManager().state = PlayState::Snapped;
-    Step(72);
+    SnapAfterLiningUp();
     ThrowDeepTo({0, 5.5f, 12});
     ASSERT_TRUE(OffenseGlobals().catcher) << "a receiver plays the pass";
     PlayerAI* catcher = OffenseGlobals().catcher->gameObject().GetComponent<PlayerAI>();
@@ -265,9 +268,7 @@ TEST_F(CatchFieldTest, ThePlayersOwnCatchTakesTheTimeScaleOverFromTheSwap) {
     GameManager().saveGame.playCatch = true;
     // A long speed-up: he reaches the ball while the game is still slow.
     GameManager().saveGame.teleportTime = 2;
-    Step(72 * 5);
-    GameManager().state = PlayState::Snapped;
-    Step(72);
+    SnapAfterLiningUp();
     ThrowDeepTo({0, 9, 12});
     ASSERT_TRUE(StepUntil([] { return QBMoveTargetStatics().IsReceiver(); }, 72 * 2));
     ASSERT_TRUE(ball->catchCapsule);
@@ -319,9 +320,7 @@ TEST_F(CatchFieldTest, WithBothCatchSettingsOffNoTransitionEverStarts) {
     };
 
     // A long pass: nobody swaps the player into its receiver.
-    Step(72 * 5);
-    GameManager().state = PlayState::Snapped;
-    Step(72);
+    SnapAfterLiningUp();
     ThrowDeepTo({0, 9, 12});
     ASSERT_TRUE(OffenseGlobals().catcher);
     StepUntil(
@@ -351,9 +350,7 @@ TEST_F(CatchFieldTest, WithBothCatchSettingsOffNoTransitionEverStarts) {
 TEST_F(CatchFieldTest, WithFacingTheRigTurnsToTheBallForTheCatchAndBackAfterIt) {
     GameManager().saveGame.playCatch = true;
     GameManager().saveGame.catchScheme = CatchScheme::Facing;
-    Step(72 * 5);
-    GameManager().state = PlayState::Snapped;
-    Step(72);
+    SnapAfterLiningUp();
     ThrowDeepTo({0, 9, 12});
     ASSERT_TRUE(StepUntil([] { return QBMoveTargetStatics().IsReceiver(); }, 72 * 2));
     // The pass comes at the receiver from behind his shoulder: the view turns round to it.
