@@ -12,11 +12,13 @@
 #include "engine/io/folders.h"
 #include "engine/runtime/headless_runtime.h"
 #include "game/core/globals.h"
+#include "tests/support/engine_fixture.h"
 
 namespace {
 
 void BM_WholeMatch(benchmark::State& state) {
-    const auto folder = std::filesystem::temp_directory_path() / "gridiron-sim-bench";
+    const testing_support::TempDir scratch;
+    const std::filesystem::path& folder = scratch.path();
     engine::Log::SetLevel(engine::LogLevel::Error);
     engine::io::SetDurableWrites(false);  // a scratch folder, as gridiron sim's own
     double simulated = 0;
@@ -34,7 +36,6 @@ void BM_WholeMatch(benchmark::State& state) {
         options.seed = seed++;
         simulated += app::PlayMatch(options, runtime).simulatedSeconds;
     }
-    std::filesystem::remove_all(folder);
     engine::io::SetDurableWrites(true);
     // Game seconds per wall second: the "× real time" of gridiron sim balance.
     state.counters["realtime_x"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
