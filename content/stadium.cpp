@@ -22,10 +22,10 @@ using engine::Vector3;
 constexpr float kHalfWidth = 26.663f;
 
 engine::GameObject& AddSolidBox(engine::Transform* parent, const std::string& name, const Vector3& size,
-                                const Vector3& position, const Color& color, const char* tag) {
+                                const Vector3& position, const Color& color) {
     engine::GameObject& box = AddMeshPart(parent, name, BoxMesh(size), SolidMaterial(name, color), {position});
     box.AddComponent<engine::BoxCollider>().SetSize(size);
-    box.tag = tag;
+    box.tag = "Stadium";
     box.layer = layers::Stadium;
     return box;
 }
@@ -54,7 +54,7 @@ void BuildStands(engine::Transform* root, const std::string& name, const Vector3
         const Vector3 position = centre - Vector3{0, float(row) * 0.5f, 0};
         const Color shade{color.r * (0.8f + 0.2f * float(row % 2)), color.g * (0.8f + 0.2f * float(row % 2)),
                           color.b * (0.8f + 0.2f * float(row % 2)), 1};
-        AddSolidBox(root, name + " Row " + std::to_string(row), size, position, shade, "Stadium");
+        AddSolidBox(root, name + " Row " + std::to_string(row), size, position, shade);
     }
 }
 
@@ -173,12 +173,12 @@ void BuildStadium(const StadiumLook& look) {
     const int rows = look.kind == StadiumKind::ChampBowl ? 14 : 10;
     const Color wall{0.25f, 0.25f, 0.28f, 1};
     for (const float side : {-1.0f, 1.0f}) {
-        AddSolidBox(root, "Wall", {0.4f, 1.2f, 140}, {side * 33, 0.6f, 50}, wall, "Stadium");
+        AddSolidBox(root, "Wall", {0.4f, 1.2f, 140}, {side * 33, 0.6f, 50}, wall);
         BuildStands(root, side < 0 ? "West Stand" : "East Stand", {side * 34.5f, 0, 50}, {0, 0, 1}, {side, 0, 0}, 130,
                     rows, standColor);
     }
-    AddSolidBox(root, "Wall", {66, 1.2f, 0.4f}, {0, 0.6f, -20}, wall, "Stadium");
-    AddSolidBox(root, "Wall", {66, 1.2f, 0.4f}, {0, 0.6f, 120}, wall, "Stadium");
+    AddSolidBox(root, "Wall", {66, 1.2f, 0.4f}, {0, 0.6f, -20}, wall);
+    AddSolidBox(root, "Wall", {66, 1.2f, 0.4f}, {0, 0.6f, 120}, wall);
     BuildStands(root, "South Stand", {0, 0, -21.5f}, {1, 0, 0}, {0, 0, -1}, 66, rows / 2, standColor);
     BuildScoreBoard(root);
 }
