@@ -1,9 +1,11 @@
 #include "game/interaction/catch_scheme_change.h"
 
+#include "game/core/game_manager.h"
 #include "game/interaction/hand.h"
 
 void OnCatchSchemeChange::OnEnable() {
-    HandStatics().catchSchemeChanged.Add(this, "ChangeScheme", [this](CatchScheme scheme) { ChangeScheme(scheme); });
+    HandStatics().catchSchemeChanged.Add(this, "ChangeScheme",
+                                         [this] { ChangeScheme(GameManager().saveGame.catchScheme); });
 }
 
 void OnCatchSchemeChange::OnDisable() { HandStatics().catchSchemeChanged.Remove(this, "ChangeScheme"); }

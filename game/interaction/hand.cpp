@@ -48,25 +48,6 @@ CatchScheme NextCatchScheme(CatchScheme scheme) {
 
 }  // namespace
 
-void CatchSchemeChangeEvent::Add(const void* target, std::string_view method, Handler handler) {
-    entries_.push_back({target, std::string(method), std::make_shared<Handler>(std::move(handler))});
-}
-
-void CatchSchemeChangeEvent::Remove(const void* target, std::string_view method) {
-    for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
-        if (it->target != target || it->method != method) continue;
-        *it->handler = nullptr;
-        entries_.erase(std::next(it).base());
-        return;
-    }
-}
-
-void CatchSchemeChangeEvent::Raise(CatchScheme scheme) const {
-    const std::vector<Entry> raising = entries_;
-    for (const Entry& entry : raising)
-        if (*entry.handler) (*entry.handler)(scheme);
-}
-
 engine::Vector3 HandGlobals::InputDirection() const {
     return engine::math::Normalized(inputDirectionLeft + inputDirectionRight);
 }
@@ -143,7 +124,7 @@ void Hand::UpdateTouchSphere() {
 void Hand::CycleCatchScheme() {
     SaveGame& save = GameManager().saveGame;
     save.catchScheme = NextCatchScheme(save.catchScheme);
-    HandStatics().catchSchemeChanged.Raise(save.catchScheme);
+    HandStatics().catchSchemeChanged.Raise();
 }
 
 void Hand::ChargeKicks() {

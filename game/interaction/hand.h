@@ -3,39 +3,16 @@
 // object glow, turns the trigger into grabbing and letting go, snaps the ball, hands out bonus
 // balls, shoves defenders, cycles the catch scheme and drives its controller's vibration. The
 // concrete hand of the headset's controllers is HandSteamVR.
-#include <functional>
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/component.h"
 #include "engine/math/math.h"
 #include "engine/physics/collider.h"
-#include "game/core/save_game.h"
+#include "game/core/notification.h"
 
 class Hand;
-
-// The catch-scheme notification: an ordered list of (target, method) handlers taking the new scheme.
-class CatchSchemeChangeEvent {
-public:
-    using Handler = std::function<void(CatchScheme)>;
-    void Add(const void* target, std::string_view method, Handler handler);
-    // Takes out the last pair with this target and method.
-    void Remove(const void* target, std::string_view method);
-    // Calls the handlers present when it starts, skipping any removed meanwhile.
-    void Raise(CatchScheme scheme) const;
-    std::size_t size() const { return entries_.size(); }
-
-private:
-    struct Entry {
-        const void* target;
-        std::string method;
-        std::shared_ptr<Handler> handler;
-    };
-    std::vector<Entry> entries_;
-};
 
 // What both hands share.
 struct HandGlobals {
@@ -57,7 +34,8 @@ struct HandGlobals {
     engine::Vector3 inputDirectionRight{0, 0, 0};
     // Game time of the last play change (the field-goal toggle sets it too).
     float lastPlayChange = 0;
-    CatchSchemeChangeEvent catchSchemeChanged;
+    // Raised after the player switches the catch scheme; the save game holds the new one.
+    Notification catchSchemeChanged;
     // The pre-snap settle time has passed.
     bool finishedStartup = false;
     // The player stands where a snap is allowed; the quarterback's hit box writes it every frame.
