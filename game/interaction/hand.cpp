@@ -75,6 +75,17 @@ bool Hand::BallCarriedByAiPlayer() const {
     return parent && parent->gameObject().CompareTag("Player");
 }
 
+bool Hand::BallLoose() const {
+    const PlayState state = GameManager().state;
+    return state == PlayState::Snapped || (state == PlayState::Caught && !BallCarriedByAiPlayer());
+}
+
+engine::GameObject* Hand::TakeTouched() {
+    engine::GameObject* touched = closestTouched.get();
+    Untouch();
+    return touched;
+}
+
 void Hand::Update() {
     if (isRight) UpdateStartup();
     if (InFieldScene()) UpdateTouchSphere();
@@ -116,9 +127,7 @@ void Hand::UpdateStartup() {
 
 void Hand::UpdateTouchSphere() {
     if (!sc) return;
-    const PlayState state = GameManager().state;
-    const bool ballLoose = state == PlayState::Snapped || (state == PlayState::Caught && !BallCarriedByAiPlayer());
-    sc->SetEnabled(!heldObject && ballLoose);
+    sc->SetEnabled(!heldObject && BallLoose());
 }
 
 void Hand::CycleCatchScheme() {
@@ -137,23 +146,17 @@ void Hand::ChargeKicks() {
 void Hand::Interact() {
     engine::GameObject* chosen = nullptr;
     bool process = true;
-    auto takeTouched = [this]() -> engine::GameObject* {
-        engine::GameObject* touched = closestTouched.get();
-        Highlight(*touched, false);
-        closestTouched.reset();
-        return touched;
-    };
 
     if (activeSceneName == "Title") {
         const InteractionLinks& links = InteractionLinkage();
         if (links.titleLoadPercentage && links.activateTitleScene && links.titleLoadPercentage() >= 1)
             links.activateTitleScene();
     } else if (closestTouched && closestTouched->tag.find("Football") == std::string::npos) {
-        chosen = takeTouched();
+        chosen = TakeTouched();
     } else if (InFieldScene() && SceneFadeDone()) {
         chosen = ChooseOnField(process);
     } else if (closestTouched) {
-        chosen = takeTouched();
+        chosen = TakeTouched();
     }
 
     if (chosen && SceneFadeDone()) {
@@ -182,14 +185,10 @@ engine::GameObject* Hand::ChooseOnField(bool& process) {
         return football.get();
     }
     if (game.state == PlayState::Thrown && game.saveGame.playCatch && closestTouched) {
-        engine::GameObject* touched = closestTouched.get();
-        Highlight(*touched, false);
-        closestTouched.reset();
         process = true;
-        return touched;
+        return TakeTouched();
     }
-    if (football &&
-        (game.state == PlayState::Snapped || (game.state == PlayState::Caught && !BallCarriedByAiPlayer()))) {
+    if (football && BallLoose()) {
         feedbackTimer = SNAP_FEEDBACK_TIME;
         process = false;
         return football.get();
@@ -285,7 +284,7 @@ void Hand::OnCollisionEnter(const engine::Collision& collision) {
 }
 
 void Hand::Shove(engine::GameObject& defender, engine::Rigidbody& body) {
-    const auto* player = defender.GetComponentInParent<PlayerAI>();
+    auto* player = defender.GetComponentInParent<PlayerAI>();
     if (!player || player->isOffense) return;
 
     engine::Vector3 away = defender.transform().position() - transform().position();
@@ -295,7 +294,5 @@ void Hand::Shove(engine::GameObject& defender, engine::Rigidbody& body) {
     feedbackTimer = SHOVE_FEEDBACK_TIME;
     if (GameManager().state != PlayState::Caught) return;
     const float chance = STIFF_ARM_BREAK_CHANCE + STIFF_ARM_BREAK_CHANCE_PER_ROUND * Conference().round;
-    if (engine::Random::value() < chance) {
-        if (auto* ai = defender.GetComponentInParent<PlayerAI>()) ai->BreakStiffArm();
-    }
+    if (engine::Random::value() < chance) player->BreakStiffArm();
 }

@@ -114,6 +114,10 @@ private:
     void Touch(engine::GameObject& other);
     void Shove(engine::GameObject& defender, engine::Rigidbody& body);
     bool BallCarriedByAiPlayer() const;
+    // The snapped ball, or a caught one no AI player carries: the hand may take it.
+    bool BallLoose() const;
+    // Puts out the nearest touched object's glow and hands it over.
+    engine::GameObject* TakeTouched();
     // What the trigger takes in a field scene, and whether it is processed.
     engine::GameObject* ChooseOnField(bool& process);
     engine::GameObject* SpawnBonusBall();
