@@ -58,6 +58,18 @@ protected:
         ASSERT_FALSE(prop->activated()) << "the hand let go";
         ASSERT_FALSE(prop->dropped) << "and the throw went out in the same frame";
     }
+    // For k = 0 to last, the speed of a throw whose hand moved in one frame only, k frames before
+    // the release: the weight the release gives sample k.
+    void SpeedsOfOneMovedFrame(int last, std::vector<float>& speeds) {
+        for (int k = 0; k <= last; ++k) {
+            ASSERT_NO_FATAL_FAILURE(LoadRoom());
+            constexpr int frames = 20;
+            ASSERT_NO_FATAL_FAILURE(Throw(frames, [&](int frame) {
+                return frame >= frames - k ? Vector3{0, 0, 0.01f} : Vector3{0, 0, 0};
+            }));
+            speeds.push_back(glm::length(Velocity()));
+        }
+    }
     Vector3 Velocity() const { return prop->rb->velocity(); }
     static float FrameTime() { return engine::Time::unscaledDeltaTime; }
 
@@ -110,16 +122,8 @@ TEST_F(ThrowTest, AHandHeldStillDropsTheObjectFromItsMeanSampleAsIfFallingSinceT
 
 TEST_F(ThrowTest, TheTimingWeightsPeakFourFramesBackAndHalveEachFrameAway) {
     engine::Physics::gravity = {0, 0, 0};
-    // One frame of motion, k frames before the release, shows the weight of sample k.
     std::vector<float> speeds;
-    for (int k = 0; k <= 7; ++k) {
-        ASSERT_NO_FATAL_FAILURE(LoadRoom());
-        constexpr int frames = 20;
-        ASSERT_NO_FATAL_FAILURE(Throw(frames, [&](int frame) {
-            return frame >= frames - k ? Vector3{0, 0, 0.01f} : Vector3{0, 0, 0};
-        }));
-        speeds.push_back(glm::length(Velocity()));
-    }
+    ASSERT_NO_FATAL_FAILURE(SpeedsOfOneMovedFrame(7, speeds));
     const std::vector<float> relative = {1 / 16.f, 1 / 8.f, 1 / 4.f, 1 / 2.f, 1, 1 / 2.f, 1 / 4.f, 1 / 8.f};
     for (int k = 0; k <= 7; ++k) EXPECT_NEAR(speeds[k] / speeds[4], relative[k], 1e-4f) << "sample " << k;
 }
@@ -128,14 +132,7 @@ TEST_F(ThrowTest, APositiveTimingWeighsTheNewestSampleMost) {
     engine::Physics::gravity = {0, 0, 0};
     GameManager().saveGame.throwTiming = 1;
     std::vector<float> speeds;
-    for (int k = 0; k <= 2; ++k) {
-        ASSERT_NO_FATAL_FAILURE(LoadRoom());
-        constexpr int frames = 20;
-        ASSERT_NO_FATAL_FAILURE(Throw(frames, [&](int frame) {
-            return frame >= frames - k ? Vector3{0, 0, 0.01f} : Vector3{0, 0, 0};
-        }));
-        speeds.push_back(glm::length(Velocity()));
-    }
+    ASSERT_NO_FATAL_FAILURE(SpeedsOfOneMovedFrame(2, speeds));
     // Base 2 + 1: each frame back weighs a third of the one after it.
     EXPECT_NEAR(speeds[1] / speeds[0], 1 / 3.f, 1e-4f);
     EXPECT_NEAR(speeds[2] / speeds[1], 1 / 3.f, 1e-4f);
