@@ -76,7 +76,6 @@ public:
     engine::Ref<engine::SphereCollider> sc;
     std::string activeSceneName;
     float startupTime = 0;
-    engine::Ref<engine::GameObject> currentHand;
 
     explicit Hand(bool right = true) : isRight(right) {}
 
