@@ -36,10 +36,6 @@ PickupableGlobals& PickupableStatics();
 
 class Pickupable : public Interactable {
 public:
-    using SnapEvent = Notification;
-    using UnSnapEvent = Notification;
-    using StaySnappedEvent = Notification;
-
     // The fastest throw, before the player's own running velocity is added.
     static constexpr float MAX_THROW_SPEED = 26;
     // How much of the player's running velocity a throw carries.
@@ -72,9 +68,9 @@ public:
     engine::Vector3 rightHandOffset{0, 0, 0};
     engine::Quaternion rightHandRotation = engine::math::kIdentity;
     bool snapped = false;
-    SnapEvent OnSnap;
-    UnSnapEvent OnUnSnap;
-    StaySnappedEvent OnStaySnapped;
+    Notification OnSnap;
+    Notification OnUnSnap;
+    Notification OnStaySnapped;
     engine::Ref<engine::Rigidbody> rb;
     engine::Vector3 playArea{0, 0, 0};
     bool isFootball = false;
