@@ -216,8 +216,35 @@ TEST_F(SaveGameFileTest, HashIsTheMd5OfTheFileBytes) {
     EXPECT_EQ(hash.find_first_not_of("0123456789abcdef"), std::string::npos);
 }
 
+namespace {
+
+std::string FileText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The text of the first element called name.
+std::string ElementText(const std::string& xml, const std::string& name) {
+    const std::string open = "<" + name + ">";
+    const auto at = xml.find(open);
+    if (at == std::string::npos) return "(none)";
+    const auto end = xml.find("</" + name + ">", at);
+    return xml.substr(at + open.size(), end - at - open.size());
+}
+
+}  // namespace
+
 // Start-up: the first use of the match record loads, repairs or creates the save game.
-using SaveGameStartupTest = GameTest;
+class SaveGameStartupTest : public GameTest {
+protected:
+    // The next case starts as a new run would, in an empty data folder and with nothing logged.
+    void StartAgainInAnEmptyFolder() {
+        ResetGlobalsForTesting();
+        log.clear();
+        for (const auto& entry : std::filesystem::directory_iterator(dataDir()))
+            std::filesystem::remove_all(entry.path());
+    }
+};
 
 TEST_F(SaveGameStartupTest, AnEmptyFolderStartsFromDefaultsAndTheTutorialResetWritesThem) {
     EXPECT_FALSE(SaveExists());
@@ -255,17 +282,13 @@ TEST_F(SaveGameStartupTest, UnreadableFilesAreKeptAsideAndTheGameStartsFromDefau
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ResetGlobalsForTesting();
-        log.clear();
-        std::filesystem::remove_all(dataDir() / "aside");
-        for (const auto& entry : std::filesystem::directory_iterator(dataDir())) std::filesystem::remove(entry.path());
+        StartAgainInAnEmptyFolder();
         WriteSave(c.bytes);
 
         EXPECT_TRUE(GameManager().saveGame == SaveGame{});
         const std::filesystem::path aside = dataDir() / "ZEB-unreadable-1.xml";
         ASSERT_TRUE(std::filesystem::exists(aside));
-        std::ifstream in(aside, std::ios::binary);
-        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.bytes) << "kept byte for byte";
+        EXPECT_EQ(FileText(aside), c.bytes) << "kept byte for byte";
         const std::vector<std::string> errors = Errors();
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_NE(errors[0].find(aside.string()), std::string::npos) << errors[0];
@@ -336,24 +359,6 @@ TEST_F(SaveGameStartupTest, AValueThatDoesNotReadIsReportedAndTheFileKeptAside) 
     EXPECT_EQ(SaveGame::Load()->team, 6) << "the tutorial reset wrote the record as loaded";
 }
 
-namespace {
-
-std::string FileText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// The text of the first element called name.
-std::string ElementText(const std::string& xml, const std::string& name) {
-    const std::string open = "<" + name + ">";
-    const auto at = xml.find(open);
-    if (at == std::string::npos) return "(none)";
-    const auto end = xml.find("</" + name + ">", at);
-    return xml.substr(at + open.size(), end - at - open.size());
-}
-
-}  // namespace
-
 // One bad value must not cost the rest of the career, even when nothing else saves this run.
 TEST_F(SaveGameStartupTest, APartlyReadRecordIsWrittenAtOnceAndKeepsWhatRead) {
     const std::string bytes =
@@ -403,9 +408,7 @@ TEST_F(SaveGameStartupTest, ValuesOutsideTheirRangeTakeTheirDefaults) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.elements);
-        ResetGlobalsForTesting();
-        log.clear();
-        for (const auto& entry : std::filesystem::directory_iterator(dataDir())) std::filesystem::remove(entry.path());
+        StartAgainInAnEmptyFolder();
         const std::string bytes = std::string("<?xml version=\"1.0\"?><SaveGame><tds>42</tds>") + c.elements +
                                   "<tutorialStage>17</tutorialStage></SaveGame>";
         WriteSave(bytes);
@@ -444,9 +447,7 @@ TEST_F(SaveGameStartupTest, ContentAfterTheRootMakesTheFileUnreadable) {
     };
     for (const std::string& bytes : cases) {
         SCOPED_TRACE(bytes);
-        ResetGlobalsForTesting();
-        log.clear();
-        for (const auto& entry : std::filesystem::directory_iterator(dataDir())) std::filesystem::remove(entry.path());
+        StartAgainInAnEmptyFolder();
         WriteSave(bytes);
         EXPECT_TRUE(GameManager().saveGame == SaveGame{});
         EXPECT_EQ(FileText(dataDir() / "ZEB-unreadable-1.xml"), bytes);
