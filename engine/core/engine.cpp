@@ -230,23 +230,23 @@ void Engine::RunFixedSteps() {
 }
 
 void Engine::RunStarts() {
-    if (pendingStart_.empty()) return;
-    std::vector<Component*> due;
-    due.swap(pendingStart_);
-    std::vector<Component*> waiting;
-    for (Component* c : due) {
+    // Kept in place, so a frame with nothing new to start allocates nothing. Components added by a
+    // Start land past `due` and wait for the next pass (before Update, or the next frame's first),
+    // after the ones still waiting.
+    const std::size_t due = pendingStart_.size();
+    std::size_t waiting = 0;
+    for (std::size_t i = 0; i < due; ++i) {
+        Component* c = pendingStart_[i];
         if (c->dead_ || c->started_) continue;
         if (!c->isActiveAndEnabled()) {
-            waiting.push_back(c);  // starts once it is enabled
+            pendingStart_[waiting++] = c;  // starts once it is enabled
             continue;
         }
         c->started_ = true;
         GUARDED(*c, "Start", c->Start());
     }
-    // Components added by a Start wait for the next pass (before Update, or the next frame's
-    // first), after the ones still waiting.
-    waiting.insert(waiting.end(), pendingStart_.begin(), pendingStart_.end());
-    pendingStart_.swap(waiting);
+    pendingStart_.erase(pendingStart_.begin() + static_cast<std::ptrdiff_t>(waiting),
+                        pendingStart_.begin() + static_cast<std::ptrdiff_t>(due));
 }
 
 void Engine::Step() {
