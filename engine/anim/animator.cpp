@@ -125,18 +125,13 @@ bool Animator::HasParameter(std::string_view name) const {
 
 bool Animator::Enter(LayerState& layer, std::string_view state, float normalizedTime) {
     if (layer.graph) {
-        const AnimatorState* found = nullptr;
-        int foundIndex = -1;
-        for (int i = 0; i < int(layer.graph->states.size()); ++i) {
-            if (layer.graph->states[size_t(i)].name == state) {
-                found = &layer.graph->states[size_t(i)];
-                foundIndex = i;
-            }
-        }
-        if (!found) return false;
-        layer.length = found->length;
-        layer.stateSpeed = found->speed;
-        layer.stateIndex = foundIndex;
+        int found = -1;
+        for (int i = 0; i < int(layer.graph->states.size()); ++i)
+            if (layer.graph->states[size_t(i)].name == state) found = i;
+        if (found < 0) return false;
+        layer.length = layer.graph->states[size_t(found)].length;
+        layer.stateSpeed = layer.graph->states[size_t(found)].speed;
+        layer.stateIndex = found;
     } else {
         layer.length = 1.0f;
         layer.stateSpeed = 1.0f;
@@ -204,15 +199,14 @@ void Animator::Advance(float seconds) {
         LayerState& layer = layers_[l];
         if (layer.state.empty()) continue;
         if (layer.length > 0.0f) layer.time += seconds * speed * layer.stateSpeed / layer.length;
+        // With a graph, a layer only holds a state Enter found in it, so its index is known.
         if (!layer.graph) continue;
         const LayerIndex& index = index_[l];
         // Any-state transitions first, then those leaving the current state, each in graph order.
         auto ready = [&](int t) {
             const AnimatorTransition& transition = layer.graph->transitions[size_t(t)];
-            // Already in the state it enters (Enter keeps the state and its index together).
-            if (transition.from.empty() &&
-                (layer.stateIndex >= 0 ? index.toState[size_t(t)] == layer.stateIndex : transition.to == layer.state))
-                return false;
+            // Already in the state it enters.
+            if (transition.from.empty() && index.toState[size_t(t)] == layer.stateIndex) return false;
             if (transition.exitTime >= 0.0f && layer.time < transition.exitTime) return false;
             const std::vector<int>& values = index.conditionValues[size_t(t)];
             for (size_t c = 0; c < transition.conditions.size(); ++c)
@@ -226,7 +220,7 @@ void Animator::Advance(float seconds) {
                 break;
             }
         }
-        if (chosen < 0 && layer.stateIndex >= 0) {
+        if (chosen < 0) {
             for (const int t : index.fromState[size_t(layer.stateIndex)]) {
                 if (ready(t)) {
                     chosen = t;
