@@ -19,13 +19,11 @@ Quaternion Transform::rotation() const { return parent_ ? parent_->rotation() * 
 Vector3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
 
 void Transform::SetPosition(const Vector3& world) {
-    localPosition_ = parent_ ? parent_->InverseTransformPoint(world) : world;
-    Touched();
+    SetLocalPosition(parent_ ? parent_->InverseTransformPoint(world) : world);
 }
 
 void Transform::SetRotation(const Quaternion& world) {
-    localRotation_ = glm::normalize(parent_ ? math::Inverse(parent_->rotation()) * world : world);
-    Touched();
+    SetLocalRotation(parent_ ? math::Inverse(parent_->rotation()) * world : world);
 }
 
 std::uint64_t Transform::poseStamp() const {
@@ -104,8 +102,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         SetRotation(worldRot);
         const Vector3 ps = parent_ ? parent_->lossyScale() : math::kOne;
         auto safeDiv = [](float v, float s) { return s == 0.0f ? 0.0f : v / s; };
-        localScale_ = {safeDiv(worldScale.x, ps.x), safeDiv(worldScale.y, ps.y), safeDiv(worldScale.z, ps.z)};
-        Touched();
+        SetLocalScale({safeDiv(worldScale.x, ps.x), safeDiv(worldScale.y, ps.y), safeDiv(worldScale.z, ps.z)});
     }
     gameObject_->RefreshActiveInHierarchy();
 }
