@@ -108,9 +108,9 @@ void DesktopXr::ApplyVibration(Side, const Vibration&) {
 }
 
 void DesktopXr::ReadInputs(ControllerState& left, ControllerState& right, HeadPose& head) {
-    std::vector<DesktopEvent> events;
-    events.swap(queued_);
-    for (const DesktopEvent& e : events) Apply(e);
+    // Applying an event queues none, so the queue is read in place and keeps its room.
+    for (const DesktopEvent& e : queued_) Apply(e);
+    queued_.clear();
 
     auto axis = [&](PadAxis a) { return pad_[int(a)]; };
     auto pad = [&](PadButton b) { return padButtons_[int(b)]; };
