@@ -20,12 +20,6 @@ double Seconds() {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-xr::DesktopEvent Event(xr::DesktopEvent::Kind kind) {
-    xr::DesktopEvent e;
-    e.kind = kind;
-    return e;
-}
-
 }  // namespace
 
 // Polls the window's events at the start of every frame, before the devices read their input,
@@ -115,7 +109,7 @@ void DesktopRuntime::PollEvents() {
             case SDL_QUIT: engine_.quitRequested = true; break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                    xr_.Queue(Event(Kind::FocusLost));
+                    xr_.Queue({.kind = Kind::FocusLost});
                     SDL_SetRelativeMouseMode(SDL_FALSE);
                 } else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
                     minimised_ = true;
@@ -138,33 +132,24 @@ void DesktopRuntime::PollEvents() {
                 }
                 // Escape frees the mouse as well as pausing.
                 if (key == SDLK_ESCAPE && down) SDL_SetRelativeMouseMode(SDL_FALSE);
-                xr::DesktopEvent k = Event(down ? Kind::KeyDown : Kind::KeyUp);
-                k.key = SDL_GetKeyName(key);
-                xr_.Queue(std::move(k));
+                xr_.Queue({.kind = down ? Kind::KeyDown : Kind::KeyUp, .key = SDL_GetKeyName(key)});
                 break;
             }
-            case SDL_MOUSEMOTION: {
-                xr::DesktopEvent m = Event(Kind::MouseMotion);
-                m.dx = float(e.motion.xrel);
-                m.dy = float(e.motion.yrel);
-                xr_.Queue(std::move(m));
+            case SDL_MOUSEMOTION:
+                xr_.Queue({.kind = Kind::MouseMotion, .dx = float(e.motion.xrel), .dy = float(e.motion.yrel)});
                 break;
-            }
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
                 // The first click into the window takes the mouse, so the hand can move freely.
                 if (e.type == SDL_MOUSEBUTTONDOWN) SDL_SetRelativeMouseMode(SDL_TRUE);
-                xr::DesktopEvent b = Event(e.type == SDL_MOUSEBUTTONDOWN ? Kind::MouseButtonDown : Kind::MouseButtonUp);
-                b.button = e.button.button;
-                xr_.Queue(std::move(b));
+                xr_.Queue({.kind = e.type == SDL_MOUSEBUTTONDOWN ? Kind::MouseButtonDown : Kind::MouseButtonUp,
+                           .button = e.button.button});
                 break;
             }
-            case SDL_MOUSEWHEEL: {
-                xr::DesktopEvent w = Event(Kind::MouseWheel);
-                w.dy = float(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
-                xr_.Queue(std::move(w));
+            case SDL_MOUSEWHEEL:
+                xr_.Queue({.kind = Kind::MouseWheel,
+                           .dy = float(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y)});
                 break;
-            }
             case SDL_CONTROLLERDEVICEADDED:
                 if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
                     pads_.push_back(pad);
@@ -177,26 +162,21 @@ void DesktopRuntime::PollEvents() {
                     std::erase(pads_, static_cast<void*>(pad));
                     SDL_GameControllerClose(pad);
                     // Whatever the pad held is let go with it.
-                    xr_.Queue(Event(Kind::FocusLost));
+                    xr_.Queue({.kind = Kind::FocusLost});
                 }
                 break;
-            case SDL_CONTROLLERAXISMOTION: {
+            case SDL_CONTROLLERAXISMOTION:
                 if (e.caxis.axis > SDL_CONTROLLER_AXIS_TRIGGERRIGHT) break;
-                xr::DesktopEvent a = Event(Kind::PadAxis);
-                a.axis = xr::PadAxis(e.caxis.axis);
-                a.value = float(e.caxis.value) / 32767.0f;
-                xr_.Queue(std::move(a));
+                xr_.Queue({.kind = Kind::PadAxis,
+                           .axis = xr::PadAxis(e.caxis.axis),
+                           .value = float(e.caxis.value) / 32767.0f});
                 break;
-            }
             case SDL_CONTROLLERBUTTONDOWN:
-            case SDL_CONTROLLERBUTTONUP: {
+            case SDL_CONTROLLERBUTTONUP:
                 if (e.cbutton.button > SDL_CONTROLLER_BUTTON_DPAD_RIGHT) break;
-                xr::DesktopEvent b =
-                    Event(e.type == SDL_CONTROLLERBUTTONDOWN ? Kind::PadButtonDown : Kind::PadButtonUp);
-                b.padButton = xr::PadButton(e.cbutton.button);
-                xr_.Queue(std::move(b));
+                xr_.Queue({.kind = e.type == SDL_CONTROLLERBUTTONDOWN ? Kind::PadButtonDown : Kind::PadButtonUp,
+                           .padButton = xr::PadButton(e.cbutton.button)});
                 break;
-            }
             default: break;
         }
     }
