@@ -149,6 +149,34 @@ TEST_F(HookOrderTest, DisabledComponentGetsNoHooksAndStartWaitsForEnable) {
               (std::vector<std::string>{"r.OnEnable", "r.Start", "r.Update", "r.LateUpdate"}));
 }
 
+namespace {
+
+// Its Start enables a component that was waiting for it and adds another.
+class StartsMore : public Component {
+public:
+    Component* waiting = nullptr;
+    void Start() override {
+        g_calls.push_back("more.Start");
+        waiting->SetEnabled(true);
+        gameObject().AddComponent<Recorder>("added");
+    }
+};
+
+}  // namespace
+
+TEST_F(HookOrderTest, WhatAStartEnablesOrAddsStartsBeforeTheFramesUpdateTheWaitingOneFirst) {
+    GameObject* o = GameObject::Create("o");
+    auto& waiting = o->AddComponent<Recorder>("waiting");
+    waiting.SetEnabled(false);
+    o->AddComponent<StartsMore>().waiting = &waiting;
+    g_calls.clear();
+    Step();
+    EXPECT_EQ(Without(g_calls, "Fixed"),
+              (std::vector<std::string>{"more.Start", "waiting.OnEnable", "added.Awake", "added.OnEnable",
+                                        "waiting.Start", "added.Start", "waiting.Update", "added.Update",
+                                        "waiting.LateUpdate", "added.LateUpdate"}));
+}
+
 TEST_F(HookOrderTest, DestroyTakesEffectAtEndOfFrame) {
     class DestroysOther : public Component {
     public:
