@@ -18,7 +18,6 @@ namespace math = engine::math;
 
 namespace {
 
-constexpr float SIDELINE = 26.663f;
 constexpr float GOAL_LINE = 100;
 // Running backwards for this long in all ends the carrier's run.
 constexpr float BACKWARD_RUN_LIMIT = 2;
@@ -91,7 +90,7 @@ void PlayerAI::CarryBall(const Vector3& pos, const Vector3& sv) {
     }
     prevZ = pos.z;
 
-    if (std::abs(pos.x) >= SIDELINE && !FootballStatics().transferringPossession) {
+    if (std::abs(pos.x) >= Football::SIDELINE_X && !FootballStatics().transferringPossession) {
         gm.state = PlayState::Tackled;
         gm.clockStopped = true;
     }
@@ -124,7 +123,7 @@ void PlayerAI::Pursue(const Vector3& pos, const Vector3& carrier, const Vector3&
     // turned up the sideline the carrier heads for, or the goal line straight ahead of him.
     Vector3 goal(cp.x, 0, GOAL_LINE);
     if (cv.x != 0 && !std::isnan(cv.x)) {
-        const float x = cv.x > 0 ? SIDELINE : -SIDELINE;
+        const float x = cv.x > 0 ? Football::SIDELINE_X : -Football::SIDELINE_X;
         const float zs = cp.z + cv.z * (x - cp.x) / cv.x;
         if (zs <= GOAL_LINE) {
             const Vector3 onSideline(x, 0, zs);

@@ -30,7 +30,6 @@ namespace math = engine::math;
 namespace {
 
 constexpr float INF = std::numeric_limits<float>::infinity();
-constexpr float SIDELINE = 26.663f;
 // Targets are kept this far inside the sidelines before the throw.
 constexpr float FIELD_LIMIT_X = 26;
 constexpr float BACK_LIMIT_Z = -10;
@@ -265,7 +264,7 @@ Vector3 PlayerAI::Angle(const Transform& tackler) const {
     if (s.z >= p.z && a >= 0) return Vector3(s.x, 0, END_ZONE_RUN_Z);
 
     // The sideline away from the tackler, and the point on it both reach at the same time.
-    const float x = p.x > s.x ? -SIDELINE : SIDELINE;
+    const float x = p.x > s.x ? -Football::SIDELINE_X : Football::SIDELINE_X;
     const float dxs = x - s.x;
     const float dxp = x - p.x;
     if (a == 0) {
@@ -295,8 +294,8 @@ Vector3 PlayerAI::Angle(const Transform& tackler) const {
     // They would meet head on: run for the sideline point the sidestep leads to.
     const Vector3 meet = s + d * (vs / (vs + vt));
     const Vector3 n = math::Normalized(glm::cross(d, math::kUp));
-    const Vector3 right = meet + n * ((SIDELINE - meet.x) / n.x);
-    const Vector3 left = meet + n * ((-SIDELINE - meet.x) / n.x);
+    const Vector3 right = meet + n * ((Football::SIDELINE_X - meet.x) / n.x);
+    const Vector3 left = meet + n * ((-Football::SIDELINE_X - meet.x) / n.x);
     return right.z >= left.z ? right : left;
 }
 
