@@ -11,7 +11,6 @@
 #include "game/ai/player_ai.h"
 #include "game/ai/player_animation_controller.h"
 #include "game/core/events.h"
-#include "game/core/field_position.h"
 #include "game/core/game_manager.h"
 #include "game/core/player_stats.h"
 #include "game/play/football.h"
@@ -138,19 +137,8 @@ void PlayerAI::TackleHuman() {
     KnockDown();
     TacklingMotion();
 
-    const float ballZ = football ? football->position().z : position().z;
-    const float gain = ballZ - FieldPosition().z;
-    if (QBMoveTargetStatics().IsReceiver()) {
-        gm.PassAttemptMade(gain, PassAttemptResult::Completion);
-    } else {
-        if (!gm.recordsNothing()) {
-            gm.saveGame.qbRushYards += gain;
-            gm.saveGame.Save();
-        }
-        gm.seriesStats.rushYards += gain;
-    }
     // The ball goes down where the tackler stands across the field.
-    Football::SpotBall(gain, position().x - FieldPosition().x(), 1);
+    HitBox::EndRunAt(football ? football->position().z : position().z, position().x);
 }
 
 void PlayerAI::BreakStiffArm() {

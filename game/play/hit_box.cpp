@@ -95,18 +95,21 @@ void HitBox::ApplyFieldRules() {
 }
 
 void HitBox::EndRun() {
+    const engine::Vector3 at = transform().position();
+    EndRunAt(football ? football->transform().position().z : at.z, at.x);
+}
+
+void HitBox::EndRunAt(float ballZ, float x) {
     auto& gm = GameManager();
-    const float ballZ = football ? football->transform().position().z : transform().position().z;
     const float gain = ballZ - FieldPosition().z;
-    const bool receiver = QBMoveTargetStatics().IsReceiver();
-    if (!gm.recordsNothing()) {
-        if (receiver) {
-            gm.PassAttemptMade(gain, PassAttemptResult::Completion);
-        } else {
+    if (QBMoveTargetStatics().IsReceiver()) {
+        gm.PassAttemptMade(gain, PassAttemptResult::Completion);
+    } else {
+        if (!gm.recordsNothing()) {
             gm.saveGame.qbRushYards += gain;
+            gm.saveGame.Save();
         }
-        gm.saveGame.Save();
+        gm.seriesStats.rushYards += gain;
     }
-    if (!receiver) gm.seriesStats.rushYards += gain;
-    Football::SpotBall(gain, transform().position().x - FieldPosition().x(), 1);
+    Football::SpotBall(gain, x - FieldPosition().x(), 1);
 }

@@ -32,6 +32,9 @@ public:
 
     // The run of the player with the ball ends here: records the gain and spots the ball.
     void EndRun();
+    // The player's run ends with the ball at ballZ, spotted across the field at x: the gain counts as
+    // a completion when he caught the ball, else as his own carry.
+    static void EndRunAt(float ballZ, float x);
 
 private:
     void Follow();

@@ -87,6 +87,20 @@ TEST_F(HitBoxTest, TheSidelineEndsALiveRunButNotAPassInTheAir) {
     EXPECT_NEAR(GameManager().seriesStats.rushYards, -3, 1e-4f) << "without a ball the hit box stands for it";
 }
 
+TEST_F(HitBoxTest, ACatchRunOutAtTheSidelineCountsAsACompletionInTheSeriesEvenWhenNothingIsSaved) {
+    GameManager().exhibitionMode = true;
+    QBMoveTargetStatics().SetIsReceiver(true);
+    HeadAt(20, 27);
+    GameManager().state = PlayState::Snapped;
+    HeadAt(26.7f, 27);
+    EXPECT_TRUE(QBStatics().tackled);
+    EXPECT_EQ(GameManager().seriesStats.passAttempts, 1);
+    EXPECT_EQ(GameManager().seriesStats.passesCompleted, 1);
+    EXPECT_NEAR(GameManager().seriesStats.passingYards, -3, 1e-4f);
+    EXPECT_EQ(GameManager().seriesStats.rushYards, 0) << "a caught ball's run is no carry";
+    EXPECT_EQ(GameManager().saveGame.passAttempts, 0) << "an exhibition saves nothing";
+}
+
 TEST_F(HitBoxTest, LeavingThroughTheBackCornerEndsTheRunOnce) {
     HeadAt(0, 27);
     GameManager().state = PlayState::Snapped;
