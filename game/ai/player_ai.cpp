@@ -32,8 +32,6 @@ namespace {
 constexpr float INF = std::numeric_limits<float>::infinity();
 // Targets are kept this far inside the sidelines before the throw.
 constexpr float FIELD_LIMIT_X = 26;
-constexpr float BACK_LIMIT_Z = -10;
-constexpr float FAR_LIMIT_Z = 110;
 constexpr float END_ZONE_RUN_Z = 105;
 
 bool HasNaN(const Vector3& v) { return std::isnan(v.x) || std::isnan(v.y) || std::isnan(v.z); }
@@ -160,14 +158,14 @@ void PlayerAI::ApplyMovement() {
             }
         }
 
-        float zMax = FAR_LIMIT_Z;
+        float zMax = Football::FIELD_END_Z;
         if (!isOffense && IsPreSnapOrLive(state)) {
-            zMax = FAR_LIMIT_Z + maxSpeed() * (FAR_LIMIT_Z - FieldPosition().z) / -20.0f;
+            zMax = Football::FIELD_END_Z + maxSpeed() * (Football::FIELD_END_Z - FieldPosition().z) / -20.0f;
         }
         if (IsPreSnapOrLive(state)) {
             Limit(pos, moveTarget, 0, -FIELD_LIMIT_X, false);
             Limit(pos, moveTarget, 0, FIELD_LIMIT_X, true);
-            Limit(pos, moveTarget, 2, BACK_LIMIT_Z, false);
+            Limit(pos, moveTarget, 2, Football::FIELD_START_Z, false);
             Limit(pos, moveTarget, 2, zMax, true);
         }
 
