@@ -132,17 +132,20 @@ void Football::UpdateThrown() {
     }
     if (!gm.fieldGoalTry) FlyAndSpin(true);
 
-    if (transform().position().y < 0) {
-        PlayFirstImpact();
-        Events().incomplete = true;
-        gm.clockStopped = true;
-        if (ExhibitionFieldGoalTry()) {
-            // A missed field goal hands the ball over.
-            SpotBall(0, 0, 4);
-        } else {
-            gm.PassAttemptMade(0, PassAttemptResult::Incomplete);
-            SpotBall(0, 0, 1);
-        }
+    if (transform().position().y < 0) FallIncomplete();
+}
+
+void Football::FallIncomplete() {
+    GameManagerRecord& gm = GameManager();
+    PlayFirstImpact();
+    Events().incomplete = true;
+    gm.clockStopped = true;
+    if (ExhibitionFieldGoalTry()) {
+        // A missed field goal hands the ball over.
+        SpotBall(0, 0, 4);
+    } else {
+        gm.PassAttemptMade(0, PassAttemptResult::Incomplete);
+        SpotBall(0, 0, 1);
     }
 }
 
@@ -446,34 +449,15 @@ void Football::ContactThrown(const engine::Collision& collision) {
 
     if (!other.CompareTag("Player") || globals.transferringPossession) {
         if (!other.CompareTag("Stadium")) return;
-        PlayFirstImpact();
-        events.incomplete = true;
-        gm.clockStopped = true;
         RemoveCatchCapsule();
-        if (ExhibitionFieldGoalTry()) {
-            SpotBall(0, 0, 4);
-        } else {
-            gm.PassAttemptMade(0, PassAttemptResult::Incomplete);
-            SpotBall(0, 0, 1);
-        }
+        FallIncomplete();
         return;
     }
 
-    if (ExhibitionFieldGoalTry()) {
-        PlayFirstImpact();
-        events.incomplete = true;
-        gm.clockStopped = true;
-        SpotBall(0, 0, 4);
-        return;
-    }
-
-    if (OutOfBounds(other.transform().position())) {
-        PlayFirstImpact();
+    // A field-goal try that reaches a player, or a pass that reaches one out of bounds, falls incomplete.
+    if (ExhibitionFieldGoalTry() || OutOfBounds(other.transform().position())) {
         gm.CompletionStreak = 0;
-        events.incomplete = true;
-        gm.clockStopped = true;
-        gm.PassAttemptMade(0, PassAttemptResult::Incomplete);
-        SpotBall(0, 0, 1);
+        FallIncomplete();
         return;
     }
 

@@ -172,6 +172,8 @@ private:
     void StartFlight();
     void GameOverRoutine();
     void PlayFirstImpact();
+    // The pass hits the ground: the down is spent, or a missed field-goal try hands the ball over.
+    void FallIncomplete();
     void ContactThrown(const engine::Collision& collision);
     void ContactBonusBall(const engine::Collision& collision);
     void LandBonusBall();
