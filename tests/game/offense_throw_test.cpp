@@ -2,7 +2,6 @@
 // catcher, he runs under the ball and catches it.
 #include <gtest/gtest.h>
 
-#include "engine/core/time.h"
 #include "engine/physics/rigidbody.h"
 #include "game/ai/offense.h"
 #include "game/ai/player_ai.h"
@@ -12,18 +11,17 @@
 #include "game/play/football.h"
 #include "game/plays/playbook.h"
 #include "tests/game/ai_fixture.h"
-#include "tests/game/hand_fixture.h"
+#include "tests/game/throw_fixture.h"
 
 using engine::GameObject;
 using engine::Vector3;
-using engine::xr::Side;
 
 namespace {
 
-class OffenseThrowTest : public HandSceneTest {
+class OffenseThrowTest : public ThrowFieldTest {
 protected:
     void SetUp() override {
-        HandSceneTest::SetUp();
+        ThrowFieldTest::SetUp();
         HandStatics().InPocket = true;
         FieldPosition().z = 0;
         for (int i = 0; i < 10; ++i) Playbook().GetAssignment(i).type = AssignmentType::Block;
@@ -42,35 +40,15 @@ protected:
     }
 
     void LoadField() {
-        ASSERT_NO_FATAL_FAILURE(LoadHandScene(FIELD, [this] {
-            Pickupable& pickup = AddBall({0, 1, 0.3f});
-            auto* body = pickup.GetComponent<engine::Rigidbody>();
-            body->SetUseGravity(true);
-            body->SetIsKinematic(true);
-            ball = &pickup.gameObject().AddComponent<Football>();
-            ball->isBonusBall = false;
+        LoadThrowField([this] {
             GameObject* qb = GameObject::Create("HitBox");
             qb->tag = "QB";
             wide = &Receiver(7, {-9, 0, 9});
             slot = &Receiver(9, {2.5, 0, 22});
             GameObject::Create("Offense")->AddComponent<Offense>();
-        }));
-        rightController().position = {0, 1, 0.3f};
-        StepSeconds(0.3f);
+        });
     }
 
-    void SnapAndThrow(const Vector3& handSpeed) {
-        PullTrigger(Side::Right, 0.9f);
-        ASSERT_EQ(GameManager().state, PlayState::Snapped);
-        for (int frame = 0; frame < 24; ++frame) {
-            rightController().position += handSpeed * engine::Time::unscaledDeltaTime;
-            Step();
-        }
-        rightController().indexTrigger = 0.5f;
-        ASSERT_TRUE(StepUntil([] { return GameManager().state != PlayState::Snapped; }, 10));
-    }
-
-    Football* ball = nullptr;
     PlayerAI* wide = nullptr;
     PlayerAI* slot = nullptr;
 };

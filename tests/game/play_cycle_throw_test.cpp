@@ -5,70 +5,44 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/time.h"
 #include "game/core/field_position.h"
 #include "game/core/game_manager.h"
 #include "game/interaction/hand.h"
 #include "game/play/football.h"
 #include "game/plays/playbook.h"
 #include "tests/game/football_fixture.h"
-#include "tests/game/hand_fixture.h"
+#include "tests/game/throw_fixture.h"
 #include "tests/support/heard_events.h"
 
 using engine::Vector3;
-using engine::xr::Side;
 
 namespace {
 
 constexpr int RECEIVER = 3;
 
-class PlayCycleThrowTest : public HandSceneTest {
+class PlayCycleThrowTest : public ThrowFieldTest {
 protected:
     void SetUp() override {
-        HandSceneTest::SetUp();
+        ThrowFieldTest::SetUp();
         football_test::LinkTestSlots();
         HandStatics().InPocket = true;
         Playbook().GetAssignment(RECEIVER).type = AssignmentType::Route;
         testing_support::HearAllEvents(this, heard);
     }
 
-    // The match ball where the right hand rests, held still by its body until it is thrown; and,
-    // when asked, a wall of a receiver across the field ahead.
+    // The throwing field and, when asked, a wall of a receiver across the field ahead.
     void LoadField(bool withReceiver) {
-        ASSERT_NO_FATAL_FAILURE(LoadHandScene(FIELD, [this, withReceiver] {
-            Pickupable& pickup = AddBall({0, 1, 0.3f});
-            auto* body = pickup.GetComponent<engine::Rigidbody>();
-            body->SetUseGravity(true);
-            body->SetIsKinematic(true);
-            ball = &pickup.gameObject().AddComponent<Football>();
-            ball->isBonusBall = false;
-            if (withReceiver) {
-                receiver = engine::GameObject::Create("receiver");
-                receiver->tag = "Player";
-                receiver->transform().SetPosition({0, 1.5f, 7});
-                receiver->AddComponent<engine::BoxCollider>().SetSize({12, 3, 0.5f});
-                receiver->AddComponent<engine::Rigidbody>().SetIsKinematic(true);
-                receiver->AddComponent<football_test::TestSlot>(true, RECEIVER);
-            }
-        }));
-        rightController().position = {0, 1, 0.3f};
-        StepSeconds(0.3f);
+        LoadThrowField([this, withReceiver] {
+            if (!withReceiver) return;
+            receiver = engine::GameObject::Create("receiver");
+            receiver->tag = "Player";
+            receiver->transform().SetPosition({0, 1.5f, 7});
+            receiver->AddComponent<engine::BoxCollider>().SetSize({12, 3, 0.5f});
+            receiver->AddComponent<engine::Rigidbody>().SetIsKinematic(true);
+            receiver->AddComponent<football_test::TestSlot>(true, RECEIVER);
+        });
     }
 
-    // Snaps with the right trigger, swings the hand forward and up at `handSpeed` for a third of a
-    // second and opens the hand.
-    void SnapAndThrow(const Vector3& handSpeed) {
-        PullTrigger(Side::Right, 0.9f);
-        ASSERT_EQ(GameManager().state, PlayState::Snapped);
-        for (int frame = 0; frame < 24; ++frame) {
-            rightController().position += handSpeed * engine::Time::unscaledDeltaTime;
-            Step();
-        }
-        rightController().indexTrigger = 0.5f;
-        ASSERT_TRUE(StepUntil([] { return GameManager().state != PlayState::Snapped; }, 10));
-    }
-
-    Football* ball = nullptr;
     engine::GameObject* receiver = nullptr;
     std::vector<std::string> heard;
 };
