@@ -23,9 +23,6 @@ constexpr float GOAL_LINE = 100;
 constexpr float BACKWARD_RUN_LIMIT = 2;
 // The carrier aims this far along his chosen direction, so he never slows down for the point.
 constexpr float CARRIER_AIM_DISTANCE = 100;
-// Where a player holding the ball after the whistle keeps running to.
-constexpr float OFFENSE_END_ZONE_Z = 105;
-constexpr float DEFENSE_END_ZONE_Z = -5;
 // A dive aims at where the carrier will be this much later.
 constexpr float DIVE_LEAD_SECONDS = 0.125f;
 constexpr float DEFAULT_TACKLE_DIST = 1.5f;

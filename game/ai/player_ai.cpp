@@ -32,7 +32,6 @@ namespace {
 constexpr float INF = std::numeric_limits<float>::infinity();
 // Targets are kept this far inside the sidelines before the throw.
 constexpr float FIELD_LIMIT_X = 26;
-constexpr float END_ZONE_RUN_Z = 105;
 
 bool HasNaN(const Vector3& v) { return std::isnan(v.x) || std::isnan(v.y) || std::isnan(v.z); }
 
@@ -259,7 +258,7 @@ Vector3 PlayerAI::Angle(const Transform& tackler) const {
     const Vector3 p = tacklerPos + math::Normalized(s - tacklerPos);
     const float a = vs * vs - vt * vt;
 
-    if (s.z >= p.z && a >= 0) return Vector3(s.x, 0, END_ZONE_RUN_Z);
+    if (s.z >= p.z && a >= 0) return Vector3(s.x, 0, OFFENSE_END_ZONE_Z);
 
     // The sideline away from the tackler, and the point on it both reach at the same time.
     const float x = p.x > s.x ? -Football::SIDELINE_X : Football::SIDELINE_X;
@@ -276,7 +275,7 @@ Vector3 PlayerAI::Angle(const Transform& tackler) const {
         const float root = std::sqrt(disc);
         const float z1 = (root - b) / (2 * a);
         const float z2 = (-b - root) / (2 * a);
-        float z = END_ZONE_RUN_Z;
+        float z = OFFENSE_END_ZONE_Z;
         bool found = false;
         for (const float candidate : {z1, z2}) {
             if (candidate > s.z && (!found || candidate < z)) {

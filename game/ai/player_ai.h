@@ -151,6 +151,10 @@ public:
     engine::Vector3 velocity() const;
 
 private:
+    // The middle of the end zone each team runs the ball into.
+    static constexpr float OFFENSE_END_ZONE_Z = 105;
+    static constexpr float DEFENSE_END_ZONE_Z = -5;
+
     // Contact rules (player_contact.cpp).
     void MeetPlayer(PlayerAI& other, const engine::Collision& collision);
     void TackleHuman();
