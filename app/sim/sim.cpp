@@ -19,6 +19,7 @@
 #include "game/core/field_position.h"
 #include "game/core/football_behaviour.h"
 #include "game/core/game_manager.h"
+#include "game/core/scene_requests.h"
 #include "game/modes/conference.h"
 #include "game/play/football.h"
 #include "game/plays/playbook.h"
@@ -213,8 +214,7 @@ MatchReport PlayMatch(const SimMatchOptions& options, engine::HeadlessRuntime& r
         report.result = "unfinished";
         return report;
     }
-    FootballLinkage().activateScene = &RecordSceneRequest;
-    JumboTronLinkage().activateScene = &RecordSceneRequest;
+    SceneRequests().activateScene = &RecordSceneRequest;
     auto& recorder = engine::GameObject::Create("Play Recorder")->AddComponent<PlayRecorder>();
     recorder.plays = &report.plays;
 
@@ -241,8 +241,7 @@ MatchReport PlayMatch(const SimMatchOptions& options, engine::HeadlessRuntime& r
     report.passing = {series.passAttempts, series.passesCompleted, series.passingYards,
                       series.passTds,      series.interceptions,   series.SeriesPasserRating()};
     report.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    FootballLinkage().activateScene = nullptr;
-    JumboTronLinkage().activateScene = nullptr;
+    SceneRequests().activateScene = nullptr;
     return report;
 }
 

@@ -14,6 +14,7 @@
 #include "game/core/game_manager.h"
 #include "game/core/player_stats.h"
 #include "game/core/records.h"
+#include "game/core/scene_requests.h"
 #include "game/modes/conference.h"
 #include "game/platform/achievement_manager.h"
 #include "game/play/qb.h"
@@ -49,16 +50,6 @@ float SpinSpeedFor(const Vector3& velocity) {
 bool ExhibitionFieldGoalTry() {
     const GameManagerRecord& gm = GameManager();
     return gm.fieldGoalTry && gm.exhibitionMode;
-}
-
-void ActivateScene(const char* sceneName) {
-    const FootballLinks& links = FootballLinkage();
-    if (links.activateScene) {
-        links.activateScene(sceneName);
-        return;
-    }
-    // An unknown name is logged by the scene manager and the current scene keeps running.
-    engine::Engine::Get().scenes().LoadScene(sceneName);
 }
 
 }  // namespace

@@ -59,8 +59,6 @@ struct FootballLinks {
     void (*showBonusPoints)(int points) = nullptr;
     // Whether the scene's fade-in is done; unset reads as done.
     bool (*sceneFadeDone)() = nullptr;
-    // Scene changes; unset, the engine's scene manager loads the name.
-    void (*activateScene)(const char* sceneName) = nullptr;
     // Puts the ball into the player's right hand without a grab gesture.
     void (*ballToRightHand)(engine::GameObject& ball) = nullptr;
 };

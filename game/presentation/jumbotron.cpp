@@ -9,11 +9,10 @@
 #include "engine/render/camera.h"
 #include "game/core/game_manager.h"
 #include "game/core/records.h"
+#include "game/core/scene_requests.h"
 #include "game/modes/conference.h"
 
 JumboTronRecord& JumboTronGlobals() { return Record<JumboTronRecord>(); }
-
-JumboTronLinks& JumboTronLinkage() { return Record<JumboTronLinks>(); }
 
 FollowCameraRecord& FollowCameras() { return Record<FollowCameraRecord>(); }
 
@@ -21,14 +20,6 @@ namespace {
 
 void SetActiveIfAny(const engine::Ref<engine::GameObject>& object, bool active) {
     if (object) object->SetActive(active);
-}
-
-void RequestScene(const char* name) {
-    if (const auto activate = JumboTronLinkage().activateScene) {
-        activate(name);
-    } else {
-        engine::Engine::Get().scenes().LoadScene(name);
-    }
 }
 
 }  // namespace
@@ -64,14 +55,14 @@ engine::Routine JumboTron::NextOpponent() {
     auto& conference = Conference();
     ++conference.round;
     if (conference.round < ConferenceRecord::TEAM_COUNT - 1) {
-        RequestScene("LoadScreen");
+        ActivateScene("LoadScreen");
         co_return;
     }
     auto& gm = GameManager();
     gm.UpdateHighScore();
     gm.SetScore(0);
     gm.state = PlayState::Award;
-    RequestScene("Field");
+    ActivateScene("Field");
 }
 
 std::array<engine::Ref<engine::GameObject>*, 14> JumboEvents::Panels() {

@@ -13,12 +13,6 @@ struct JumboTronRecord {
 };
 JumboTronRecord& JumboTronGlobals();
 
-// Scene changes the big screen asks for; unset, the engine's scene manager loads the name.
-struct JumboTronLinks {
-    void (*activateScene)(const char* sceneName) = nullptr;
-};
-JumboTronLinks& JumboTronLinkage();
-
 class JumboTron : public engine::Component {
 public:
     static constexpr float NEXT_OPPONENT_PAUSE = 5.0f;
