@@ -6,10 +6,10 @@
 #include <vector>
 
 #include <algorithm>
-#include <cctype>
 
 #include "app/command_registry.h"
 #include "content/store_catalog.h"
+#include "engine/core/text_case.h"
 #include "engine/store/local_store.h"
 #include "game/modes/conference.h"
 #include "game/platform/leaderboard.h"
@@ -75,19 +75,13 @@ struct LeagueBoard {
     std::string title;
 };
 
-std::string Lowered(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 std::vector<LeagueBoard> LeagueBoards() {
     std::vector<LeagueBoard> boards;
     for (int league = 0;; ++league) {
         std::string api = LeaderboardRecord::BoardName(league);
         if (api.empty()) break;
         const std::string name = LeagueTypeName(static_cast<LeagueType>(league));
-        boards.push_back({std::move(api), Lowered(name), name + " league"});
+        boards.push_back({std::move(api), engine::Lowercase(name), name + " league"});
     }
     return boards;
 }
@@ -102,14 +96,15 @@ std::string BoardTitle(const std::string& api) {
 
 // The board a person asked for by league, title or store name, any case; empty when none fits.
 std::string ResolveBoard(const std::string& asked, const std::vector<std::string>& known) {
-    const std::string wanted = Lowered(asked);
+    const std::string wanted = engine::Lowercase(asked);
     for (const LeagueBoard& board : LeagueBoards()) {
-        if (wanted == board.shortName || wanted == Lowered(board.title) || wanted == Lowered(board.api)) {
+        if (wanted == board.shortName || wanted == engine::Lowercase(board.title) ||
+            wanted == engine::Lowercase(board.api)) {
             return board.api;
         }
     }
     for (const std::string& name : known) {
-        if (wanted == Lowered(name)) return name;
+        if (wanted == engine::Lowercase(name)) return name;
     }
     return "";
 }

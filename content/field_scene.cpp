@@ -1,7 +1,5 @@
 #include "content/field_scene.h"
 
-#include <cctype>
-
 #include "content/meshes.h"
 #include "content/player_model.h"
 #include "content/sounds.h"
@@ -9,6 +7,7 @@
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
+#include "engine/core/text_case.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
@@ -37,11 +36,6 @@ namespace {
 
 using engine::Color;
 using engine::Vector3;
-
-std::string Upper(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
 
 // The ball: a brown prolate solid with white laces, on the ball layer so it falls through the
 // ground, caught by its capsule.
@@ -342,7 +336,7 @@ void BuildBonusRound() {
 StadiumLook LookOf(const FieldSceneParams& params) {
     const auto& teams = Conference().teams;
     const Team& home = teams.at(static_cast<std::size_t>(params.homeTeam) % teams.size());
-    StadiumLook look{params.stadium, Upper(home.name), home.color, home.color2};
+    StadiumLook look{params.stadium, engine::Uppercase(home.name), home.color, home.color2};
     if (params.stadium != StadiumKind::Home) {
         look.homeName = params.stadium == StadiumKind::ChampBowl ? "CHAMP BOWL" : "BONUS";
         look.homeColor =

@@ -1,12 +1,12 @@
 #include "game/plays/playbook.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <system_error>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/text_case.h"
 #include "engine/io/files.h"
 #include "game/core/game_manager.h"
 #include "game/core/records.h"
@@ -54,11 +54,9 @@ Play Completed(Play play, const Play& fallback) {
 
 bool ChangeAllowed() {
     if (!engine::Engine::Exists()) return false;
-    std::string scene = std::string(engine::Engine::Get().scenes().activeSceneName());
+    const std::string scene(engine::Engine::Get().scenes().activeSceneName());
     if (scene.rfind("Field", 0) == 0) return GameManager().state == PlayState::Start;
-    std::transform(scene.begin(), scene.end(), scene.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return scene == "lockerroom";
+    return engine::Lowercase(scene) == "lockerroom";
 }
 
 }  // namespace

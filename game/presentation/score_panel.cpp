@@ -1,13 +1,13 @@
 #include "game/presentation/score_panel.h"
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 
 #include "engine/core/log.h"
+#include "engine/core/text_case.h"
 #include "engine/core/time.h"
 #include "game/core/field_position.h"
 #include "game/core/game_manager.h"
@@ -15,11 +15,6 @@
 #include "game/presentation/team_colors.h"
 
 namespace {
-
-std::string Upper(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
 
 void AddName(std::string& list, const char* name) {
     if (!list.empty()) list += ", ";
@@ -60,8 +55,8 @@ void ScorePanel::Start() {
     const Team& opponent = conference.opponent();
     if (backgroundO) backgroundO->color = primary;
     if (backgroundD) backgroundD->color = ColorDiff(opponent.color, primary) ? opponent.color : opponent.color2;
-    SetText(nameO, Upper(conference.userTeam().name));
-    SetText(nameD, Upper(opponent.name));
+    SetText(nameO, engine::Uppercase(conference.userTeam().name));
+    SetText(nameD, engine::Uppercase(opponent.name));
     const int r = conference.round;
     if (r >= 0 && r < static_cast<int>(rounds.size())) SetText(round, rounds[static_cast<std::size_t>(r)]);
     complete_ = true;
