@@ -34,9 +34,8 @@ std::unique_ptr<engine::DesktopRuntime> OpenWindow(const WindowRun& run, bool hi
 // The title does not lead on into the league yet, so the window opens on the current league
 // match, the one the bot plays headless.
 std::string CurrentMatchScene() {
-    auto& gm = GameManager();
-    gm.NewGame();
-    return Conference().fieldName() + std::string(LeagueSceneWord(static_cast<LeagueType>(gm.saveGame.leagueType)));
+    GameManager().NewGame();
+    return Conference().matchScene();
 }
 
 bool LoadFirstScene(engine::DesktopRuntime& runtime, const WindowRun& run) {

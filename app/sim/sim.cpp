@@ -206,8 +206,7 @@ MatchReport PlayMatch(const SimMatchOptions& options, engine::HeadlessRuntime& r
     gm.NewGame();
     report.team = Conference().userTeam().name;
     report.opponent = Conference().opponent().name;
-    const std::string scene =
-        Conference().fieldName() + std::string(LeagueSceneWord(static_cast<LeagueType>(gm.saveGame.leagueType)));
+    const std::string scene = Conference().matchScene();
 
     g_requestedScene.clear();
     if (!engine.scenes().LoadScene(scene)) {

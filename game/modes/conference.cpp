@@ -178,6 +178,10 @@ std::string ConferenceRecord::fieldName() const {
     return "Field" + (homeGame() ? userTeam() : opponent()).name;
 }
 
+std::string ConferenceRecord::matchScene() const {
+    return fieldName() + std::string(LeagueSceneWord(static_cast<LeagueType>(GameManager().saveGame.leagueType)));
+}
+
 const Player& ConferenceRecord::GetPlayer(bool offense, int index) const {
     const Team& team = offense ? userTeam() : opponent();
     if (index < 0 || index >= Team::ROSTER_SIZE) throw std::out_of_range("roster index out of range");

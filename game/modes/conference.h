@@ -62,6 +62,8 @@ struct ConferenceRecord {
     bool homeGame() const;
     // Base name of this round's field scene, before the league word.
     std::string fieldName() const;
+    // This round's field scene in the save game's league: the match to play.
+    std::string matchScene() const;
     // Roster entry of the user's team (offense) or the opponent; throws std::out_of_range past the roster.
     const Player& GetPlayer(bool offense, int index) const;
 };

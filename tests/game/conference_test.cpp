@@ -79,6 +79,17 @@ TEST_F(ConferenceTest, AHandEditedTeamNumberStillFindsATeam) {
     EXPECT_EQ(Conference().GetPlayer(true, 0).name, "cotton");
 }
 
+// The match to play is this round's field in the save game's league.
+TEST_F(ConferenceTest, TheMatchSceneIsTheRoundsFieldInTheSavedLeague) {
+    GameManager().saveGame.team = 2;
+    GameManager().saveGame.leagueType = static_cast<int>(LeagueType::Pro);
+    Conference().round = 6;
+    EXPECT_EQ(Conference().matchScene(), "FieldChampBowlPros");
+    GameManager().saveGame.leagueType = static_cast<int>(LeagueType::Bot);
+    Conference().round = 0;
+    EXPECT_EQ(Conference().matchScene(), "FieldShirts");
+}
+
 TEST(LeagueTypeTest, SceneWordsAndLogoSliderOrder) {
     EXPECT_EQ(LeagueSceneWord(LeagueType::Dummy), "Dummies");
     EXPECT_EQ(LeagueSceneWord(LeagueType::Bot), "");
