@@ -355,7 +355,6 @@ User LocalDatabase::ProfileNamed(const std::string& name) {
     existing.Bind(1, name);
     if (existing.Step()) return User{FromSql(existing.Int(0)), name};
     std::uint64_t id = RandomProfileId();
-    viewerCreated_ = true;
     for (;;) {
         Statement taken(db_, "SELECT 1 FROM profiles WHERE id = ?1");
         if (!taken.Bind(1, ToSql(id)).Step()) break;
@@ -366,6 +365,7 @@ User LocalDatabase::ProfileNamed(const std::string& name) {
         .Bind(2, name)
         .Bind(3, SecondsSinceEpoch())
         .Run();
+    viewerCreated_ = true;  // only once the profile is really there
     return User{id, name};
 }
 
