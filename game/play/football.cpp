@@ -319,6 +319,15 @@ void Football::GameOverRoutine() {
     StartRoutine(FirstOpponent());
 }
 
+Vector3 Football::SidelineSpot(const Vector3& down, const Vector3& now) {
+    const float side = now.x < 0 ? -SIDELINE_X : SIDELINE_X;
+    // A carrier stopped as his body reaches the sideline often holds the ball beyond it already:
+    // he left the field there, so the spot is the sideline at the point he went down.
+    if (std::abs(down.x) >= SIDELINE_X) return {side, down.y, down.z};
+    const float along = (side - down.x) / (now.x - down.x);
+    return down + (now - down) * along;
+}
+
 engine::Routine Football::DelaySpot() {
     co_await engine::WaitForSeconds{0.35f};
 
@@ -327,8 +336,7 @@ engine::Routine Football::DelaySpot() {
     if (now.z > spot.z && std::abs(now.x) > SIDELINE_X) {
         // He fell forward out of bounds: the spot is where his path crossed the sideline.
         gm.clockStopped = true;
-        const float across = std::abs(now.x - spot.x);
-        if (across > 0) spot = now - (now - spot) * ((std::abs(now.x) - SIDELINE_X) / across);
+        spot = SidelineSpot(spot, now);
     } else if (now.z > spot.z) {
         gm.PassAttemptMade(now.z - FieldPosition().z,
                            now.z < 100 ? PassAttemptResult::Completion : PassAttemptResult::Touchdown);

@@ -83,6 +83,10 @@ public:
         return std::abs(at.x) > SIDELINE_X || at.z < FIELD_START_Z || at.z > FIELD_END_Z;
     }
 
+    // Where a carrier who went down at `down` and lies out of bounds at `now` (forward of `down`)
+    // left the field: the point his path crossed the sideline, never behind where he went down.
+    static engine::Vector3 SidelineSpot(const engine::Vector3& down, const engine::Vector3& now);
+
     // Scene settings. The match ball needs isBonusBall false.
     bool isBonusBall = true;
     engine::Ref<engine::ParticleSystem> fire;

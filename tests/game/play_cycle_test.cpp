@@ -260,6 +260,16 @@ TEST_F(PlayCycleTest, ATackledCarrierIsSpottedWhereHeEndsUp) {
         {"he falls from the 99.5 into the end zone", {0, 0, 99.5f}, {0, 0, 100.2f}, 90, 20, 0, 10.2f, 1, true},
         // His path crosses the sideline a third of the way from 28 back to 25, at z 41.663.
         {"he slides out of bounds", {25, 0, 40}, {28, 0, 43}, 35, 41.663f, FieldPositionRecord::MAX_X, 6.663f, 0, true},
+        {"he slides out over the left sideline", {-26, 0, 50}, {-27, 0, 52}, 45, 51.326f, -FieldPositionRecord::MAX_X,
+         6.326f, 0, true},
+        // Stopped as his body reaches the sideline, the ball he holds already beyond it: he left
+        // the field where he went down, however little further out he ends.
+        {"his ball is out when he is stopped", {26.7f, 1, 55.9f}, {26.701f, 0, 56.5f}, 35, 55.9f,
+         FieldPositionRecord::MAX_X, 20.9f, 0, true},
+        {"his ball is out and he slides on", {27.2f, 1, 60}, {28.5f, 0, 63}, 50, 60, FieldPositionRecord::MAX_X, 10, 0,
+         true},
+        {"his ball is out on the left", {-26.8f, 1, 30}, {-26.9f, 0, 36}, 25, 30, -FieldPositionRecord::MAX_X, 5, 0,
+         true},
     };
     for (const Tackle& c : cases) {
         SCOPED_TRACE(c.what);
