@@ -15,7 +15,9 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path SourceResources() {
-    return fs::path(__FILE__).parent_path().parent_path().parent_path() / "content/resources";
+    // A compiler cache may hand the file's name over relative to the build folder.
+    return fs::weakly_canonical(fs::absolute(fs::path(__FILE__)).parent_path().parent_path().parent_path() /
+                                "content/resources");
 }
 
 // Sets environment variables for one test and puts the old values back afterwards.
@@ -93,7 +95,7 @@ TEST_F(FolderTest, ResourceFolderPrecedence) {
     Set("GRIDIRON_RESOURCE_DIR", std::nullopt);
     // Without a resources folder next to the test binary the source tree's is used.
     const fs::path beside = fs::read_symlink("/proc/self/exe").parent_path() / "resources";
-    EXPECT_EQ(engine::io::ResourceFolder(), fs::is_directory(beside) ? beside : SourceResources());
+    EXPECT_EQ(fs::weakly_canonical(engine::io::ResourceFolder()), fs::is_directory(beside) ? beside : SourceResources());
 }
 
 TEST_F(FolderTest, TextResourcesByName) {
