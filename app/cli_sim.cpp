@@ -176,7 +176,10 @@ void SetupSim(CLI::App& root) {
         ->check(CLI::Range(0, 7));
     one->add_option("--league", match.options.league, "League type, 0 to 7 (default: the save game's)")
         ->check(CLI::Range(0, 7));
-    one->add_option("--seed", match.options.seed, "Seed: the same seed plays the same match")->capture_default_str();
+    one->add_option("--seed", match.options.seed,
+                    "Seed: the same seed plays the same match from the same data folder contents (the saved play "
+                    "selection is part of them)")
+        ->capture_default_str();
     one->add_flag("--json", match.json, "One JSON object instead of the play-by-play");
     one->add_flag("--quiet", match.quiet, "Only the result");
     one->callback([] { RunMatchCommand(match); });

@@ -66,13 +66,71 @@ int OffenseIndexOf(const engine::Transform* body) {
     return ai && ai->isOffense ? ai->index : -1;
 }
 
-// Watches the match from the scene: the state before each snap, the throw, the catch, the outcome
-// the play raised and the state after its spot.
+PlayCredit StatsNow() {
+    const SeriesStats& series = GameManager().seriesStats;
+    return {series.passAttempts, series.passesCompleted, series.passingYards,
+            series.passTds,      series.interceptions,   series.rushYards};
+}
+
+PlayCredit Difference(const PlayCredit& after, const PlayCredit& before) {
+    return {after.attempts - before.attempts,       after.completions - before.completions,
+            after.yards - before.yards,             after.touchdowns - before.touchdowns,
+            after.interceptions - before.interceptions, after.rushYards - before.rushYards};
+}
+
+std::string EndOfPlay(const SpotCall& spot, const PlayFlags& flags) {
+    switch (spot.from) {
+        case PlayState::Thrown: return flags.intercepted ? "interception" : "incomplete";
+        case PlayState::Tackled: return flags.outOfBounds ? "carrier out of bounds" : "carrier down";
+        case PlayState::Caught:
+            if (flags.touchdown) return "carrier in the end zone";
+            [[fallthrough]];
+        case PlayState::Snapped:
+            if (flags.sacked) return "sack";
+            return flags.outOfBounds ? "quarterback out of bounds" : "quarterback down";
+        default: return PlayStateName(spot.from);
+    }
+}
+
+bool OffTheField(const engine::Vector3& at) {
+    return std::abs(at.x) >= Football::SIDELINE_X || at.z < Football::FIELD_START_Z || at.z > Football::FIELD_END_Z;
+}
+
+// Watches the match from the scene: the state at each snap, the throw, the catch, the spot and
+// what it found, the outcome the play raised, and the rings round after a win.
 class PlayRecorder : public FootballBehaviour {
 public:
-    std::vector<PlayReport>* plays = nullptr;
+    MatchReport* report = nullptr;
 
-    void OnPlayStop() override { stopped_ = true; }
+    void OnPlayStop() override {
+        if (!open_) return;
+        // Read here, before the outcome's listeners or the match's end can change the scoreboard.
+        const EventsRecord& events = Events();
+        const SpotCall& spot = FootballStatics().lastSpot;
+        current_.after = Snapshot();
+        decided_ = current_.after;
+        current_.spotClock = spot.clock;
+        current_.clockPenalty = spot.clock - current_.after.clock;
+        current_.duration = engine::Time::time - snapTime_;
+        current_.spotYards = spot.yardsGained;
+        current_.spotLateral = spot.xYardsGained;
+        current_.spotDowns = spot.downsGained;
+        if (spot.from != PlayState::Tackled || !downSeen_) {
+            if (const engine::GameObject* ball = engine::FindWithTag("Football")) current_.downAt = ball->transform().position();
+        }
+        PlayFlags& flags = current_.flags;
+        flags.sacked = events.sacked;
+        flags.incomplete = events.incomplete;
+        flags.intercepted = events.interception;
+        flags.deflected = spot.deflected;
+        flags.outOfBounds = spot.from != PlayState::Thrown && OffTheField(current_.downAt);
+        flags.touchdown = events.touchdown;
+        flags.safety = events.safety;
+        flags.turnover = events.turnover;
+        current_.ended = EndOfPlay(spot, flags);
+        current_.credited = Difference(StatsNow(), creditAtSnap_);
+        stopped_ = true;
+    }
     void OnTouchdown() override { Outcome("OnTouchdown"); }
     void OnSafety() override { Outcome("OnSafety"); }
     void OnInterception() override {
@@ -86,12 +144,22 @@ public:
     void OnHotStreak() override { Outcome("OnHotStreak"); }
     void OnFirstDown() override { Outcome("OnFirstDown"); }
     void OnCompletion() override { Outcome("OnCompletion"); }
+    // Raised as the ball is attached, so a catch spotted within the same frame is still seen.
+    void OnCatch() override {
+        if (open_ && current_.caughtBy.empty()) current_.caughtBy = CarrierName();
+    }
 
     void Update() override {
         const PlayState state = GameManager().state;
         if (stopped_) Finish();
         if (state != last_) Transition(last_, state);
         last_ = state;
+    }
+
+    // Score and clock as they stood when the match was decided.
+    const MatchSnapshot& decided() const { return decided_; }
+    void FinishBonusRound() {
+        if (report->bonusRound.played) report->bonusRound.points = GameManager().totalScore - bonusStartTotal_;
     }
 
 private:
@@ -106,13 +174,24 @@ private:
     }
 
     void Transition(PlayState from, PlayState to) {
-        if (to == PlayState::Snapped && !open_) {
+        const bool inPlay = to == PlayState::Snapped || to == PlayState::Thrown || to == PlayState::Caught ||
+                            to == PlayState::Tackled;
+        if (from == PlayState::Start && inPlay && !open_) {
+            // Taken as the play leaves its set-up, after the play and its mirror were chosen.
             current_ = {};
-            current_.before = before_;
-            current_.bonus = false;
+            current_.before = Snapshot();
+            snapTime_ = engine::Time::time;
+            creditAtSnap_ = StatsNow();
+            downSeen_ = false;
             open_ = true;
         }
-        if (to == PlayState::Start || to == PlayState::BonusTime) before_ = Snapshot();
+        if (to == PlayState::BonusTime && !report->bonusRound.played) {
+            BonusRound& bonus = report->bonusRound;
+            bonus.played = true;
+            bonus.clock = GameManager().timeLeft;
+            bonus.winBonus = GameManager().totalScore - decided_.totalScore;
+            bonusStartTotal_ = GameManager().totalScore;
+        }
         if (!open_) return;
         if (to == PlayState::Thrown) {
             current_.thrown = true;
@@ -125,7 +204,13 @@ private:
                 }
             }
         }
-        if (to == PlayState::Caught && current_.caughtBy.empty()) current_.caughtBy = CarrierName();
+        if (to == PlayState::Tackled && !downSeen_) {
+            // The ball noted where the carrier went down this frame; its spot moves him later.
+            if (engine::GameObject* ball = engine::FindWithTag("Football")) {
+                if (const Football* football = ball->GetComponent<Football>()) current_.downAt = football->spot;
+                downSeen_ = true;
+            }
+        }
         if (from == PlayState::Thrown) current_.targeted = OffenseIndexOf(OffenseGlobals().catcher.get());
     }
 
@@ -133,25 +218,27 @@ private:
         stopped_ = false;
         if (!open_) return;
         open_ = false;
-        current_.after = Snapshot();
         // A score or a change of possession puts the ball on a fresh spot, so the gain is read from
         // what the play did: a touchdown gained the rest of the field, a turnover counts none.
-        if (current_.outcome == "OnTouchdown") {
+        if (current_.flags.touchdown) {
             current_.yards = 100 - current_.before.yardLine;
-        } else if (current_.outcome == "OnInterception" || current_.outcome == "OnTurnover" ||
-                   current_.outcome == "OnSafety") {
+        } else if (current_.flags.intercepted || current_.flags.turnover || current_.flags.safety) {
             current_.yards = 0;
         } else {
             current_.yards = current_.after.yardLine - current_.before.yardLine;
         }
         if (current_.targeted < 0 && current_.thrown)
             current_.targeted = OffenseIndexOf(OffenseGlobals().catcher.get());
-        plays->push_back(current_);
+        report->plays.push_back(current_);
     }
 
     PlayState last_ = PlayState::Start;
-    MatchSnapshot before_ = Snapshot();
+    MatchSnapshot decided_ = Snapshot();
     PlayReport current_;
+    PlayCredit creditAtSnap_;
+    float snapTime_ = 0;
+    int bonusStartTotal_ = 0;
+    bool downSeen_ = false;
     bool open_ = false;
     bool stopped_ = false;
 };
@@ -162,6 +249,8 @@ std::string ClockText(float seconds) {
 }
 
 std::string Json(float value) { return std::isfinite(value) ? fmt::format("{:.3f}", value) : "null"; }
+
+const char* Bool(bool value) { return value ? "true" : "false"; }
 
 std::string Quoted(const std::string& text) {
     std::string out = "\"";
@@ -176,7 +265,7 @@ std::string SnapshotJson(const MatchSnapshot& s) {
     return fmt::format(
         "{{\"play\": {}, \"mirrored\": {}, \"yardLine\": {}, \"down\": {}, \"lineToGain\": {}, \"clock\": {}, "
         "\"score\": {}, \"opponentScore\": {}, \"totalScore\": {}, \"completionStreak\": {}}}",
-        s.play, s.mirrored ? "true" : "false", Json(s.yardLine), s.down, Json(s.lineToGain), Json(s.clock), s.score,
+        s.play, Bool(s.mirrored), Json(s.yardLine), s.down, Json(s.lineToGain), Json(s.clock), s.score,
         s.opponentScore, s.totalScore, s.streak);
 }
 
@@ -215,7 +304,7 @@ MatchReport PlayMatch(const SimMatchOptions& options, engine::HeadlessRuntime& r
     }
     SceneRequests().activateScene = &RecordSceneRequest;
     auto& recorder = engine::GameObject::Create("Play Recorder")->AddComponent<PlayRecorder>();
-    recorder.plays = &report.plays;
+    recorder.report = &report;
 
     {
         BotQuarterback bot(runtime.xr(), options.seed);
@@ -228,9 +317,12 @@ MatchReport PlayMatch(const SimMatchOptions& options, engine::HeadlessRuntime& r
     }
 
     report.nextScene = g_requestedScene;
-    report.score = gm.score();
-    report.opponentScore = gm.opponentScore;
+    // A lost match's way to the ceremony clears the score: it is read as the match was decided.
+    const bool decided = !report.plays.empty() && !g_requestedScene.empty();
+    report.score = decided ? recorder.decided().score : gm.score();
+    report.opponentScore = decided ? recorder.decided().opponentScore : gm.opponentScore;
     report.totalScore = gm.totalScore;
+    recorder.FinishBonusRound();
     if (g_requestedScene.empty()) {
         report.result = "unfinished";
     } else {
@@ -246,7 +338,7 @@ MatchReport PlayMatch(const SimMatchOptions& options, engine::HeadlessRuntime& r
 
 std::string PlayByPlay(const MatchReport& report) {
     std::string out = fmt::format("{} vs {}, round {}, seed {}\n", report.team, report.opponent,
-                                  report.options.round + 1, report.options.seed);
+                                  report.options.round, report.options.seed);
     for (const PlayReport& play : report.plays) {
         const MatchSnapshot& b = play.before;
         std::string action = play.thrown
@@ -270,25 +362,43 @@ std::string PlayByPlay(const MatchReport& report) {
 
 std::string MatchJson(const MatchReport& report) {
     std::string out =
-        fmt::format("{{\"team\": {}, \"opponent\": {}, \"round\": {}, \"seed\": {}, \"plays\": [", Quoted(report.team),
-                    Quoted(report.opponent), report.options.round, report.options.seed);
+        fmt::format("{{\"team\": {}, \"opponent\": {}, \"round\": {}, \"seed\": {}, \"plays\": [",
+                    Quoted(report.team), Quoted(report.opponent), report.options.round, report.options.seed);
     for (std::size_t i = 0; i < report.plays.size(); ++i) {
         const PlayReport& p = report.plays[i];
+        const PlayFlags& f = p.flags;
+        const PlayCredit& c = p.credited;
         out += fmt::format(
             "{}\n  {{\"before\": {}, \"after\": {}, \"outcome\": {}, \"yards\": {}, \"thrown\": {}, \"targeted\": {}, "
-            "\"caughtBy\": {}, \"releaseSpeed\": {}, \"releaseAngle\": {}}}",
+            "\"caughtBy\": {}, \"releaseSpeed\": {}, \"releaseAngle\": {}, \"snapClock\": {}, \"spotClock\": {}, "
+            "\"clockPenalty\": {}, \"duration\": {}, \"spot\": {{\"yards\": {}, \"lateral\": {}, \"downs\": {}}}, "
+            "\"ended\": {}, \"downAt\": {{\"x\": {}, \"z\": {}}}, ",
             i ? "," : "", SnapshotJson(p.before), SnapshotJson(p.after), p.outcome.empty() ? "null" : Quoted(p.outcome),
-            Json(p.yards), p.thrown ? "true" : "false", p.targeted, p.caughtBy.empty() ? "null" : Quoted(p.caughtBy),
-            Json(p.releaseSpeed), Json(p.releaseAngle));
+            Json(p.yards), Bool(p.thrown), p.targeted, p.caughtBy.empty() ? "null" : Quoted(p.caughtBy),
+            Json(p.releaseSpeed), Json(p.releaseAngle), Json(p.before.clock), Json(p.spotClock), Json(p.clockPenalty),
+            Json(p.duration), Json(p.spotYards), Json(p.spotLateral), p.spotDowns, Quoted(p.ended), Json(p.downAt.x),
+            Json(p.downAt.z));
+        out += fmt::format(
+            "\"flags\": {{\"sacked\": {}, \"incomplete\": {}, \"intercepted\": {}, \"deflected\": {}, "
+            "\"outOfBounds\": {}, \"touchdown\": {}, \"safety\": {}, \"turnover\": {}}}, "
+            "\"credited\": {{\"attempts\": {}, \"completions\": {}, \"yards\": {}, \"touchdowns\": {}, "
+            "\"interceptions\": {}, \"rushYards\": {}}}}}",
+            Bool(f.sacked), Bool(f.incomplete), Bool(f.intercepted), Bool(f.deflected), Bool(f.outOfBounds),
+            Bool(f.touchdown), Bool(f.safety), Bool(f.turnover), c.attempts, c.completions, Json(c.yards), c.touchdowns,
+            c.interceptions, Json(c.rushYards));
     }
     const PassingLine& pass = report.passing;
+    const BonusRound& bonus = report.bonusRound;
     out += fmt::format(
         "\n], \"result\": {{\"outcome\": {}, \"score\": {}, \"opponentScore\": {}, \"totalScore\": {}, "
         "\"nextScene\": {}, \"simulatedSeconds\": {}}}, \"passing\": {{\"attempts\": {}, \"completions\": {}, "
-        "\"yards\": {}, \"touchdowns\": {}, \"interceptions\": {}, \"rating\": {}}}}}\n",
+        "\"yards\": {}, \"touchdowns\": {}, \"interceptions\": {}, \"rating\": {}}}, \"bonusRound\": ",
         Quoted(report.result), report.score, report.opponentScore, report.totalScore, Quoted(report.nextScene),
         Json(report.simulatedSeconds), pass.attempts, pass.completions, Json(pass.yards), pass.touchdowns,
         pass.interceptions, Json(pass.rating));
+    out += bonus.played ? fmt::format("{{\"winBonus\": {}, \"clock\": {}, \"points\": {}}}}}\n", bonus.winBonus,
+                                      Json(bonus.clock), bonus.points)
+                        : std::string("null}\n");
     return out;
 }
 

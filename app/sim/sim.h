@@ -33,17 +33,56 @@ struct MatchSnapshot {
     int streak = 0;
 };
 
+// What one play's spot found, as the game raised it (an interception also gives up the downs).
+struct PlayFlags {
+    bool sacked = false;
+    bool incomplete = false;
+    bool intercepted = false;
+    bool deflected = false;
+    bool outOfBounds = false;  // the carrier went down beyond a sideline or an end line
+    bool touchdown = false;
+    bool safety = false;
+    bool turnover = false;
+};
+
+// The passing and rushing the play added to the match's statistics.
+struct PlayCredit {
+    int attempts = 0;
+    int completions = 0;
+    float yards = 0;
+    int touchdowns = 0;
+    int interceptions = 0;
+    float rushYards = 0;
+};
+
 struct PlayReport {
-    MatchSnapshot before;
-    MatchSnapshot after;
-    std::string outcome;  // the notification the play raised ("OnCompletion", ...), empty if none
+    MatchSnapshot before;  // at the snap
+    MatchSnapshot after;   // right after the spot
+    std::string outcome;   // the notification the play raised ("OnCompletion", ...), empty if none
     float yards = 0;
     bool thrown = false;
     int targeted = -1;       // offensive index of the receiver the offense chose for the pass
     std::string caughtBy;    // "offense 8", "defense 6", "QB" or empty
     float releaseSpeed = 0;  // yards per second
     float releaseAngle = 0;  // degrees above the horizontal
-    bool bonus = false;      // played in bonus time
+    float spotClock = 0;     // time left when the play was spotted
+    float clockPenalty = 0;  // seconds the spot itself took off the clock
+    float duration = 0;      // simulated seconds from the snap to the spot
+    float spotYards = 0;     // the spot's arguments
+    float spotLateral = 0;
+    int spotDowns = 0;
+    std::string ended;                   // how the play ended ("incomplete", "carrier down", ...)
+    engine::Vector3 downAt{0, 0, 0};     // where the carrier went down, or the ball ended
+    PlayFlags flags;
+    PlayCredit credited;
+};
+
+// The rings round after a win: its clock and what it paid.
+struct BonusRound {
+    bool played = false;
+    int winBonus = 0;  // the time bonus paid for the win
+    float clock = 0;   // seconds the round started with
+    int points = 0;    // points its balls scored
 };
 
 struct PassingLine {
@@ -62,10 +101,12 @@ struct MatchReport {
     std::vector<PlayReport> plays;
     std::vector<BotThrow> throws;
     std::string result;  // "win", "loss" or "unfinished"
+    // As the scoreboard showed them when the match was decided.
     int score = 0;
     int opponentScore = 0;
     int totalScore = 0;
     PassingLine passing;
+    BonusRound bonusRound;
     std::string nextScene;
     float simulatedSeconds = 0;
     double wallSeconds = 0;

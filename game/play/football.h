@@ -16,8 +16,19 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/particle_system.h"
+#include "game/core/game_manager.h"
 
 class Pickupable;
+
+// What the last spot was asked and found, for a record of the match.
+struct SpotCall {
+    float yardsGained = 0;
+    float xYardsGained = 0;
+    int downsGained = 0;
+    PlayState from = PlayState::Start;  // the state the play was in when it was spotted
+    float clock = 0;                    // time left when it was spotted, before any clock it cost
+    bool deflected = false;
+};
 
 // What every ball shares.
 struct FootballGlobals {
@@ -30,6 +41,7 @@ struct FootballGlobals {
     bool tipped = false;
     // Seconds between the end of a play and the next play's set-up.
     float waitTime = 2;
+    SpotCall lastSpot;
 };
 
 FootballGlobals& FootballStatics();
