@@ -1,5 +1,6 @@
 #include "content/stadium.h"
 
+#include "content/crowd.h"
 #include "content/meshes.h"
 #include "content/textures.h"
 #include "engine/physics/collider.h"
@@ -56,6 +57,22 @@ void BuildStands(engine::Transform* root, const std::string& name, const Vector3
                           color.b * (0.8f + 0.2f * float(row % 2)), 1};
         AddSolidBox(root, name + " Row " + std::to_string(row), size, position, shade);
     }
+}
+
+// The seat rows of the stands BuildStands raises, for the crowd: each row's top, along its middle.
+std::vector<CrowdRow> StandCrowdRows(int sideRows) {
+    std::vector<CrowdRow> rows;
+    for (int row = 0; row < sideRows; ++row) {
+        const float top = 1.0f + float(row), out = 34.5f + 1.2f * float(row);
+        for (const float side : {-1.0f, 1.0f}) {
+            rows.push_back({{side * out, top, -14}, {side * out, top, 114}, {-side, 0, 0}});
+        }
+        if (row < sideRows / 2) {
+            const float z = -21.5f - 1.2f * float(row);
+            rows.push_back({{-32, top, z}, {32, top, z}, {0, 0, 1}});
+        }
+    }
+    return rows;
 }
 
 engine::TextLabel& AddLabel(engine::Transform* parent, const std::string& name, const Vector3& position, float size) {
@@ -180,6 +197,7 @@ void BuildStadium(const StadiumLook& look) {
     AddSolidBox(root, "Wall", {66, 1.2f, 0.4f}, {0, 0.6f, -20}, wall);
     AddSolidBox(root, "Wall", {66, 1.2f, 0.4f}, {0, 0.6f, 120}, wall);
     BuildStands(root, "South Stand", {0, 0, -21.5f}, {1, 0, 0}, {0, 0, -1}, 66, rows / 2, standColor);
+    BuildCrowd(root, StandCrowdRows(rows));
     BuildScoreBoard(root);
 }
 
