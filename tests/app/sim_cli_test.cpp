@@ -64,9 +64,30 @@ TEST(SimCliTest, BalanceReportsItsFiguresAndRefusesBadArguments) {
     const auto result = Sim({"balance", "--matches", "2", "--round", "0", "--no-progress"});
     ASSERT_EQ(result.exitCode, 0) << result.err;
     for (const char* figure :
-         {"completion rate ", "yards per attempt ", "interceptions ", "points ", "win rate ", "× real time"}) {
+         {"completion rate ", "yards per attempt ", "interceptions ", "sacks ", "plays ", "points ", "win rate ",
+          "× real time on one core", "× real time combined"}) {
         EXPECT_NE(result.out.find(figure), std::string::npos) << figure << "\n" << result.out;
     }
     EXPECT_EQ(Sim({"balance", "--matches", "0"}).exitCode, 2);
     EXPECT_EQ(Sim({"match", "--round", "7"}).exitCode, 2);
+}
+
+// Worker processes play the same seeds as one process would and add them up in the same order.
+TEST(SimCliTest, BalanceGivesTheSameFiguresOnAnyNumberOfWorkers) {
+    const auto figures = [](const std::string& jobs) {
+        const auto result = Sim({"balance", "--matches", "5", "--round", "1", "--seed", "7", "--jobs", jobs, "--no-progress"});
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        // All but the speed lines, which are the wall clock's.
+        std::string kept;
+        std::size_t from = 0;
+        for (std::size_t end; (end = result.out.find('\n', from)) != std::string::npos; from = end + 1) {
+            const std::string line = result.out.substr(from, end - from);
+            if (line.find("real time") == std::string::npos) kept += line + "\n";
+        }
+        return kept;
+    };
+    const std::string one = figures("1");
+    EXPECT_NE(one.find("win rate"), std::string::npos) << one;
+    EXPECT_EQ(one, figures("3"));
+    EXPECT_EQ(Sim({"balance", "--matches", "2", "--jobs", "-1"}).exitCode, 2);
 }
