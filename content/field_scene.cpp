@@ -1,5 +1,7 @@
 #include "content/field_scene.h"
 
+#include "content/award_ceremony.h"
+#include "content/helmets.h"
 #include "content/meshes.h"
 #include "content/player_model.h"
 #include "content/sounds.h"
@@ -108,6 +110,7 @@ void BuildRig() {
     // "Teleport" parameter, on real time while the game stands still.
     eye.AddComponent<engine::Animator>().updateMode = engine::AnimatorUpdateMode::UnscaledTime;
     eye.AddComponent<ViewBlink>().fadeTime = Football::blinkTime;
+    BuildFieldHelmet(head);
 
     engine::GameObject& body = *engine::GameObject::Create("QB_MoveTarget");
     body.layer = layers::QuarterbackBody;
@@ -369,6 +372,7 @@ void BuildFieldScene(const FieldSceneParams& params) {
     BuildTeams();
     BuildCoordinators();
     BuildBonusRound();
+    BuildAwardCeremony();
 }
 
 void RegisterFieldScenes(engine::SceneManager& scenes) {

@@ -9,6 +9,7 @@
 #include "engine/render/sprite.h"
 #include "engine/render/text_label.h"
 #include "game/core/game_manager.h"
+#include "game/modes/award.h"
 #include "game/modes/conference.h"
 #include "game/presentation/jumbotron.h"
 #include "game/presentation/score_panel.h"
@@ -114,6 +115,15 @@ void BuildScoreBoard(engine::Transform* root) {
                                                   SolidMaterial("Break Effect", {1, 0.4f, 0.1f, 1}), {{0, 0, -0.15f}});
     breakEffect.SetActive(false);
     jumbo.breakEffect = &breakEffect;
+    // In the ceremony the place reached fills the screen in the player's colours.
+    engine::GameObject& overlayObject = *engine::GameObject::Create("Award Overlay", s);
+    overlayObject.transform().SetLocalPosition({0, 0, -0.6f});
+    auto& overlay = overlayObject.AddComponent<AwardOverlay>();
+    overlay.background = &AddBackground(&overlayObject.transform(), "Award Background", {0, 0, 0});
+    overlay.background->transform().SetLocalScale({22, 11, 1});
+    overlay.text = &AddLabel(&overlayObject.transform(), "Award Text", {0, 0, -0.2f}, 150);
+    overlayObject.SetActive(false);
+    jumbo.awardOverlay = &overlayObject;
 
     // Layers of the board stand a fifth of a yard apart: from midfield, a hundred yards off, the
     // depth buffer cannot tell much closer ones apart and they would flicker through each other.
@@ -160,6 +170,10 @@ void SetFieldLayerCollisions() {
     engine::Physics::IgnoreLayerCollision(layers::Quarterback, layers::Player);
     for (int layer = 0; layer < engine::kLayerCount; ++layer) {
         if (layer != layers::Ground) engine::Physics::IgnoreLayerCollision(layers::QuarterbackBody, layer);
+    }
+    for (const int layer : {layers::Default, layers::Ball, layers::Player, layers::Opponent, layers::Quarterback,
+                            layers::QuarterbackBody, layers::Trigger}) {
+        engine::Physics::IgnoreLayerCollision(layers::Helmet, layer);
     }
 }
 

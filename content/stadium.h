@@ -26,6 +26,8 @@ inline constexpr int Ball = 10;
 inline constexpr int Stadium = 11;
 inline constexpr int Hand = 12;
 inline constexpr int Trigger = 13;  // handoff reaches: they meet only hands
+// The helmets: hands take them, the ground and the stands hold them, nothing of the play meets them.
+inline constexpr int Helmet = 17;
 }  // namespace layers
 
 // Sets the collision matrix the field scenes rely on.

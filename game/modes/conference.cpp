@@ -187,3 +187,11 @@ const Player& ConferenceRecord::GetPlayer(bool offense, int index) const {
     if (index < 0 || index >= Team::ROSTER_SIZE) throw std::out_of_range("roster index out of range");
     return team.roster[static_cast<std::size_t>(index)];
 }
+
+void StartSeason() {
+    Conference().round = 0;
+    GameManagerRecord& gm = GameManager();
+    gm.totalScore = 0;
+    gm.seriesStats.ClearStats();
+    gm.NewGame();
+}

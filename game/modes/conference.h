@@ -69,3 +69,6 @@ struct ConferenceRecord {
 };
 
 ConferenceRecord& Conference();
+
+// A season begins: round 0, no total score, the series statistics cleared and a new game set up.
+void StartSeason();
