@@ -69,7 +69,7 @@ void WinCounter::Update() {
     SetText(*this, std::to_string(wins));
 }
 
-void AwardToggle::Awake() { Apply(); }
+void AwardToggle::Start() { Apply(); }
 
 void AwardToggle::Update() { Apply(); }
 

@@ -74,7 +74,7 @@ class AwardToggle : public engine::Component {
 public:
     bool enable = true;
 
-    void Awake() override;
+    void Start() override;
     void Update() override;
 
 private:
