@@ -39,6 +39,7 @@ std::vector<std::string> DesktopXr::ControlsHelp() {
         "Left button: trigger (hold, flick up, release to throw)    Right button: grip",
         "W A S D: run    Arrows: pick a play    Shift + arrows: left stick",
         "Q E: left buttons    R F: right buttons (Fire1, Fire2)    Z X: stick presses",
+        "H: right hand to the head (hold the trigger on the helmet, then H to put it on)",
         "Escape: pause    C: spectator camera    F11: full screen    F1: this help",
         "Game controller: sticks, triggers, bumpers (grip), A B X Y, Start",
     };
@@ -142,7 +143,8 @@ void DesktopXr::ReadInputs(ControllerState& left, ControllerState& right, HeadPo
     head.rotation = math::Euler(pitch_, yaw_, 0);
     head.tracked = true;
     const float swing = std::max(0.0f, handY_ - kRestY) * kSwingForward;
-    right.position = head.position + head.rotation * Vector3(handX_, handY_, reach_ + swing);
+    // H brings the right hand, and what it holds, to the head: how a helmet goes on.
+    right.position = Key("H") ? head.position : head.position + head.rotation * Vector3(handX_, handY_, reach_ + swing);
     right.rotation = head.rotation;
     right.tracked = true;
     left.position = head.position + head.rotation * kLeftHandRest;

@@ -62,7 +62,8 @@ struct DesktopEvent {
 // - Left button: right index trigger; right button: right grip; middle button: right stick press.
 // - W A S D: left thumbstick; arrows: right thumbstick; Shift + arrows: left thumbstick.
 // - Q, E: left face buttons (lower, upper); R, F: right face buttons; Escape: menu ("Pause");
-//   Z, X: left and right stick presses; Tab held: the mouse turns the head instead.
+//   Z, X: left and right stick presses; Tab held: the mouse turns the head instead; H held: the
+//   right hand is at the head, so a held helmet goes on.
 // - Named buttons have keys of their own too: Left Ctrl "Fire1", Left Alt "Fire2",
 //   C "SpectatorCamera".
 // - A game controller: sticks are the thumbsticks, triggers the index triggers, bumpers the

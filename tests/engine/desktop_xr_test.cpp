@@ -266,6 +266,24 @@ TEST_F(DesktopXrTest, HeadStandsAtEyeHeightWithTheHandsInFrontBelowIt) {
     }
 }
 
+// Holding H puts the right hand, and whatever it holds, at the head; letting go brings it back to
+// where the mouse left it.
+TEST_F(DesktopXrTest, HoldingHBringsTheRightHandToTheHead) {
+    desktop.Queue(Motion(30, -40));
+    Step();
+    const Vector3 mouseHand = hand(Side::Right).position;
+    ASSERT_GT(math::Distance(mouseHand, XrDevice::Get().head().position), 0.3f);
+
+    desktop.Queue(KeyEvent("H", true));
+    Step();
+    EXPECT_LT(math::Distance(hand(Side::Right).position, XrDevice::Get().head().position), 1e-5f);
+    EXPECT_TRUE(hand(Side::Right).tracked);
+
+    desktop.Queue(KeyEvent("H", false));
+    Step();
+    EXPECT_LT(math::Distance(hand(Side::Right).position, mouseHand), 1e-5f);
+}
+
 TEST_F(DesktopXrTest, VibrationRumblesTheGameControllerUntilItEnds) {
     struct Rumble {
         float low, high, seconds;
