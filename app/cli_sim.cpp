@@ -11,15 +11,14 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "app/command_registry.h"
+#include "app/sim/run_record.h"
+#include "app/sim/scratch_data.h"
 #include "app/sim/sim.h"
 #include "content/store_catalog.h"
 #include "engine/core/log.h"
-#include "engine/io/files.h"
 #include "engine/io/folders.h"
 #include "engine/runtime/headless_runtime.h"
 #include "game/core/globals.h"
@@ -27,32 +26,9 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// A data folder of the sim's own, so a person's career and boards are never touched; removed after.
-class ScratchDataFolder {
-public:
-    ScratchDataFolder() {
-        std::string pattern = (fs::temp_directory_path() / "gridiron-sim-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary data folder");
-        path_ = pattern;
-        engine::io::SetDataFolderOverride(path_);
-        engine::io::SetDurableWrites(false);
-    }
-    ~ScratchDataFolder() {
-        engine::io::SetDurableWrites(true);
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    ScratchDataFolder(const ScratchDataFolder&) = delete;
-    ScratchDataFolder& operator=(const ScratchDataFolder&) = delete;
-
-private:
-    fs::path path_;
-};
-
 struct MatchArgs {
     app::SimMatchOptions options;
+    std::string record;
     bool json = false;
     bool quiet = false;
 };
@@ -73,17 +49,23 @@ struct Outcome {
 
 // One match on a fresh set of records and a fresh runtime, in the data folder given or a scratch
 // one. Error lines still reach the terminal; they are counted too.
-Outcome RunOne(const app::SimMatchOptions& options) {
+Outcome RunOne(const app::SimMatchOptions& options, const std::string& record = {}) {
     Outcome outcome;
     engine::Log::SetCapture([&outcome](engine::LogLevel level,
                                        std::string_view) { outcome.errorLines += level == engine::LogLevel::Error; },
                             false);
     ResetGlobalsForTesting();
     {
-        std::unique_ptr<ScratchDataFolder> scratch;
-        if (!app::DataDirGiven()) scratch = std::make_unique<ScratchDataFolder>();
-        engine::HeadlessRuntime runtime(content::StoreCatalog(), app::SimClock());
+        std::unique_ptr<app::ScratchDataFolder> scratch;
+        if (!app::DataDirGiven()) scratch = std::make_unique<app::ScratchDataFolder>();
+        std::unique_ptr<app::RunRecording> recording;
+        if (!record.empty()) recording = std::make_unique<app::RunRecording>(record, options.seed);
+        std::unique_ptr<engine::Clock> clock = app::SimClock();
+        if (recording) clock = recording->WrapClock(std::move(clock));
+        engine::HeadlessRuntime runtime(content::StoreCatalog(), std::move(clock));
+        if (recording) recording->Start(runtime.engine(), runtime.xr(), app::SimStart(options));
         outcome.report = app::PlayMatch(options, runtime);
+        if (recording && !recording->Finish()) ++outcome.errorLines;
     }
     ResetGlobalsForTesting();
     engine::Log::SetCapture(nullptr);
@@ -107,7 +89,7 @@ void RunMatchCommand(const MatchArgs& args) {
         std::fprintf(stderr, "gridiron: %s\n", e.what());
         return app::SetExitCode(1);
     }
-    const Outcome outcome = RunOne(args.options);
+    const Outcome outcome = RunOne(args.options, args.record);
     const app::MatchReport& report = outcome.report;
     if (args.json) {
         std::fputs(app::MatchJson(report).c_str(), stdout);
@@ -352,6 +334,7 @@ void SetupSim(CLI::App& root) {
                     "Seed: the same seed plays the same match from the same data folder contents (the saved play "
                     "selection is part of them)")
         ->capture_default_str();
+    one->add_option("--record", match.record, "Record the match (seed, build, every frame's VR input) to this file");
     one->add_flag("--json", match.json, "One JSON object instead of the play-by-play");
     one->add_flag("--quiet", match.quiet, "Only the result");
     one->callback([] { RunMatchCommand(match); });

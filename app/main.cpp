@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/command_registry.h"
+#include "app/sim/run_record.h"
 #include "app/window_run.h"
 #include "content/scenes.h"
 #include "content/store_catalog.h"
@@ -44,15 +45,21 @@ bool ResourcesReadable() {
 
 int RunHeadless(const WindowRun& options) {
     engine::Random::InitState(options.seed);
-    engine::HeadlessRuntime runtime(content::StoreCatalog());
+    std::unique_ptr<RunRecording> recording;
+    if (!options.record.empty()) recording = std::make_unique<RunRecording>(options.record, options.seed);
+    std::unique_ptr<engine::Clock> clock = std::make_unique<engine::HeadlessClock>();
+    if (recording) clock = recording->WrapClock(std::move(clock));
+    engine::HeadlessRuntime runtime(content::StoreCatalog(), std::move(clock));
     engine::Engine& engine = runtime.engine();
     content::RegisterScenes(engine.scenes());
-    if (!engine.scenes().LoadScene(options.scene.empty() ? engine.scenes().startScene : options.scene)) return 1;
+    const std::string start = SceneStart(options.scene.empty() ? engine.scenes().startScene : options.scene);
+    if (recording) recording->Start(engine, runtime.xr(), start);
+    if (!BeginRun(engine, start)) return 1;
     engine.RunFrames(options.frames);
     std::printf("frames=%d time=%.3fs objects=%zu scene=%s\n", engine::Time::frameCount,
                 static_cast<double>(engine::Time::time), engine.ObjectCount(),
                 engine.scenes().activeSceneName().c_str());
-    return 0;
+    return recording && !recording->Finish() ? 1 : 0;
 }
 
 }  // namespace
@@ -106,6 +113,9 @@ int Run(int argc, char** argv) {
     cli.add_option("--screenshot", options.screenshot, "Render --frames frames in a hidden window, then write a PNG");
     cli.add_flag("--stats", options.stats,
                  "Render --frames frames and print frames a second, draw calls and triangles");
+    std::string replay;
+    cli.add_option("--record", options.record, "Record the run (seed, build, every frame's VR input) to this file");
+    cli.add_option("--replay", replay, "Play a recorded run again (headless with --headless) and check it comes out the same");
     for (CommandSetup setup : Registry()) setup(cli);
     try {
         cli.parse(argc, argv);
@@ -116,6 +126,7 @@ int Run(int argc, char** argv) {
     options.framesGiven = frames->count() > 0;
     ApplyDataDir();
     if (!ResourcesReadable()) return 1;
+    if (!replay.empty()) return ReplayRun(replay, !headless && HasDisplay());
     if (!options.screenshot.empty() || options.stats) return RenderFrames(options);
     if (!headless && HasDisplay()) {
         int exitCode = 0;
@@ -128,6 +139,10 @@ int Run(int argc, char** argv) {
     if (!g_dataDir.empty()) {
         args.push_back("--data-dir");
         args.push_back(g_dataDir);
+    }
+    if (!options.record.empty()) {
+        args.push_back("--record");
+        args.push_back(options.record);
     }
     std::vector<char*> argvSim;
     for (std::string& arg : args) argvSim.push_back(arg.data());

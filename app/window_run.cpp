@@ -3,13 +3,12 @@
 #include <chrono>
 #include <cstdio>
 
+#include "app/sim/run_record.h"
 #include "content/scenes.h"
 #include "content/store_catalog.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/runtime/desktop_runtime.h"
-#include "game/core/game_manager.h"
-#include "game/modes/conference.h"
 
 namespace app {
 namespace {
@@ -31,40 +30,39 @@ std::unique_ptr<engine::DesktopRuntime> OpenWindow(const WindowRun& run, bool hi
     return runtime;
 }
 
-// The title does not lead on into the league yet, so the window opens on the current league
-// match, the one the bot plays headless.
-std::string CurrentMatchScene() {
-    GameManager().NewGame();
-    return Conference().matchScene();
-}
-
 bool LoadFirstScene(engine::DesktopRuntime& runtime, const WindowRun& run) {
-    return runtime.engine().scenes().LoadScene(run.scene.empty() ? CurrentMatchScene() : run.scene);
+    return BeginRun(runtime.engine(), SceneStart(run.scene));
 }
 
 }  // namespace
 
 bool PlayInWindow(const WindowRun& run, int& exitCode) {
     std::string error;
-    auto runtime = OpenWindow(run, false, std::make_unique<engine::WallClock>(), error);
+    std::unique_ptr<RunRecording> recording;
+    if (!run.record.empty()) recording = std::make_unique<RunRecording>(run.record, run.seed);
+    std::unique_ptr<engine::Clock> clock = std::make_unique<engine::WallClock>();
+    if (recording) clock = recording->WrapClock(std::move(clock));
+    auto runtime = OpenWindow(run, false, std::move(clock), error);
     if (!runtime) {
         engine::Log::Warning("No window (" + error + "); running headless");
         return false;
     }
+    if (recording) recording->Start(runtime->engine(), runtime->xr(), SceneStart(run.scene));
     exitCode = LoadFirstScene(*runtime, run) ? 0 : 1;
     if (exitCode != 0) return true;
     if (!run.framesGiven) {
         runtime->RunUntilClosed();
-        return true;
+    } else {
+        int played = 0;
+        while (played < run.frames && !runtime->closed()) {
+            runtime->Frame();
+            ++played;
+        }
+        std::printf("frames=%d scene=%s window=%dx%d sound=%s\n", played,
+                    runtime->engine().scenes().activeSceneName().c_str(), runtime->window().drawableWidth(),
+                    runtime->window().drawableHeight(), runtime->soundOn() ? "on" : "off");
     }
-    int played = 0;
-    while (played < run.frames && !runtime->closed()) {
-        runtime->Frame();
-        ++played;
-    }
-    std::printf("frames=%d scene=%s window=%dx%d sound=%s\n", played,
-                runtime->engine().scenes().activeSceneName().c_str(), runtime->window().drawableWidth(),
-                runtime->window().drawableHeight(), runtime->soundOn() ? "on" : "off");
+    if (recording && !recording->Finish()) exitCode = 1;
     return true;
 }
 

@@ -12,6 +12,7 @@ struct WindowRun {
     std::string screenshot;    // PNG to write after the last frame
     bool stats = false;        // print frames a second, draw calls and triangles
     bool framesGiven = false;  // a played window closes itself after `frames` frames
+    std::string record;        // a file to record the run to (--record)
 };
 
 // Plays in a window until it closes (or, with `framesGiven`, for `frames` frames, then prints a

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include "content/field_scene.h"
 #include "content/scenes.h"
@@ -278,13 +279,17 @@ std::unique_ptr<engine::Clock> SimClock() {
 }
 
 MatchReport PlayMatch(const SimMatchOptions& options, engine::HeadlessRuntime& runtime) {
+    return PlayMatch(options, runtime.engine(), &runtime.xr());
+}
+
+MatchReport PlayMatch(const SimMatchOptions& options, engine::Engine& engine, engine::xr::ScriptedXr* botHands,
+                      const std::function<bool()>& more) {
     MatchReport report;
     report.options = options;
     const auto wallStart = std::chrono::steady_clock::now();
 
     engine::Random::InitState(options.seed);
     Playbook().Load();
-    engine::Engine& engine = runtime.engine();
     if (!engine.scenes().Has("Title")) content::RegisterScenes(engine.scenes());
 
     auto& gm = GameManager();
@@ -307,12 +312,14 @@ MatchReport PlayMatch(const SimMatchOptions& options, engine::HeadlessRuntime& r
     recorder.report = &report;
 
     {
-        BotQuarterback bot(runtime.xr(), options.seed);
+        std::optional<BotQuarterback> bot;
+        if (botHands) bot.emplace(*botHands, options.seed);
         const float start = engine::Time::time;
-        while (g_requestedScene.empty() && engine::Time::time - start < options.timeLimit && !engine.quitRequested) {
+        while (g_requestedScene.empty() && engine::Time::time - start < options.timeLimit && !engine.quitRequested &&
+               (!more || more())) {
             engine.RunFrames(1);
         }
-        report.throws = bot.throws();
+        if (bot) report.throws = bot->throws();
         report.simulatedSeconds = engine::Time::time - start;
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Whole matches played headless by the bot quarterback, with a record of every play.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -118,6 +119,11 @@ std::unique_ptr<engine::Clock> SimClock();
 // Plays one league match on a fresh runtime, in the data folder the engine is set to, from the
 // game's records as they stand (a caller that wants a clean career resets them first).
 MatchReport PlayMatch(const SimMatchOptions& options, engine::HeadlessRuntime& runtime);
+// The same on any engine: the bot plays with `botHands` (the runtime the game reads may be another
+// that passes them on, a headset runtime's test double), or, without them, the match runs until
+// `more` says stop (a playback).
+MatchReport PlayMatch(const SimMatchOptions& options, engine::Engine& engine, engine::xr::ScriptedXr* botHands,
+                      const std::function<bool()>& more = {});
 
 std::string PlayByPlay(const MatchReport& report);
 std::string MatchJson(const MatchReport& report);

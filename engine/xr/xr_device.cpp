@@ -94,6 +94,7 @@ bool XrDevice::IsHeld(std::string_view button) const {
 
 void XrDevice::PollInput() {
     ReadInputs(controllers_[0], controllers_[1], head_);
+    if (observer_) observer_(*this);
     const float dt = Time::unscaledDeltaTime;
     fade_.Advance(dt);
     for (int i = 0; i < 2; ++i) {

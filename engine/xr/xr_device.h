@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +62,8 @@ public:
 
     // Start of every frame: read the inputs, then run the fade and vibration timers.
     void PollInput() override;
+    // Called every frame once the inputs are read (a recorder); none to stop.
+    void SetInputObserver(std::function<void(const XrDevice&)> observer) { observer_ = std::move(observer); }
 
 protected:
     explicit XrDevice(DeviceInfo info);
@@ -82,6 +85,7 @@ private:
     ScreenFade fade_;
     FoveationLevel foveation_ = FoveationLevel::Off;
     std::vector<ButtonBinding> bindings_ = DefaultButtonBindings();
+    std::function<void(const XrDevice&)> observer_;
     bool current_;
     bool warnedFoveation_ = false;
 };
