@@ -1,10 +1,12 @@
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/command_registry.h"
 #include "app/sim/run_record.h"
+#include "app/scene_choice.h"
 #include "app/window_run.h"
 #include "content/scenes.h"
 #include "content/store_catalog.h"
@@ -14,6 +16,7 @@
 #include "engine/io/folders.h"
 #include "engine/runtime/headless_runtime.h"
 #include "game/plays/playbook.h"
+#include "game/scenes/scene_loader.h"
 
 namespace app {
 namespace {
@@ -109,7 +112,7 @@ int Run(int argc, char** argv) {
             ->check(CLI::NonNegativeNumber);
     cli.add_option("--seed", options.seed, "Seed of the random source");
     cli.add_option("--scene", options.scene,
-                   "Scene to start in (default: the league match in a window, the title headless with --frames)");
+                   "Scene to start in, in any letter case (default: the title)");
     cli.add_option("--screenshot", options.screenshot, "Render --frames frames in a hidden window, then write a PNG");
     cli.add_flag("--stats", options.stats,
                  "Render --frames frames and print frames a second, draw calls and triangles");
@@ -127,6 +130,14 @@ int Run(int argc, char** argv) {
     ApplyDataDir();
     if (!ResourcesReadable()) return 1;
     if (!replay.empty()) return ReplayRun(replay, !headless && HasDisplay());
+    if (!options.scene.empty()) {
+        const std::optional<std::string> scene = SceneNamed(options.scene);
+        if (!scene) {
+            ReportUnknownScene(options.scene);
+            return 1;
+        }
+        options.scene = *scene;
+    }
     if (!options.screenshot.empty() || options.stats) return RenderFrames(options);
     if (!headless && HasDisplay()) {
         int exitCode = 0;

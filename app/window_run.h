@@ -6,7 +6,7 @@
 namespace app {
 
 struct WindowRun {
-    std::string scene;  // empty: the current league match's field
+    std::string scene;  // empty: the title
     int frames = 0;
     unsigned seed = 0;
     std::string screenshot;    // PNG to write after the last frame

@@ -4,6 +4,7 @@
 #include "content/helmets.h"
 #include "content/meshes.h"
 #include "content/player_model.h"
+#include "content/scene_kit.h"
 #include "content/sounds.h"
 #include "content/view_blink.h"
 #include "engine/anim/animator.h"
@@ -32,6 +33,8 @@
 #include "game/play/qb.h"
 #include "game/plays/playbook.h"
 #include "game/presentation/team_colors.h"
+#include "game/scenes/scene_flow.h"
+#include "game/scenes/scene_loader.h"
 
 namespace content {
 namespace {
@@ -277,11 +280,13 @@ void BuildPlayer(bool offense, int index, const engine::Color& jersey, const eng
     pads.spatialBlend = 1;
     pads.minDistance = 4;
     pads.clip = PadHitClip(index);
+    pads.outputAudioMixerGroup = GameVolumeGroup();
     engine::GameObject& tackleSound = *engine::GameObject::Create("Tackle Sound", &body.transform());
     auto& tackle = tackleSound.AddComponent<engine::AudioSource>();
     tackle.clip = TackleClip();
     tackle.spatialBlend = 1;
     tackle.minDistance = 6;
+    tackle.outputAudioMixerGroup = GameVolumeGroup();
 
     auto& pac = body.AddComponent<PlayerAnimationController>();
     pac.takesStanceBeforeSnap = offense ? index < 7 : index <= 3;
@@ -336,6 +341,41 @@ void BuildBonusRound() {
     start.SetActive(false);
 }
 
+// The whole field seen from above, on a screen held in front of the head while the pause is held.
+engine::GameObject& BuildPlayCam(engine::GameObject* head) {
+    engine::GameObject& playCam = *engine::GameObject::Create("PlayCam");
+    auto view = std::make_shared<engine::Texture>("PlayCam", 512, 384);
+    auto screenMaterial = std::make_shared<engine::Material>("PlayCam Screen");
+    screenMaterial->SetMainTexture(view);
+    screenMaterial->SetColor("_EmissionColor", {1, 1, 1, 1});
+    engine::GameObject& screen = AddMeshPart(&playCam.transform(), "PlayCam Screen", BoxMesh({0.8f, 0.6f, 0.01f}),
+                                             screenMaterial);
+    if (head) {
+        auto& follow = screen.AddComponent<FollowInFront>();
+        follow.target = &head->transform();
+        follow.offset = {0.75f, 0.05f, 1.2f};
+    }
+    engine::GameObject& eye = *engine::GameObject::Create("PlayCam Camera", &playCam.transform());
+    eye.transform().SetPosition({0, 70, 50});
+    eye.transform().SetRotation(engine::math::Euler({90, 0, 0}));
+    auto& camera = eye.AddComponent<engine::Camera>();
+    camera.targetTexture = view;
+    camera.fieldOfView = 80;
+    camera.depth = -1;
+    return playCam;
+}
+
+// The field's loader (the locker room unless a request names another scene) and the pause
+// display: the controls and the play camera over the line of scrimmage.
+void BuildSceneFlow() {
+    AddSceneLoader({.scene = "LockerRoom", .autoActivate = false, .autoActivateTime = 0, .preload = false});
+    engine::GameObject* head = engine::FindWithTag("Head");
+    engine::GameObject& pause = *engine::GameObject::Create("Pause Menu");
+    auto& menu = pause.AddComponent<PauseMenuField>();
+    if (head) menu.ControlDisplay = &BuildControlDisplay(head->transform());
+    menu.PlayCam = &BuildPlayCam(head);
+}
+
 StadiumLook LookOf(const FieldSceneParams& params) {
     const auto& teams = Conference().teams;
     const Team& home = teams.at(static_cast<std::size_t>(params.homeTeam) % teams.size());
@@ -352,6 +392,16 @@ StadiumLook LookOf(const FieldSceneParams& params) {
 }  // namespace
 
 std::string FieldSceneName(const FieldSceneParams& params) {
+    const std::string league(LeagueSceneWord(params.league));
+    switch (params.kind) {
+        case FieldKind::League: break;
+        case FieldKind::PlayTest: return "FieldPlayTest" + league;
+        case FieldKind::ExhibitionGame: return "FieldExhibitionGame" + league;
+        case FieldKind::Practice: return "FieldPractice";
+        case FieldKind::PracticeQBChallenge: return "FieldPracticeQBChallenge";
+        case FieldKind::PracticeFieldGoalChallenge: return "FieldPracticeFieldGoalChallenge";
+        case FieldKind::PracticeReceiverChallenge: return "FieldPracticeReceiverChallenge";
+    }
     std::string base;
     switch (params.stadium) {
         case StadiumKind::Home:
@@ -361,11 +411,14 @@ std::string FieldSceneName(const FieldSceneParams& params) {
         case StadiumKind::BonusStadium2: base = "FieldBonusStadium2"; break;
         case StadiumKind::ChampBowl: base = "FieldChampBowl"; break;
     }
-    return base + std::string(LeagueSceneWord(params.league));
+    return base + league;
 }
 
 void BuildFieldScene(const FieldSceneParams& params) {
-    BuildStadium(LookOf(params));
+    FieldSceneParams field = params;
+    // The fields outside the league are the player's own team's.
+    if (field.kind != FieldKind::League) field.homeTeam = Conference().userIndex();
+    BuildStadium(LookOf(field));
     BuildMarkers();
     BuildBall();
     BuildRig();
@@ -373,21 +426,23 @@ void BuildFieldScene(const FieldSceneParams& params) {
     BuildCoordinators();
     BuildBonusRound();
     BuildAwardCeremony();
+    BuildSceneFlow();
 }
 
-void RegisterFieldScenes(engine::SceneManager& scenes) {
+std::vector<FieldSceneParams> AllFieldScenes() {
+    std::vector<FieldSceneParams> fields;
     for (int league = 0; league <= static_cast<int>(LeagueType::American); ++league) {
         const auto type = static_cast<LeagueType>(league);
-        for (int team = 0; team < ConferenceRecord::TEAM_COUNT; ++team) {
-            const FieldSceneParams params{StadiumKind::Home, team, type};
-            scenes.Register(FieldSceneName(params), [params] { BuildFieldScene(params); });
-        }
-        for (const StadiumKind kind :
-             {StadiumKind::BonusStadium1, StadiumKind::BonusStadium2, StadiumKind::ChampBowl}) {
-            const FieldSceneParams params{kind, 0, type};
-            scenes.Register(FieldSceneName(params), [params] { BuildFieldScene(params); });
-        }
+        for (int team = 0; team < ConferenceRecord::TEAM_COUNT; ++team) fields.push_back({StadiumKind::Home, team, type});
+        for (const StadiumKind kind : {StadiumKind::BonusStadium1, StadiumKind::BonusStadium2, StadiumKind::ChampBowl})
+            fields.push_back({kind, 0, type});
+        fields.push_back({StadiumKind::Home, 0, type, FieldKind::PlayTest});
+        fields.push_back({StadiumKind::Home, 0, type, FieldKind::ExhibitionGame});
     }
+    for (const FieldKind kind : {FieldKind::Practice, FieldKind::PracticeQBChallenge,
+                                 FieldKind::PracticeFieldGoalChallenge, FieldKind::PracticeReceiverChallenge})
+        fields.push_back({StadiumKind::Home, 0, LeagueType::Bot, kind});
+    return fields;
 }
 
 }  // namespace content

@@ -40,6 +40,23 @@ engine::AudioClipPtr PadHitClip(int variant) {
     return clips[static_cast<std::size_t>(((variant % 3) + 3) % 3)];
 }
 
+engine::AudioClipPtr StartChimeClip() {
+    static const engine::AudioClipPtr clip = [] {
+        constexpr float seconds = 0.9f;
+        const int frames = static_cast<int>(seconds * kRate);
+        std::vector<float> samples(static_cast<std::size_t>(frames));
+        for (int i = 0; i < frames; ++i) {
+            const float t = static_cast<float>(i) / kRate;
+            const float second = t - 0.18f;
+            float s = 0.35f * std::exp(-t * 5) * std::sin(2 * std::numbers::pi_v<float> * 660 * t);
+            if (second > 0) s += 0.35f * std::exp(-second * 4) * std::sin(2 * std::numbers::pi_v<float> * 880 * second);
+            samples[static_cast<std::size_t>(i)] = s;
+        }
+        return std::make_shared<engine::AudioClip>("Start Chime", std::move(samples), kRate, 1);
+    }();
+    return clip;
+}
+
 engine::AudioClipPtr TackleClip() {
     static const engine::AudioClipPtr clip = Thud("Tackle", 0.35f, 80, 0.9f, 53u);
     return clip;

@@ -1,5 +1,6 @@
 #pragma once
-// Sounds synthesised in code: the thump of pads meeting and the crunch of a tackle.
+// Sounds synthesised in code: the thump of pads meeting, the crunch of a tackle and the title's
+// start chime.
 #include "engine/audio/audio_clip.h"
 
 namespace content {
@@ -8,5 +9,7 @@ namespace content {
 engine::AudioClipPtr PadHitClip(int variant);
 // A player brought down: a heavier, longer hit.
 engine::AudioClipPtr TackleClip();
+// The title's answer to the start: two rising bell tones.
+engine::AudioClipPtr StartChimeClip();
 
 }  // namespace content

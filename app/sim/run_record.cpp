@@ -16,6 +16,7 @@
 #include "game/core/save_game.h"
 #include "game/modes/conference.h"
 #include "game/plays/plays.h"
+#include "game/scenes/scene_loader.h"
 
 namespace app {
 namespace {
@@ -41,13 +42,9 @@ std::string SimStart(const SimMatchOptions& options) {
 }
 
 bool BeginRun(engine::Engine& engine, const std::string& start) {
-    if (start == "match") {
-        // The title does not lead on into the league yet, so a run opens on the current league
-        // match, the one the bot plays headless.
-        GameManager().NewGame();
-        return engine.scenes().LoadScene(Conference().matchScene());
-    }
-    if (start.starts_with("scene ")) return engine.scenes().LoadScene(start.substr(6));
+    // A run named no scene starts where the game does, in the title.
+    if (start == "match") return LoadFirstScene(engine.scenes().startScene);
+    if (start.starts_with("scene ")) return LoadFirstScene(start.substr(6));
     std::fprintf(stderr, "gridiron: a run cannot start as '%s'\n", start.c_str());
     return false;
 }

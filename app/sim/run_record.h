@@ -13,12 +13,12 @@
 
 namespace app {
 
-// How a run began, as its recording keeps it: "match" (the current league match), "scene NAME",
+// How a run began, as its recording keeps it: "match" (no scene named: the title), "scene NAME",
 // or "sim ROUND TEAM LEAGUE" (the bot's league match).
 std::string SceneStart(const std::string& scene);
 std::string SimStart(const SimMatchOptions& options);
-// Loads the first scene of a "match" or "scene" start; false (the scene manager has said why)
-// when it cannot.
+// Loads the first scene of a "match" or "scene" start through the scene loaders; false (they have
+// said why) when it cannot.
 bool BeginRun(engine::Engine& engine, const std::string& start);
 
 // Records one run to a file. Made before the run touches the data folder, whose save game and

@@ -20,21 +20,21 @@
 #include "game/core/field_position.h"
 #include "game/core/football_behaviour.h"
 #include "game/core/game_manager.h"
-#include "game/core/scene_requests.h"
 #include "game/modes/conference.h"
 #include "game/play/football.h"
 #include "game/plays/playbook.h"
 #include "game/presentation/jumbotron.h"
 #include "game/presentation/score_panel.h"
+#include "game/scenes/scene_loader.h"
 
 namespace app {
 namespace {
 
 // The scene a match asked to go to when it ended; the sim stops there.
-std::string g_requestedScene;
-
-void RecordSceneRequest(const char* name) {
-    if (g_requestedScene.empty()) g_requestedScene = name;
+// The scene the match asked its loader for, once it has asked: where the match went.
+std::string RequestedScene() {
+    const SceneLoaderGlobals& loader = SceneLoaderStatics();
+    return loader.activating ? loader.sceneName : std::string();
 }
 
 MatchSnapshot Snapshot() {
@@ -302,12 +302,10 @@ MatchReport PlayMatch(const SimMatchOptions& options, engine::Engine& engine, en
     report.opponent = Conference().opponent().name;
     const std::string scene = Conference().matchScene();
 
-    g_requestedScene.clear();
-    if (!engine.scenes().LoadScene(scene)) {
+    if (!LoadFirstScene(scene)) {
         report.result = "unfinished";
         return report;
     }
-    SceneRequests().activateScene = &RecordSceneRequest;
     auto& recorder = engine::GameObject::Create("Play Recorder")->AddComponent<PlayRecorder>();
     recorder.report = &report;
 
@@ -315,7 +313,7 @@ MatchReport PlayMatch(const SimMatchOptions& options, engine::Engine& engine, en
         std::optional<BotQuarterback> bot;
         if (botHands) bot.emplace(*botHands, options.seed);
         const float start = engine::Time::time;
-        while (g_requestedScene.empty() && engine::Time::time - start < options.timeLimit && !engine.quitRequested &&
+        while (RequestedScene().empty() && engine::Time::time - start < options.timeLimit && !engine.quitRequested &&
                (!more || more())) {
             engine.RunFrames(1);
         }
@@ -323,23 +321,22 @@ MatchReport PlayMatch(const SimMatchOptions& options, engine::Engine& engine, en
         report.simulatedSeconds = engine::Time::time - start;
     }
 
-    report.nextScene = g_requestedScene;
+    report.nextScene = RequestedScene();
     // A lost match's way to the ceremony clears the score: it is read as the match was decided.
-    const bool decided = !report.plays.empty() && !g_requestedScene.empty();
+    const bool decided = !report.plays.empty() && !report.nextScene.empty();
     report.score = decided ? recorder.decided().score : gm.score();
     report.opponentScore = decided ? recorder.decided().opponentScore : gm.opponentScore;
     report.totalScore = gm.totalScore;
     recorder.FinishBonusRound();
-    if (g_requestedScene.empty()) {
+    if (report.nextScene.empty()) {
         report.result = "unfinished";
     } else {
-        report.result = g_requestedScene == "LoadScreen" || Conference().round > options.round ? "win" : "loss";
+        report.result = report.nextScene == "LoadScreen" || Conference().round > options.round ? "win" : "loss";
     }
     const SeriesStats& series = gm.seriesStats;
     report.passing = {series.passAttempts, series.passesCompleted, series.passingYards,
                       series.passTds,      series.interceptions,   series.SeriesPasserRating()};
     report.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    SceneRequests().activateScene = nullptr;
     return report;
 }
 

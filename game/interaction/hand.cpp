@@ -10,6 +10,7 @@
 #include "game/ai/player_ai.h"
 #include "game/core/game_manager.h"
 #include "game/core/records.h"
+#include "game/core/scene_requests.h"
 #include "game/core/tutorial.h"
 #include "game/interaction/interactable.h"
 #include "game/interaction/interaction_links.h"
@@ -30,11 +31,6 @@ engine::GameObject* TouchableOf(engine::Collider& collider) {
         if (InteractableOf(body->gameObject())) return &body->gameObject();
     }
     return nullptr;
-}
-
-bool SceneFadeDone() {
-    const InteractionLinks& links = InteractionLinkage();
-    return !links.sceneFadeDone || links.sceneFadeDone();
 }
 
 CatchScheme NextCatchScheme(CatchScheme scheme) {
@@ -148,9 +144,7 @@ void Hand::Interact() {
     bool process = true;
 
     if (activeSceneName == "Title") {
-        const InteractionLinks& links = InteractionLinkage();
-        if (links.titleLoadPercentage && links.activateTitleScene && links.titleLoadPercentage() >= 1)
-            links.activateTitleScene();
+        if (TitleLoadPercentage() >= 1) ActivateTitleScene();
     } else if (closestTouched && closestTouched->tag.find("Football") == std::string::npos) {
         chosen = TakeTouched();
     } else if (InFieldScene() && SceneFadeDone()) {

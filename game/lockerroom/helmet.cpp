@@ -35,11 +35,6 @@ void WearOn(engine::Transform& helmet, engine::Transform& head, engine::Rigidbod
     body->SetIsKinematic(true);
 }
 
-bool SceneFadeDone() {
-    const InteractionLinks& links = InteractionLinkage();
-    return !links.sceneFadeDone || links.sceneFadeDone();
-}
-
 // Leaving a field: the best score counts and the reset list, whose members never leave it, empties.
 void LeaveFieldForLockerRoom() {
     GameManager().UpdateHighScore();

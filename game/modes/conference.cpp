@@ -165,7 +165,9 @@ int ConferenceRecord::oppIndex() const {
 
 const Team& ConferenceRecord::opponent() const { return teams.at(oppIndex()); }
 
-const Team& ConferenceRecord::userTeam() const { return teams.at(ValidTeam(GameManager().saveGame.team)); }
+int ConferenceRecord::userIndex() const { return ValidTeam(GameManager().saveGame.team); }
+
+const Team& ConferenceRecord::userTeam() const { return teams.at(static_cast<std::size_t>(userIndex())); }
 
 bool ConferenceRecord::homeGame() const { return round % 2 == 0 || GameManager().state == PlayState::Award; }
 

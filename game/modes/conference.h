@@ -56,6 +56,8 @@ struct ConferenceRecord {
 
     // The user meets the other teams in team-number order, starting after his own.
     int oppIndex() const;
+    // The user's team, a valid index even when the save game's is not.
+    int userIndex() const;
     const Team& opponent() const;
     const Team& userTeam() const;
     // Even rounds are at home, and so is the award ceremony.

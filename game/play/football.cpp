@@ -350,9 +350,7 @@ engine::Routine Football::DelaySpot() {
 
 engine::Routine Football::RestartPlay() {
     RemoveCatchCapsule();
-    const FootballLinks& links = FootballLinkage();
-    const bool fadeDone = !links.sceneFadeDone || links.sceneFadeDone();
-    if (fadeDone) co_await engine::WaitForSeconds{FootballStatics().waitTime};
+    if (SceneFadeDone()) co_await engine::WaitForSeconds{FootballStatics().waitTime};
 
     FieldPosition().Reset();
     if (trailsHiddenByCatch_ || (receiverModeTrail && receiverModeTrail->activeSelf())) {

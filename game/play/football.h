@@ -69,8 +69,6 @@ struct FootballLinks {
     void (*exhibitionGameOver)() = nullptr;
     // Shows the bonus points a league win paid.
     void (*showBonusPoints)(int points) = nullptr;
-    // Whether the scene's fade-in is done; unset reads as done.
-    bool (*sceneFadeDone)() = nullptr;
     // Puts the ball into the player's right hand without a grab gesture.
     void (*ballToRightHand)(engine::GameObject& ball) = nullptr;
 };

@@ -46,8 +46,8 @@ TEST_F(ScreenshotTest, WritesAPictureOfTheWindowAfterTheFrames) {
     const std::string path = Path("match.png");
     const auto run = Run({"--screenshot", path, "--frames", "5"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    // Without a scene named, the window shows the league's current match.
-    EXPECT_NE(run.out.find("frames=5 scene=Field"), std::string::npos) << run.out;
+    // Without a scene named, the window opens on the title.
+    EXPECT_NE(run.out.find("frames=5 scene=Title"), std::string::npos) << run.out;
     const testing_support::PngInfo png = testing_support::ReadPngInfo(path);
     ASSERT_TRUE(png.valid) << png.problem;
     EXPECT_EQ(png.width, 1280u);
@@ -84,7 +84,7 @@ TEST_F(ScreenshotTest, WithADisplayTheGamePlaysInAWindow) {
 TEST_F(ScreenshotTest, StatsPrintFrameRateDrawCallsAndTriangles) {
     const auto run = Run({"--stats", "--frames", "20"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    for (const char* figure : {"fps=", "draw_calls=", "triangles=", "scene=Field"})
+    for (const char* figure : {"fps=", "draw_calls=", "triangles=", "scene=Title"})
         EXPECT_NE(run.out.find(figure), std::string::npos) << figure << " in " << run.out;
 }
 

@@ -4,10 +4,13 @@
 #include <iterator>
 
 #include "game/core/globals.h"
+#include "game/scenes/scene_loader.h"
 
 void GameTest::SetUp() {
     EngineTest::SetUp();
     ResetGlobalsForTesting();
+    // The tests' objects stand in no scene a loader fades in: they are shown at once.
+    SceneLoaderStatics().doneFading = true;
     store.SetInitialized(true);
     engine::store::SetService(&store);
 }

@@ -10,6 +10,7 @@
 #include "game/core/game_manager.h"
 #include "game/core/tutorial.h"
 #include "game/interaction/interaction_links.h"
+#include "game/scenes/scene_loader.h"
 #include "tests/game/hand_fixture.h"
 
 using engine::Vector3;
@@ -158,8 +159,8 @@ TEST_F(HandSnapTest, TheTouchSphereWorksOnlyWhileTheBallIsLoose) {
 }
 
 TEST_F(HandSnapTest, ATriggerBeforeTheSceneHasFadedInTakesNothing) {
-    InteractionLinkage().sceneFadeDone = [] { return false; };
     ASSERT_NO_FATAL_FAILURE(LoadField());
+    SceneLoaderStatics().doneFading = false;
     StepSeconds(0.5f);
     PullTrigger(Side::Right, 0.9f);
     EXPECT_EQ(GameManager().state, PlayState::Start);
@@ -219,27 +220,23 @@ TEST_F(BonusBallTest, NoBallComesWhileTheClockIsStoppedOrWithoutATemplate) {
     EXPECT_TRUE(Errors().empty());
 }
 
-namespace {
-float titleLoad = 0;
-int titleActivations = 0;
-}  // namespace
-
 TEST_F(HandSceneTest, OnTheTitleTheTriggerStartsTheGameOnceItHasLoaded) {
-    titleLoad = 0.5f;
-    titleActivations = 0;
-    InteractionLinkage().titleLoadPercentage = [] { return titleLoad; };
-    InteractionLinkage().activateTitleScene = [] { ++titleActivations; };
+    // The title's background load, held at half way.
+    auto load = std::make_shared<engine::AsyncOperation>();
+    load->progress = 0.45f;
+    load->allowSceneActivation = false;
     Pickupable* sign = nullptr;
     ASSERT_NO_FATAL_FAILURE(LoadHandScene("Title", [&] { sign = &AddProp("Sign", {0, 1, 0.5f}); }));
+    SceneLoaderTitleStatics().loader = load;
     rightController().position = {0, 1, 0.5f};
     Step(3);
     ASSERT_EQ(rightHand->closestTouched.get(), &sign->gameObject());
 
     PullTrigger(Side::Right, 0.9f);
     PullTrigger(Side::Right, 0.0f);
-    EXPECT_EQ(titleActivations, 0) << "still loading";
-    titleLoad = 1;
+    EXPECT_FALSE(SceneLoaderTitleStatics().activating) << "still loading";
+    load->progress = 0.9f;
     PullTrigger(Side::Right, 0.9f);
-    EXPECT_EQ(titleActivations, 1);
+    EXPECT_TRUE(SceneLoaderTitleStatics().activating);
     EXPECT_FALSE(sign->activated()) << "nothing is grabbed on the title";
 }

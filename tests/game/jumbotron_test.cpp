@@ -13,6 +13,7 @@
 #include "game/presentation/jumbotron.h"
 #include "game/presentation/score_panel.h"
 #include "game/presentation/team_colors.h"
+#include "game/scenes/scene_loader.h"
 #include "tests/game/game_fixture.h"
 
 namespace {
@@ -23,11 +24,6 @@ engine::TextLabel& Label(const char* name) { return Child(name).AddComponent<eng
 
 class JumboTronTest : public GameTest {
 protected:
-    void SetUp() override {
-        GameTest::SetUp();
-        engine().scenes().Register("LoadScreen", [] { engine::GameObject::Create("loading"); });
-        engine().scenes().Register("Field", [] { engine::GameObject::Create("award field"); });
-    }
 
     JumboTron& AddJumboTron() {
         auto& screen = Child("jumbotron");
@@ -38,11 +34,13 @@ protected:
         return jumbo;
     }
 
-    // Runs frames until `scene` is active; the number of frames it took, or -1.
+    // Runs frames until the scene loader has been asked for `scene`; the number of frames it
+    // took, or -1.
     int FramesUntilScene(const std::string& scene, int maxFrames) {
         for (int i = 1; i <= maxFrames; ++i) {
             Step();
-            if (engine().scenes().activeSceneName() == scene) return i;
+            const SceneLoaderGlobals& loader = SceneLoaderStatics();
+            if (loader.activating && loader.sceneName == SceneLoader::Resolve(scene)) return i;
         }
         return -1;
     }

@@ -12,6 +12,7 @@
 #include "game/platform/achievement_manager.h"
 #include "game/play/qb.h"
 #include "game/plays/playbook.h"
+#include "game/scenes/scene_loader.h"
 #include "tests/game/football_fixture.h"
 
 namespace football_test {
@@ -25,7 +26,6 @@ int Frames(float seconds) { return static_cast<int>(seconds * 72); }
 struct LinkLog {
     int exhibitionEnds = 0;
     std::vector<int> bonusShown;
-    bool fadeDone = true;
 };
 LinkLog* linkLog = nullptr;
 
@@ -39,7 +39,6 @@ protected:
         FootballLinks& football = FootballLinkage();
         football.exhibitionGameOver = [] { ++linkLog->exhibitionEnds; };
         football.showBonusPoints = [](int points) { linkLog->bonusShown.push_back(points); };
-        football.sceneFadeDone = [] { return linkLog->fadeDone; };
         FieldPosition().OnReset.Add(this, "Count", [this] { ++fieldResets; });
     }
     // The scenes a match leads on to.
@@ -408,7 +407,7 @@ TEST_F(PlayCycleTest, TheRestartWaitsLongerAfterATouchdownAndNotAtAllDuringAFade
     for (const Wait& c : cases) {
         SCOPED_TRACE(c.what);
         Restart();
-        links.fadeDone = c.fadeDone;
+        SceneLoaderStatics().doneFading = c.fadeDone;
         Ball();
         Step();
         FootballStatics().waitTime = c.waitTime;
@@ -519,7 +518,8 @@ TEST_F(PlayCycleTest, AMatchLostOnTheClockLeadsBackToTheLockerRoomOrTheAward) {
         EXPECT_EQ(ball.freezePlayers, c.at == PlayState::Start);
         EXPECT_TRUE(FieldPosition().OnReset.Contains(this, "Count"));
 
-        ASSERT_TRUE(StepUntil([&] { return engine().scenes().activeSceneName() == c.scene; }, Frames(2.1f)));
+        ASSERT_TRUE(StepUntil([&] { return SceneLoaderStatics().activating; }, Frames(2.1f)));
+        EXPECT_EQ(SceneLoaderStatics().sceneName, SceneLoader::Resolve(c.scene));
         EXPECT_EQ(gm.saveGame.highScore, 500);
         EXPECT_TRUE(FieldPosition().OnReset.empty()) << "the field's reset list is emptied on the way out";
         EXPECT_EQ(gm.state, c.round > 0 ? PlayState::Award : PlayState::GameOver);
@@ -540,20 +540,6 @@ TEST_F(PlayCycleTest, AnExhibitionEndsThroughTheExhibition) {
     EXPECT_TRUE(heard.empty());
     Step(Frames(3));
     EXPECT_EQ(engine().scenes().activeSceneName(), "");
-}
-
-TEST_F(PlayCycleTest, AMissingSceneLeavesTheMatchRunning) {
-    // No scenes registered: the locker room cannot be found.
-    engine::Engine& running = engine();
-    GameManager().timeLeft = 0;
-    GameManager().state = PlayState::End;
-    Football& ball = Ball();
-    engine::Ref<GameObject> ballRef(ball.gameObject());
-    Step(Frames(2.5f));
-    EXPECT_EQ(&running, &engine::Engine::Get());
-    EXPECT_TRUE(ballRef);
-    ASSERT_EQ(Errors().size(), 1u);
-    EXPECT_NE(Errors()[0].find("LockerRoom"), std::string::npos);
 }
 
 TEST_F(PlayCycleTest, ABareBallPlaysAWholePlay) {

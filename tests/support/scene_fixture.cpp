@@ -4,6 +4,7 @@
 #include "content/store_catalog.h"
 #include "engine/core/time.h"
 #include "game/core/globals.h"
+#include "game/scenes/scene_loader.h"
 
 namespace testing_support {
 
@@ -40,6 +41,8 @@ void SceneTest::LoadScene(std::string_view name) {
     // Between frames the load takes effect at once; its objects start in the next frame.
     Step();
     ASSERT_EQ(scenes.activeSceneName(), name) << "another scene took over while '" << name << "' loaded";
+    // A test's own scene has no loader to fade it in: it is shown at once.
+    if (!engine::FindObjectOfType<SceneLoaderBase>()) SceneLoaderStatics().doneFading = true;
 }
 
 void SceneTest::StartObjects() {

@@ -34,7 +34,7 @@ protected:
     // Adds a scene of the test's own next to the game's.
     void RegisterScene(std::string name, engine::SceneBuilder builder);
     // Loads the scene through the scene manager and runs the frame it takes effect in, so its
-    // objects have started. An unknown name fails the test (fatally: wrap the call in
+    // objects have started; a scene without a loader counts as faded in. An unknown name fails the test (fatally: wrap the call in
     // ASSERT_NO_FATAL_FAILURE to stop there).
     void LoadScene(std::string_view name);
 

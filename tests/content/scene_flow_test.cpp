@@ -1,0 +1,300 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/core/input.h"
+#include "engine/core/time.h"
+#include "engine/xr/scripted_xr.h"
+#include "engine/xr/xr_device.h"
+#include "game/core/game_manager.h"
+#include "game/core/scene_requests.h"
+#include "game/modes/conference.h"
+#include "game/platform/platform_manager.h"
+#include "game/presentation/jumbotron.h"
+#include "game/scenes/scene_flow.h"
+#include "game/scenes/scene_loader.h"
+#include "tests/support/scene_fixture.h"
+
+namespace {
+
+constexpr int FPS = 72;
+
+class SceneFlowTest : public testing_support::SceneTest {
+protected:
+    // Test scenes: "From" holds a loader set up by `setUp`; "To" and "Other" count their builds.
+    void RegisterFlowScenes(std::function<void(SceneLoader&)> setUp) {
+        RegisterScene("From", [this, setUp] {
+            auto& loader = engine::GameObject::Create("Scene Loader")->AddComponent<SceneLoader>();
+            loader.autoActivate = false;
+            setUp(loader);
+        });
+        for (const char* name : {"To", "Other"})
+            RegisterScene(name, [this, name] {
+                builds.push_back(name);
+                engine::GameObject::Create("Scene Loader")->AddComponent<SceneLoader>().autoActivate = false;
+            });
+    }
+
+    float Volume() const {
+        float decibels = 1;
+        GameAudio().mixer->GetFloat("GameVolume", decibels);
+        return decibels;
+    }
+
+    std::vector<std::string> builds;
+};
+
+// --- names ------------------------------------------------------------------------------------------
+
+TEST_F(SceneFlowTest, RequestsResolveByLeagueRoundAndState) {
+    struct Case {
+        const char* requested;
+        int league;
+        int round;
+        bool award;
+        std::string loaded;
+    };
+    GameManager().saveGame.team = 0;
+    const std::string home = "Field" + Conference().teams[0].name;
+    const std::string away1 = "Field" + Conference().teams[2].name;
+    const Case cases[] = {
+        {"Field", 1, 0, false, home},
+        {"Field", 0, 0, false, home + "Dummies"},
+        {"Field", 4, 1, false, away1 + "Pros"},
+        {"Field", 2, 2, false, "FieldBonusStadium1Bruisers"},
+        {"Field", 3, 4, false, "FieldBonusStadium2Amazons"},
+        {"Field", 7, 6, false, "FieldChampBowlAmerican"},
+        {"Field", 5, 5, true, home + "Bonus"},  // the award ceremony is on the player's own field
+        {"Field", 1, 6, true, home},
+        {"Field", 99, 0, false, home},  // no league of that number: no word
+        {"FieldPlayTest", 6, 3, false, "FieldPlayTestNational"},
+        {"FieldExhibitionGame", 1, 0, false, "FieldExhibitionGame"},
+        {"FieldExhibitionGame", 0, 0, false, "FieldExhibitionGameDummies"},
+        {"FieldPractice", 0, 0, false, "FieldPractice"},
+        {"FieldPractice", 4, 3, false, "FieldPractice"},
+        {"FieldPracticeQBChallenge", 2, 0, false, "FieldPracticeQBChallenge"},
+        {"LoadScreen", 3, 2, false, "LoadScreen"},
+        {"LockerRoom", 0, 5, true, "LockerRoom"},
+    };
+    for (const Case& c : cases) {
+        GameManager().saveGame.leagueType = c.league;
+        Conference().round = c.round;
+        GameManager().state = c.award ? PlayState::Award : PlayState::Start;
+        const std::string resolved = SceneLoader::Resolve(c.requested);
+        EXPECT_EQ(resolved, c.loaded) << c.requested << " in league " << c.league << ", round " << c.round;
+        EXPECT_TRUE(engine().scenes().Has(resolved)) << resolved << " is no scene";
+    }
+}
+
+TEST_F(SceneFlowTest, TheTitleResolvesTheFieldWithoutTheLeagueWord) {
+    GameManager().saveGame.leagueType = 0;
+    SceneLoaderTitle::Activate("Field");
+    EXPECT_EQ(SceneLoaderTitleStatics().sceneName, Conference().fieldName());
+    EXPECT_TRUE(SceneLoaderTitleStatics().activating);
+    EXPECT_FALSE(SceneLoaderStatics().activating) << "the title's flags are its own";
+}
+
+// --- one change per request ---------------------------------------------------------------------------
+
+TEST_F(SceneFlowTest, TwoRequestsMakeOneFadeOutAndLoadTheNameGivenLast) {
+    RegisterFlowScenes([](SceneLoader&) {});
+    ASSERT_NO_FATAL_FAILURE(LoadScene("From"));
+    Step(FPS * 3);
+    ASSERT_TRUE(SceneLoader::doneFading());
+    ActivateScene("Other");
+    Step();
+    ActivateScene("To");
+    EXPECT_FALSE(SceneLoader::doneFading()) << "a change under way is no faded-in scene";
+    Step(FPS / 2);
+    EXPECT_TRUE(engine::xr::XrDevice::Get().fade().isFading()) << "the view fades out";
+    ActivateScene("Other");  // during the fade-out: only the name changes
+    ActivateScene("To");
+    ASSERT_TRUE(StepUntil([&] { return engine().scenes().activeSceneName() != "From"; }, FPS * 2));
+    EXPECT_EQ(engine().scenes().activeSceneName(), "To");
+    EXPECT_EQ(builds, (std::vector<std::string>{"To"}));
+    Step(FPS * 3);
+    EXPECT_EQ(builds, (std::vector<std::string>{"To"}));
+}
+
+TEST_F(SceneFlowTest, AnAutomaticLoaderStartsItsChangeOnItsFirstFrame) {
+    RegisterFlowScenes([](SceneLoader& loader) {
+        loader.scene = "To";
+        loader.autoActivate = true;
+        loader.autoActivateTime = 0;
+    });
+    ASSERT_TRUE(engine().scenes().LoadScene("From"));
+    Step();  // the loader's first frame
+    EXPECT_TRUE(SceneLoaderStatics().activating);
+    EXPECT_TRUE(engine::FindObjectOfType<SceneLoader>()->activated);
+    ASSERT_TRUE(StepUntil([&] { return engine().scenes().activeSceneName() == "To"; }, FPS * 2));
+}
+
+TEST_F(SceneFlowTest, ATimedLoaderWaitsItsTime) {
+    RegisterFlowScenes([](SceneLoader& loader) {
+        loader.scene = "To";
+        loader.autoActivate = true;
+        loader.autoActivateTime = 2;
+    });
+    ASSERT_NO_FATAL_FAILURE(LoadScene("From"));
+    Step(FPS * 2 - 4);
+    EXPECT_FALSE(SceneLoaderStatics().activating);
+    Step(8);
+    EXPECT_TRUE(SceneLoaderStatics().activating);
+}
+
+TEST_F(SceneFlowTest, APreloadIsReadyAtFullProgressAndLoadsItsOwnScene) {
+    RegisterFlowScenes([](SceneLoader& loader) {
+        loader.scene = "To";
+        loader.preload = true;
+    });
+    ASSERT_NO_FATAL_FAILURE(LoadScene("From"));
+    Step(2);
+    EXPECT_FLOAT_EQ(SceneLoader::LoadPercentage(), 1.0f);
+    Step(FPS);
+    EXPECT_EQ(engine().scenes().activeSceneName(), "From") << "held back until the change";
+    ActivateScene("Other");  // a preloaded loader's target was fixed when it started
+    ASSERT_TRUE(StepUntil([&] { return engine().scenes().activeSceneName() != "From"; }, FPS * 2));
+    EXPECT_EQ(engine().scenes().activeSceneName(), "To");
+}
+
+TEST_F(SceneFlowTest, AnUnknownSceneLeadsToTheLockerRoomWithOneLine) {
+    RegisterFlowScenes([](SceneLoader&) {});
+    ASSERT_NO_FATAL_FAILURE(LoadScene("From"));
+    ActivateScene("Nowhere");
+    ASSERT_TRUE(StepUntil([&] { return engine().scenes().activeSceneName() == "LockerRoom"; }, FPS * 2));
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_NE(Errors()[0].find("Nowhere"), std::string::npos) << Errors()[0];
+}
+
+// --- fades --------------------------------------------------------------------------------------------
+
+TEST_F(SceneFlowTest, AFieldIsDarkUntilItsFadeInAndThenPlayable) {
+    GameManager().NewGame();
+    ASSERT_TRUE(LoadFirstScene("Field"));
+    Step();
+    EXPECT_EQ(engine::xr::XrDevice::Get().fade().level(), 1.0f) << "dark on the first frame";
+    EXPECT_FALSE(SceneFadeDone());
+    ASSERT_TRUE(StepUntil([] { return SceneFadeDone(); }, FPS * 3));
+    EXPECT_EQ(engine::xr::XrDevice::Get().fade().level(), 0.0f);
+    EXPECT_GE(engine::Time::time, 1.0f) << "the view fades in over 1 s";
+}
+
+TEST_F(SceneFlowTest, VolumeFadesEndInSilenceAndAtFullVolume) {
+    RegisterFlowScenes([](SceneLoader&) {});
+    GameAudio().mixer->SetFloat("GameVolume", -80);
+    ASSERT_NO_FATAL_FAILURE(LoadScene("From"));
+    Step(FPS * 2);
+    EXPECT_FLOAT_EQ(Volume(), 0.0f) << "the fade-in ends at full volume";
+    ActivateScene("To");
+    Step(FPS / 2 + 2);
+    EXPECT_LT(Volume(), -40.0f);
+    ASSERT_TRUE(StepUntil([&] { return engine().scenes().activeSceneName() == "To"; }, FPS * 2));
+    EXPECT_FLOAT_EQ(Volume(), -80.0f) << "the fade-out ends in silence";
+}
+
+TEST_F(SceneFlowTest, AVolumeAlreadyNearFullIsLeftAsItIs) {
+    RegisterFlowScenes([](SceneLoader&) {});
+    GameAudio().mixer->SetFloat("GameVolume", -0.5f);
+    ASSERT_NO_FATAL_FAILURE(LoadScene("From"));
+    Step(FPS);
+    EXPECT_FLOAT_EQ(Volume(), -0.5f);
+}
+
+// --- the title ----------------------------------------------------------------------------------------
+
+TEST_F(SceneFlowTest, TheTitleTriggerCountsOnlyAFreshPullOnceLoaded) {
+    ASSERT_NO_FATAL_FAILURE(LoadScene("Title"));
+    auto* loader = engine::FindObjectOfType<SceneLoaderTitle>();
+    ASSERT_NE(loader, nullptr);
+    loader->autoActivate = false;
+    auto& trigger = xr().input(engine::xr::Side::Right).indexTrigger;
+    trigger = 0.9f;  // held from before the load was ready
+    Step(FPS / 4);
+    EXPECT_LT(SceneLoaderTitle::LoadPercentage(), 1.0f);
+    ASSERT_TRUE(StepUntil([] { return SceneLoaderTitle::LoadPercentage() >= 1; }, FPS * 3));
+    Step(FPS / 4);
+    EXPECT_FALSE(SceneLoaderTitleStatics().activating) << "a pull made before the load counts for nothing";
+    trigger = 0.75f;  // between the thresholds: still held
+    Step(3);
+    trigger = 0.9f;
+    Step(3);
+    EXPECT_FALSE(SceneLoaderTitleStatics().activating);
+    trigger = 0.5f;
+    Step(3);
+    trigger = 0.9f;
+    Step();
+    EXPECT_TRUE(SceneLoaderTitleStatics().activating);
+    ASSERT_TRUE(StepUntil([&] { return engine().scenes().activeSceneName() == "LockerRoom"; }, FPS * 2));
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
+TEST_F(SceneFlowTest, TheTitleLeadsOnByItselfAndItsFadeLeavesTheFieldsFlag) {
+    ASSERT_NO_FATAL_FAILURE(LoadScene("Title"));
+    ASSERT_TRUE(StepUntil([] { return SceneLoaderTitleStatics().doneFading; }, FPS * 3));
+    EXPECT_FALSE(SceneLoader::doneFading());
+    ASSERT_TRUE(StepUntil([&] { return engine().scenes().activeSceneName() == "LockerRoom"; }, FPS * 12));
+}
+
+// --- what outlives a scene ----------------------------------------------------------------------------
+
+TEST_F(SceneFlowTest, ThePlatformBootstrapOfTheFirstSceneLivesThroughEveryChange) {
+    ASSERT_NO_FATAL_FAILURE(LoadScene("Title"));
+    const engine::Ref<PlatformManager> first = PlatformIdentity().instance;
+    ASSERT_TRUE(first);
+    for (const char* next : {"LockerRoom", "LoadScreen", "Field"}) {
+        SCOPED_TRACE(next);
+        GameManager().NewGame();
+        ActivateScene(next);
+        const std::string resolved = SceneLoader::Resolve(next);
+        ASSERT_TRUE(StepUntil([&] { return engine().scenes().activeSceneName() == resolved; }, FPS * 12));
+        Step(2);
+        EXPECT_EQ(PlatformIdentity().instance, first);
+        int platforms = 0;
+        for (const auto& object : engine().objects())
+            if (!object->destroyed() && object->GetComponent<PlatformManager>()) ++platforms;
+        EXPECT_EQ(platforms, 1);
+    }
+    EXPECT_NE(PlatformIdentity().myID, 0u) << "signed in on the local store";
+}
+
+// --- small scene-flow components ------------------------------------------------------------------------
+
+TEST_F(SceneFlowTest, ThePauseButtonShowsTheControlsWhileHeld) {
+    ASSERT_NO_FATAL_FAILURE(LoadScene("LockerRoom"));
+    engine::GameObject* display = nullptr;
+    for (const auto& object : engine().objects())
+        if (object->name == "ControlDisplay") display = object.get();
+    ASSERT_NE(display, nullptr);
+    EXPECT_FALSE(display->activeSelf());
+    engine::ScriptedInput pause;
+    engine::Input::AddSource(pause);
+    pause.Set("Pause", true);
+    Step();
+    EXPECT_TRUE(display->activeSelf());
+    pause.Set("Pause", false);
+    Step();
+    EXPECT_FALSE(display->activeSelf());
+    engine::Input::RemoveSource(pause);
+}
+
+TEST_F(SceneFlowTest, PersistentObjectsAndSkipAndNewGame) {
+    RegisterFlowScenes([](SceneLoader&) {
+        engine::GameObject::Create("Kept")->AddComponent<Persistent>();
+        engine::GameObject::Create("New Game")->AddComponent<NewGame>();
+    });
+    GameManager().SetScore(30);
+    ASSERT_NO_FATAL_FAILURE(LoadScene("From"));
+    EXPECT_EQ(GameManager().score(), 0) << "the scene began a new game";
+    ActivateScene("To");
+    ASSERT_TRUE(StepUntil([&] { return engine().scenes().activeSceneName() == "To"; }, FPS * 2));
+    EXPECT_NE(engine::Find("Kept"), nullptr);
+
+    GameManager().timeLeft = 20;
+    engine::GameObject::Create("Skip")->AddComponent<SkipButton>().OnClick();
+    EXPECT_EQ(GameManager().timeLeft, 0);
+    EXPECT_TRUE(JumboTronGlobals().skip);
+}
+
+}  // namespace
