@@ -5,11 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 namespace engine::io {
@@ -36,30 +35,27 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
+// Closes the descriptor when it goes out of scope.
+struct Fd {
+    int fd = -1;
+    explicit Fd(int value) : fd(value) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() {
+        if (fd >= 0) ::close(fd);
+    }
+    explicit operator bool() const { return fd >= 0; }
+};
+
 bool gDurableWrites = true;
 
-// Makes the rename itself durable; a folder that cannot be synced is no reason to fail.
+// Makes a rename or a new name durable; a folder that cannot be synced is no reason to fail.
 void SyncFolder(const std::filesystem::path& folder) {
     if (!gDurableWrites) return;
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
-}
-
-// The file a chain of symbolic links leads to (path itself when it is none). A loop, or a chain
-// too long to be one, stops where it is, and the replace then fails there with the system's reason.
-std::filesystem::path LinkTarget(const std::filesystem::path& path) {
-    namespace fs = std::filesystem;
-    fs::path current = path;
-    for (int hop = 0; hop < 40; ++hop) {
-        std::error_code ec;
-        if (!fs::is_symlink(fs::symlink_status(current, ec))) return current;
-        const fs::path next = fs::read_symlink(current, ec);
-        if (ec) return current;
-        current = next.is_absolute() ? next : current.parent_path() / next;
-    }
-    return current;
 }
 
 std::filesystem::path FolderOf(const std::filesystem::path& file) {
@@ -77,32 +73,142 @@ bool IsTemporarySuffix(std::string_view suffix) {
     return true;
 }
 
+const char* KindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISLNK(mode)) return "a symbolic link";
+    return "something else";
+}
+
+std::string NotRegular(mode_t mode) { return std::string("it is ") + KindOf(mode) + ", not a regular file"; }
+
+// Opens the regular file path leads to for reading, or gives -1 and the reason. The path is first
+// opened without opening the file itself (O_PATH: no device is woken, no FIFO waits), and only a
+// regular file is then opened for reading, through that same descriptor, so nothing swapped in
+// between the check and the open is ever read.
+int OpenRegularForReading(const std::filesystem::path& path, struct stat& info, std::string& reason) {
+    const Fd located(::open(path.c_str(), O_PATH | O_CLOEXEC));
+    if (!located || ::fstat(located.fd, &info) != 0) {
+        reason = SystemReason();
+        return -1;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        reason = NotRegular(info.st_mode);
+        return -1;
+    }
+    const std::string reopen = "/proc/self/fd/" + std::to_string(located.fd);
+    int fd = ::open(reopen.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    // Without /proc: open the name again and make sure it is still the same file.
+    if (fd < 0 && errno == ENOENT) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    struct stat opened {};
+    if (fd < 0 || ::fstat(fd, &opened) != 0) {
+        reason = SystemReason();
+        if (fd >= 0) ::close(fd);
+        return -1;
+    }
+    if (opened.st_ino != info.st_ino || opened.st_dev != info.st_dev || !S_ISREG(opened.st_mode)) {
+        ::close(fd);
+        reason = "it changed while it was opened";
+        return -1;
+    }
+    info = opened;
+    return fd;
+}
+
+// The first free "STEM-WHAT-N.EXT" beside path for which make (given the candidate) succeeds;
+// make fails with EEXIST for a taken name, and any other failure ends the search.
+template <typename Make>
+std::optional<std::filesystem::path> AtFreeName(const std::filesystem::path& path, const char* what, Make make,
+                                                std::string& reason) {
+    const std::string stem = path.stem().string();
+    const std::string extension = path.extension().string();
+    for (int n = 1; n < 10000; ++n) {
+        const std::filesystem::path aside =
+            FolderOf(path) / (stem + "-" + what + "-" + std::to_string(n) + extension);
+        if (make(aside)) return aside;
+        if (errno == EEXIST) continue;
+        reason = SystemReason();
+        return std::nullopt;
+    }
+    reason = "no free name";
+    return std::nullopt;
+}
+
+// A symbolic link kept aside: a new link with the same contents.
+std::optional<std::filesystem::path> KeepLinkAside(const std::filesystem::path& path, std::string& reason) {
+    std::vector<char> target(4096);
+    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size() - 1);
+    if (length < 0) {
+        reason = SystemReason();
+        return std::nullopt;
+    }
+    target[static_cast<size_t>(length)] = '\0';
+    return AtFreeName(
+        path, "link", [&](const std::filesystem::path& aside) { return ::symlink(target.data(), aside.c_str()) == 0; },
+        reason);
+}
+
+bool CopyAll(int from, int to) {
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+        const ssize_t got = ::read(from, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) return true;
+        if (!WriteAll(to, std::string_view(buffer.data(), static_cast<size_t>(got)))) return false;
+    }
+}
+
 }  // namespace
 
-std::optional<std::string> ReadFile(const std::filesystem::path& path, std::string* error) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        SetError(error, "cannot read " + path.string() + ": it is a folder");
+std::optional<std::string> ReadFile(const std::filesystem::path& path, std::string* error, std::size_t limit) {
+    struct stat info {};
+    std::string reason;
+    const Fd file(OpenRegularForReading(path, info, reason));
+    if (!file) {
+        SetError(error, "cannot read " + path.string() + ": " + reason);
         return std::nullopt;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        SetError(error, "cannot open " + path.string() + ": " + SystemReason());
+    const std::string tooLarge = "cannot read " + path.string() + ": it is larger than " + std::to_string(limit) + " bytes";
+    if (static_cast<std::size_t>(info.st_size) > limit) {
+        SetError(error, tooLarge);
         return std::nullopt;
     }
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad()) {
-        SetError(error, "cannot read " + path.string());
-        return std::nullopt;
+    // The size may change while it is read: read up to one byte past the limit to know.
+    std::string bytes(static_cast<size_t>(info.st_size) + 1, '\0');
+    size_t have = 0;
+    for (;;) {
+        if (have == bytes.size()) {
+            if (bytes.size() > limit) {
+                SetError(error, tooLarge);
+                return std::nullopt;
+            }
+            bytes.resize(std::min(limit + 1, bytes.size() * 2));
+        }
+        const ssize_t got = ::read(file.fd, bytes.data() + have, bytes.size() - have);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            SetError(error, "cannot read " + path.string() + ": " + SystemReason());
+            return std::nullopt;
+        }
+        if (got == 0) break;
+        have += static_cast<size_t>(got);
     }
-    return std::move(bytes).str();
+    bytes.resize(have);
+    return bytes;
 }
 
 void SetDurableWrites(bool durable) { gDurableWrites = durable; }
 
-bool ReplaceFileAtomically(const std::filesystem::path& requested, std::string_view bytes, std::string* error) {
-    const std::filesystem::path path = LinkTarget(requested);
+bool ReplaceFileAtomically(const std::filesystem::path& path, std::string_view bytes, std::string* error) {
+    struct stat old {};
+    const bool exists = ::lstat(path.c_str(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode) && !S_ISLNK(old.st_mode)) {
+        SetError(error, "cannot replace " + path.string() + ": " + NotRegular(old.st_mode));
+        return false;
+    }
     const std::filesystem::path folder = FolderOf(path);
     std::string pattern = (folder / (TemporaryPrefix(path) + "XXXXXX")).string();
     std::vector<char> temp(pattern.begin(), pattern.end());
@@ -117,8 +223,7 @@ bool ReplaceFileAtomically(const std::filesystem::path& requested, std::string_v
     // writer died.
     ::flock(fd, LOCK_EX);
     // mkstemp makes the file private; keep the permissions of the file being replaced.
-    struct stat old {};
-    ::fchmod(fd, ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
+    ::fchmod(fd, exists && S_ISREG(old.st_mode) ? (old.st_mode & 07777) : 0644);
 
     const auto fail = [&](const std::string& what) {
         SetError(error, what + " " + path.string() + ": " + SystemReason());
@@ -133,6 +238,14 @@ bool ReplaceFileAtomically(const std::filesystem::path& requested, std::string_v
         ::unlink(temp.data());
         return false;
     }
+    if (exists && S_ISLNK(old.st_mode)) {
+        std::string reason;
+        if (!KeepLinkAside(path, reason)) {
+            SetError(error, "cannot keep the link " + path.string() + " aside: " + reason);
+            ::unlink(temp.data());
+            return false;
+        }
+    }
     if (::rename(temp.data(), path.c_str()) != 0) {
         SetError(error, "cannot replace " + path.string() + ": " + SystemReason());
         ::unlink(temp.data());
@@ -142,9 +255,8 @@ bool ReplaceFileAtomically(const std::filesystem::path& requested, std::string_v
     return true;
 }
 
-int RemoveStaleTemporaries(const std::filesystem::path& requested) {
+int RemoveStaleTemporaries(const std::filesystem::path& path) {
     namespace fs = std::filesystem;
-    const fs::path path = LinkTarget(requested);
     const std::string prefix = TemporaryPrefix(path);
     std::error_code ec;
     fs::directory_iterator entries(FolderOf(path), ec);
@@ -153,10 +265,11 @@ int RemoveStaleTemporaries(const std::filesystem::path& requested) {
     for (const fs::directory_entry& entry : entries) {
         const std::string name = entry.path().filename().string();
         if (name.rfind(prefix, 0) != 0 || !IsTemporarySuffix(std::string_view(name).substr(prefix.size()))) continue;
-        const int fd = ::open(entry.path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        struct stat named {};
+        if (::lstat(entry.path().c_str(), &named) != 0 || !S_ISREG(named.st_mode)) continue;
+        const int fd = ::open(entry.path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) continue;
         struct stat opened {};
-        struct stat named {};
         // Only a plain file nobody holds, and still the one under that name.
         const bool stale = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
                            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(entry.path().c_str(), &named) == 0 &&
@@ -167,30 +280,36 @@ int RemoveStaleTemporaries(const std::filesystem::path& requested) {
     return removed;
 }
 
-std::optional<std::filesystem::path> KeepFileAside(const std::filesystem::path& requested, std::string* error) {
-    namespace fs = std::filesystem;
-    // A link's file is what holds the content: moving the link would leave a link to the file the
-    // next replace rewrites, and the next save would make a plain file where the link was.
-    const fs::path path = LinkTarget(requested);
-    const std::string stem = path.stem().string();
-    const std::string extension = path.extension().string();
-    for (int n = 1; n < 10000; ++n) {
-        const fs::path aside = path.parent_path() / (stem + "-unreadable-" + std::to_string(n) + extension);
-        std::error_code ec;
-        if (fs::exists(aside, ec) || ec) continue;
-        // link + unlink instead of rename, so that a file appearing meanwhile is never overwritten.
-        if (::link(path.c_str(), aside.c_str()) == 0) {
-            ::unlink(path.c_str());
-            return aside;
-        }
-        if (errno == EEXIST) continue;
-        // Some file systems have no hard links; a plain rename is the next best.
-        if (errno != ENOENT && ::rename(path.c_str(), aside.c_str()) == 0) return aside;
-        SetError(error, "cannot keep " + path.string() + " aside: " + SystemReason());
+std::optional<std::filesystem::path> KeepFileAside(const std::filesystem::path& path, std::string* error) {
+    struct stat info {};
+    std::string reason;
+    const Fd from(OpenRegularForReading(path, info, reason));
+    if (!from) {
+        SetError(error, "cannot keep " + path.string() + " aside: " + reason);
         return std::nullopt;
     }
-    SetError(error, "cannot keep " + path.string() + " aside: no free name");
-    return std::nullopt;
+    // O_EXCL: a file that appeared under the name meanwhile is never overwritten.
+    int to = -1;
+    const std::optional<std::filesystem::path> aside = AtFreeName(
+        path, "unreadable",
+        [&](const std::filesystem::path& candidate) {
+            to = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, info.st_mode & 0777);
+            return to >= 0;
+        },
+        reason);
+    if (!aside) {
+        SetError(error, "cannot keep " + path.string() + " aside: " + reason);
+        return std::nullopt;
+    }
+    const bool copied = CopyAll(from.fd, to) && (!gDurableWrites || ::fsync(to) == 0);
+    reason = copied ? "" : SystemReason();
+    if (::close(to) != 0 || !copied) {
+        SetError(error, "cannot keep " + path.string() + " aside: " + (reason.empty() ? SystemReason() : reason));
+        ::unlink(aside->c_str());
+        return std::nullopt;
+    }
+    SyncFolder(FolderOf(path));
+    return aside;
 }
 
 }  // namespace engine::io

@@ -22,8 +22,9 @@ std::string Joined(const std::vector<std::string>& names) {
     return text;
 }
 
-// Moves the unusable file out of the way so that no save can overwrite what it holds, and says so
-// in one line. When it cannot be moved it stays where it is and this run saves nothing over it.
+// Keeps a copy of the unusable file so that no save can overwrite what it holds, and says so in one
+// line; the caller then saves the repaired record over it. When no copy can be made the file stays
+// where it is and this run saves nothing over it.
 bool KeepSaveFileAside(const std::string& problem, const std::string& outcome) {
     const std::string file = SaveGame::FilePath();
     std::string asideError;
@@ -58,9 +59,11 @@ SaveGame LoadOrCreateSaveGame() {
     } catch (const std::exception& e) {
         reason = e.what();
     }
-    // Keep the unreadable file for the player (or a bug report) and play on from defaults.
-    KeepSaveFileAside("could not be read (" + reason + ")", "started from defaults");
-    return SaveGame{};
+    // Keep the unreadable file for the player (or a bug report) and play on from defaults, which
+    // take its place at once: the copy aside is made first, so a career is never missing.
+    SaveGame fresh;
+    if (KeepSaveFileAside("could not be read (" + reason + ")", "started from defaults")) fresh.Save();
+    return fresh;
 }
 
 void Initialise(GameManagerRecord& gm) {

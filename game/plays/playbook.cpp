@@ -34,8 +34,9 @@ std::optional<Plays> LoadShipped(const char* name, std::string& error) {
     return plays;
 }
 
-// Moves the user's file out of the way and says what the game uses instead, in one line. A file that
-// cannot be moved stays where it is, and the run saves no playbook over it (false).
+// Keeps a copy of the user's file and says what the game uses instead, in one line; the caller then
+// saves what it uses over the file. A file that cannot be copied stays where it is, and the run
+// saves no playbook over it (false).
 bool KeepPlaysFileAside(const std::filesystem::path& file, const std::string& problem, const std::string& outcome) {
     std::string asideError;
     const std::optional<std::filesystem::path> aside = engine::io::KeepFileAside(file, &asideError);
@@ -101,7 +102,8 @@ void PlaybookRecord::Load() {
                 leftInPlace_ = !repaired;
             }
         } else {
-            leftInPlace_ = !KeepPlaysFileAside(file, error, "used the default plays");
+            repaired = KeepPlaysFileAside(file, error, "used the default plays");
+            leftInPlace_ = !repaired;
         }
     }
     plays_ = std::move(*defaults);

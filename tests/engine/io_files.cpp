@@ -4,9 +4,13 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -125,26 +129,95 @@ TEST(ReplaceFileAtomically, AMissingFolderOrAFolderInTheWayIsAnError) {
     EXPECT_EQ(EntriesIn(folder.path()), 2u);
 }
 
-TEST(ReplaceFileAtomically, ASymbolicLinkKeepsLeadingToTheReplacedFile) {
+// A link in the data folder never lets a write reach what it leads to: the link is kept aside and a
+// regular file takes its place, also for a chain of links and for a link that leads nowhere.
+TEST(ReplaceFileAtomically, ALinkIsKeptAsideAndWhatItLeadsToIsUntouched) {
+    testing_support::TempFolder outside;
     testing_support::TempFolder folder;
-    fs::create_directories(folder / "real");
-    const fs::path target = folder.Write("real/ZEB.xml", "old");
-    fs::create_symlink("real/ZEB.xml", folder / "ZEB.xml");
+    const fs::path target = outside.Write("bashrc", "export PATH=/bin");
+    fs::create_symlink(target, folder / "ZEB.xml");
     fs::create_symlink(folder / "ZEB.xml", folder / "second-hop.xml");
+    fs::create_symlink(outside / "absent.xml", folder / "plays.xml");
 
-    ASSERT_TRUE(ReplaceFileAtomically(folder / "ZEB.xml", "new"));
-    EXPECT_TRUE(fs::is_symlink(folder / "ZEB.xml"));
-    EXPECT_EQ(ReadFile(target), "new");
-    ASSERT_TRUE(ReplaceFileAtomically(folder / "second-hop.xml", "newer"));
-    EXPECT_TRUE(fs::is_symlink(folder / "second-hop.xml"));
-    EXPECT_EQ(ReadFile(target), "newer");
-    EXPECT_EQ(EntriesIn(folder / "real"), 1u);
+    for (const char* name : {"ZEB.xml", "second-hop.xml", "plays.xml"}) {
+        SCOPED_TRACE(name);
+        const fs::path entry = folder / name;
+        const fs::path linkTarget = fs::read_symlink(entry);
+        std::string error;
+        ASSERT_TRUE(ReplaceFileAtomically(entry, "new", &error)) << error;
+        EXPECT_FALSE(fs::is_symlink(entry));
+        EXPECT_EQ(ReadFile(entry), "new");
+        const fs::path aside = folder / (entry.stem().string() + "-link-1" + entry.extension().string());
+        ASSERT_TRUE(fs::is_symlink(aside));
+        EXPECT_EQ(fs::read_symlink(aside), linkTarget);
+    }
+    EXPECT_EQ(ReadFile(target), "export PATH=/bin");
+    EXPECT_FALSE(fs::exists(outside / "absent.xml"));
+    EXPECT_EQ(EntriesIn(outside.path()), 1u);
+}
 
-    // A link that leads nowhere yet creates the file it names.
-    fs::create_symlink("real/plays.xml", folder / "plays.xml");
-    ASSERT_TRUE(ReplaceFileAtomically(folder / "plays.xml", "plays"));
-    EXPECT_TRUE(fs::is_symlink(folder / "plays.xml"));
-    EXPECT_EQ(ReadFile(folder / "real/plays.xml"), "plays");
+// Folders, FIFOs, devices and sockets, in the folder or at the end of a link: never opened (a FIFO
+// would block, a device never end), each refused with a reason that names the file and what it is.
+TEST(Files, AnythingButARegularFileIsRefusedWithoutBeingOpened) {
+    testing_support::TempFolder folder;
+    const fs::path fifo = folder / "fifo.xml";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    fs::create_directories(folder / "dir.xml");
+    const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = (folder / "sock.xml").string();
+    ASSERT_LT(socketPath.size(), sizeof(address.sun_path));
+    std::strcpy(address.sun_path, socketPath.c_str());
+    ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    fs::create_symlink("/dev/zero", folder / "zero.xml");
+    fs::create_symlink(fifo, folder / "to-fifo.xml");
+
+    const struct {
+        const char* name;
+        const char* kind;
+    } cases[] = {
+        {"fifo.xml", "a FIFO"},        {"dir.xml", "a folder"},       {"sock.xml", "a socket"},
+        {"zero.xml", "a device"},      {"to-fifo.xml", "a FIFO"},
+    };
+    // A FIFO opened for reading waits for a writer forever: the child is killed if it hangs.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(10);
+        for (const auto& c : cases) {
+            std::string error;
+            if (ReadFile(folder / c.name, &error)) _exit(10);
+            if (error.find(c.name) == std::string::npos || error.find(c.kind) == std::string::npos) _exit(11);
+            if (engine::io::KeepFileAside(folder / c.name, &error)) _exit(12);
+            if (error.find(c.kind) == std::string::npos) _exit(13);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "hung or crashed on a FIFO or a device";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: read, 11: vague reason, 12: kept aside, 13: vague reason";
+
+    // Replacing refuses the entries that are neither a file nor a link, and leaves them as they are.
+    for (const char* name : {"fifo.xml", "dir.xml", "sock.xml"}) {
+        std::string error;
+        EXPECT_FALSE(ReplaceFileAtomically(folder / name, "x", &error)) << name;
+        EXPECT_NE(error.find("not a regular file"), std::string::npos) << error;
+    }
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_TRUE(fs::is_directory(folder / "dir.xml"));
+    EXPECT_TRUE(fs::is_socket(folder / "sock.xml"));
+    close(sock);
+}
+
+TEST(ReadFile, AFileLargerThanTheLimitIsRefused) {
+    testing_support::TempFolder folder;
+    const fs::path file = folder.Write("ZEB.xml", std::string(1000, 'x'));
+    EXPECT_EQ(ReadFile(file, nullptr, 1000), std::string(1000, 'x'));
+    std::string error;
+    EXPECT_EQ(ReadFile(file, &error, 999), std::nullopt);
+    EXPECT_NE(error.find("larger than 999 bytes"), std::string::npos) << error;
 }
 
 // A process killed while it replaced the file leaves its temporary file; a replace under way does not
@@ -228,7 +301,8 @@ TEST(Md5, KnownVectors) {
 
 namespace {
 
-TEST(KeepFileAside, MovesTheFileToTheNextFreeName) {
+// A copy is made and the file stays: a repair that dies before its replace loses nothing.
+TEST(KeepFileAside, CopiesTheFileToTheNextFreeName) {
     testing_support::TempFolder folder;
     folder.Write("plays-unreadable-1.xml", "older");
     const fs::path bad = folder.Write("plays.xml", "<broken");
@@ -236,12 +310,28 @@ TEST(KeepFileAside, MovesTheFileToTheNextFreeName) {
     const std::optional<fs::path> aside = engine::io::KeepFileAside(bad, &error);
     ASSERT_TRUE(aside) << error;
     EXPECT_EQ(*aside, folder / "plays-unreadable-2.xml");
-    EXPECT_FALSE(fs::exists(bad));
+    EXPECT_EQ(ReadFile(bad), "<broken");
     EXPECT_EQ(ReadFile(*aside), "<broken");
     EXPECT_EQ(ReadFile(folder / "plays-unreadable-1.xml"), "older");
 
     EXPECT_FALSE(engine::io::KeepFileAside(folder / "absent.xml", &error));
     EXPECT_NE(error.find("absent.xml"), std::string::npos);
+}
+
+// A link's file is copied into the folder as a regular file; the link and its file stay as they are.
+TEST(KeepFileAside, ALinkedFileIsCopiedBesideTheLinkAndLeftAlone) {
+    testing_support::TempFolder outside;
+    testing_support::TempFolder folder;
+    const fs::path target = outside.Write("career.xml", "<broken");
+    fs::create_symlink(target, folder / "ZEB.xml");
+    const std::optional<fs::path> aside = engine::io::KeepFileAside(folder / "ZEB.xml");
+    ASSERT_TRUE(aside);
+    EXPECT_EQ(*aside, folder / "ZEB-unreadable-1.xml");
+    EXPECT_FALSE(fs::is_symlink(*aside));
+    EXPECT_EQ(ReadFile(*aside), "<broken");
+    EXPECT_TRUE(fs::is_symlink(folder / "ZEB.xml"));
+    EXPECT_EQ(ReadFile(target), "<broken");
+    EXPECT_EQ(EntriesIn(outside.path()), 1u);
 }
 
 }  // namespace

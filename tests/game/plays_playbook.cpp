@@ -233,7 +233,7 @@ TEST_F(PlaybookTest, AnUnusablePlaysFileKeepsTheDefaultsAndIsKeptAside) {
 
         Playbook().Load();
         EXPECT_EQ(Playbook().plays(), Defaults());
-        EXPECT_FALSE(fs::exists(PlaysFile()));
+        EXPECT_EQ(Plays::LoadFile(PlaysFile(), nullptr), Defaults()) << "the defaults replace it at once";
         EXPECT_EQ(engine::io::ReadFile(dataDir() / "plays-unreadable-1.xml"), std::string(text));
         ASSERT_EQ(Errors().size(), 1u);
         EXPECT_NE(Errors()[0].find("plays.xml"), std::string::npos) << Errors()[0];

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include "engine/io/md5.h"
 #include "game/core/game_manager.h"
 #include "game/core/save_game.h"
+#include "tests/support/temp_folder.h"
 #include "tests/game/game_fixture.h"
 
 namespace {
@@ -495,40 +498,79 @@ TEST_F(SaveGameStartupTest, TheStartRemovesTemporariesThatKilledSavesLeft) {
     EXPECT_EQ(left, (std::vector<std::string>{"ZEB.xml", "notes.txt"}));
 }
 
-TEST_F(SaveGameStartupTest, ASaveFileThatIsALinkStaysALinkToTheSavedFile) {
-    const std::filesystem::path real = dataDir() / "synced" / "career.xml";
-    std::filesystem::create_directories(real.parent_path());
+// A save file that is a link is read, but the career is then saved as a regular file in the data
+// folder: the link is kept aside and the file it leads to (maybe not the player's) is never written.
+TEST_F(SaveGameStartupTest, ASaveFileThatIsALinkIsReadButNeverWrittenThrough) {
+    testing_support::TempFolder outside;
     SaveGame midway = Unusual();
     midway.tutorialStage = 3;
-    { std::ofstream(real, std::ios::binary) << midway.ToXml(); }
+    const std::filesystem::path real = outside.Write("career.xml", midway.ToXml());
     std::filesystem::create_symlink(real, SavePath());
     GameManagerRecord& gm = GameManager();
+    EXPECT_EQ(gm.saveGame.passAttempts, midway.passAttempts);
     gm.PassAttemptMade(5, PassAttemptResult::Completion);
-    EXPECT_TRUE(std::filesystem::is_symlink(SavePath()));
+    EXPECT_FALSE(std::filesystem::is_symlink(SavePath()));
     const std::optional<SaveGame> saved = SaveGame::Load();
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->passAttempts, midway.passAttempts + 1);
-    EXPECT_EQ(FileText(real), saved->ToXml());
+    EXPECT_EQ(FileText(real), midway.ToXml()) << "what the link leads to is untouched";
+    EXPECT_EQ(std::filesystem::read_symlink(dataDir() / "ZEB-link-1.xml"), real);
 }
 
-// A linked file with a bad value: the link keeps leading to the career, now the partly read record,
-// and the original is kept aside beside the file it was, not as a link the next save rewrites.
-TEST_F(SaveGameStartupTest, ALinkedFileWithABadValueStaysALinkAndItsOriginalIsKept) {
-    const std::filesystem::path real = dataDir() / "synced" / "career.xml";
-    std::filesystem::create_directories(real.parent_path());
-    const std::string bytes =
-        "<?xml version=\"1.0\"?><SaveGame><tds>42</tds><team>99</team><tutorialStage>17</tutorialStage></SaveGame>";
-    { std::ofstream(real, std::ios::binary) << bytes; }
-    std::filesystem::create_symlink(real, SavePath());
-    EXPECT_EQ(GameManager().saveGame.tds, 42);
-    ASSERT_EQ(Errors().size(), 1u);
-    const std::filesystem::path aside = real.parent_path() / "career-unreadable-1.xml";
-    EXPECT_NE(Errors()[0].find(aside.string()), std::string::npos) << Errors()[0];
-    EXPECT_FALSE(std::filesystem::is_symlink(aside));
-    EXPECT_EQ(FileText(aside), bytes);
-    EXPECT_TRUE(std::filesystem::is_symlink(SavePath()));
-    const std::optional<SaveGame> saved = SaveGame::Load();
-    ASSERT_TRUE(saved);
-    EXPECT_EQ(saved->tds, 42);
-    EXPECT_EQ(FileText(real), saved->ToXml());
+// A linked file that cannot be used (a bad value, or no save at all: `ln -s ~/.bashrc ZEB.xml`):
+// its bytes are copied aside into the data folder, the repaired career is saved there as a regular
+// file, and the file the link leads to stays byte for byte.
+TEST_F(SaveGameStartupTest, ALinkedFileThatCannotBeUsedIsCopiedAndLeftAlone) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        int tds;
+    } cases[] = {
+        {"a bad value",
+         "<?xml version=\"1.0\"?><SaveGame><tds>42</tds><team>99</team><tutorialStage>17</tutorialStage></SaveGame>",
+         42},
+        {"not a save", "export PATH=$HOME/bin:$PATH\n", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartAgainInAnEmptyFolder();
+        testing_support::TempFolder outside;
+        const std::filesystem::path real = outside.Write("bashrc", c.bytes);
+        std::filesystem::create_symlink(real, SavePath());
+        EXPECT_EQ(GameManager().saveGame.tds, c.tds);
+        ASSERT_EQ(Errors().size(), 1u);
+        const std::filesystem::path aside = dataDir() / "ZEB-unreadable-1.xml";
+        EXPECT_NE(Errors()[0].find(aside.string()), std::string::npos) << Errors()[0];
+        EXPECT_FALSE(std::filesystem::is_symlink(aside));
+        EXPECT_EQ(FileText(aside), c.bytes);
+        EXPECT_FALSE(std::filesystem::is_symlink(SavePath()));
+        const std::optional<SaveGame> saved = SaveGame::Load();
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(saved->tds, c.tds);
+        EXPECT_EQ(FileText(real), c.bytes);
+        EXPECT_EQ(std::filesystem::read_symlink(dataDir() / "ZEB-link-1.xml"), real);
+    }
+}
+
+// A FIFO (or a folder) named ZEB.xml is never opened: one line, a career from defaults that this
+// run does not save, and the entry left as it is.
+TEST_F(SaveGameStartupTest, ASaveEntryThatIsNoFileIsReportedOnceAndLeftAlone) {
+    for (const bool fifo : {true, false}) {
+        SCOPED_TRACE(fifo ? "FIFO" : "folder");
+        StartAgainInAnEmptyFolder();
+        if (fifo) {
+            ASSERT_EQ(mkfifo(SavePath().c_str(), 0644), 0);
+        } else {
+            std::filesystem::create_directories(SavePath());
+        }
+        GameManagerRecord& gm = GameManager();
+        EXPECT_TRUE(gm.saveGame == SaveGame{});
+        gm.PassAttemptMade(5, PassAttemptResult::Completion);
+        const std::vector<std::string> errors = Errors();
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find(fifo ? "a FIFO" : "a folder"), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find("will not save"), std::string::npos) << errors[0];
+        EXPECT_EQ(fifo, std::filesystem::is_fifo(SavePath()));
+        EXPECT_EQ(!fifo, std::filesystem::is_directory(SavePath()));
+    }
 }
