@@ -141,7 +141,10 @@ LockerRoomPlaces BuildLockerRoomRoom() {
     engine::GameObject& roomObject = *engine::GameObject::Create("Locker Room");
     engine::Transform* room = &roomObject.transform();
     const Color wall{0.72f, 0.74f, 0.7f, 1};
-    AddSolid(room, "Floor", {8, 0.1f, 11}, {0, -0.05f, 2.5f}, "Locker Floor", {0.3f, 0.28f, 0.27f, 1});
+    // What a dropped helmet lands on.
+    AddSolid(room, "Floor", {8, 0.1f, 11}, {0, -0.05f, 2.5f}, "Locker Floor", {0.3f, 0.28f, 0.27f, 1})
+        .AddComponent<engine::BoxCollider>()
+        .SetSize({8, 0.1f, 11});
     AddSolid(room, "Ceiling", {8, 0.1f, 11}, {0, 3.05f, 2.5f}, "Locker Ceiling", {0.85f, 0.85f, 0.83f, 1});
     AddSolid(room, "Wall Left", {0.1f, 3, 11}, {-4, 1.5f, 2.5f}, "Locker Wall", wall);
     AddSolid(room, "Wall Right", {0.1f, 3, 11}, {4, 1.5f, 2.5f}, "Locker Wall", wall);
@@ -164,7 +167,9 @@ LockerRoomPlaces BuildLockerRoomRoom() {
     // whiteboard on the far wall.
     const Color standColor{0.15f, 0.15f, 0.17f, 1};
     AddSolid(room, "Helmet Stand Pillar", {0.1f, 1.3f, 0.1f}, {0, 0.65f, 0.8f}, "Stand", standColor);
-    AddSolid(room, "Helmet Stand Top", {0.28f, 0.04f, 0.28f}, {0, 1.32f, 0.8f}, "Stand", standColor);
+    AddSolid(room, "Helmet Stand Top", {0.28f, 0.04f, 0.28f}, {0, 1.32f, 0.8f}, "Stand", standColor)
+        .AddComponent<engine::BoxCollider>()
+        .SetSize({0.28f, 0.04f, 0.28f});
     places.helmetStand = AddPlace(room, "Helmet Stand", {0, 1.34f, 0.8f});
     AddSign(places.helmetStand, "PUT THE HELMET ON TO PLAY THE SEASON", {0, -0.12f, -0.15f});
 
