@@ -48,3 +48,29 @@ TEST(HeadlessRunTest, TitleSignsInToTheLocalStoreAndStartsTheCareerFile) {
     const auto profile = testing_support::RunProgram(GRIDIRON_EXE, {"profile", "--data-dir", data.path().string()});
     EXPECT_EQ(profile.exitCode, 0) << profile.err;
 }
+
+TEST(HeadlessRunTest, TheTitleLeadsOnToTheLockerRoomAndTheSignInLivesOn) {
+    testing_support::TempDir data;
+    const auto run = testing_support::RunProgram(
+        GRIDIRON_EXE, {"--headless", "--frames", "1000", "--data-dir", data.path().string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("scene=LockerRoom"), std::string::npos) << run.out;
+    EXPECT_EQ(run.err.find("[error]"), std::string::npos) << run.err;
+}
+
+TEST(HeadlessRunTest, SceneNamesGoInAnyCaseAndAnUnknownOneListsTheScenes) {
+    testing_support::TempDir data;
+    const std::string dir = data.path().string();
+    const auto lower = testing_support::RunProgram(
+        GRIDIRON_EXE, {"--headless", "--frames", "2", "--scene", "fieldchampbowlpros", "--data-dir", dir});
+    ASSERT_EQ(lower.exitCode, 0) << lower.err;
+    EXPECT_NE(lower.out.find("scene=FieldChampBowlPros"), std::string::npos) << lower.out;
+
+    const auto unknown = testing_support::RunProgram(
+        GRIDIRON_EXE, {"--headless", "--frames", "2", "--scene", "Nowhere", "--data-dir", dir});
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_TRUE(unknown.out.empty()) << unknown.out;
+    for (const char* listed : {"'Nowhere'", "Title", "LockerRoom", "LoadScreenExhibition", "FieldPracticeQBChallenge",
+                               "FieldExhibitionGameAmerican"})
+        EXPECT_NE(unknown.err.find(listed), std::string::npos) << listed << " in " << unknown.err;
+}

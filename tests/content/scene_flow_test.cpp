@@ -11,6 +11,8 @@
 #include "game/core/game_manager.h"
 #include "game/core/scene_requests.h"
 #include "game/modes/conference.h"
+#include "game/platform/achievement_manager.h"
+#include "game/platform/leaderboard.h"
 #include "game/platform/platform_manager.h"
 #include "game/presentation/jumbotron.h"
 #include "game/scenes/scene_flow.h"
@@ -257,6 +259,19 @@ TEST_F(SceneFlowTest, ThePlatformBootstrapOfTheFirstSceneLivesThroughEveryChange
         EXPECT_EQ(platforms, 1);
     }
     EXPECT_NE(PlatformIdentity().myID, 0u) << "signed in on the local store";
+    EXPECT_TRUE(Leaderboard().IsInitialized()) << "the three views were fetched";
+
+    // What a match does on the field reaches the store and the save game.
+    GameManager().totalScore = 777;
+    GameManager().UpdateHighScore();
+    AchievementManager::Unlock("GotTheW");
+    Step(3);
+    EXPECT_TRUE(AchievementManager::IsUnlocked("GotTheW"));
+    EXPECT_EQ(Leaderboard().currentUserHighScore, 777);
+    Leaderboard().GetLeaderboardResults();
+    Step(3);
+    ASSERT_FALSE(Leaderboard().globalLeaderboard.empty());
+    EXPECT_EQ(Leaderboard().globalLeaderboard.front().score, 777) << "the board holds the posted best";
 }
 
 // --- small scene-flow components ------------------------------------------------------------------------
