@@ -136,29 +136,7 @@ void BuildRig() {
     mover.qbScript = &qb;
     qb.moveTarget = &body.transform();
 
-    const auto glove = SolidMaterial("Glove", {0.9f, 0.9f, 0.92f, 1});
-    for (const bool right : {true, false}) {
-        engine::GameObject& hand =
-            *engine::GameObject::Create(right ? "Right Hand" : "Left Hand", &cameraRig.transform());
-        hand.tag = "Hand";
-        hand.layer = layers::Hand;
-        hand.transform().SetLocalPosition({right ? 0.25f : -0.25f, 1.3f, 0.25f});
-        auto& touch = hand.AddComponent<engine::SphereCollider>();
-        touch.SetIsTrigger(true);
-        touch.SetRadius(0.15f);
-        // The palm stays live when the touch sphere is off, so a hand inside the catch zone of a
-        // pass in the air touches the ball.
-        auto& palm = hand.AddComponent<engine::BoxCollider>();
-        palm.SetIsTrigger(true);
-        palm.SetSize({0.09f, 0.04f, 0.18f});
-        auto& steam = hand.AddComponent<HandSteamVR>(right);
-        engine::GameObject& neutral =
-            AddMeshPart(&hand.transform(), "Neutral Hand", BoxMesh({0.09f, 0.04f, 0.18f}), glove);
-        engine::GameObject& hover = AddMeshPart(&hand.transform(), "Hover Hand", SphereMesh(0.07f), glove);
-        hover.SetActive(false);
-        steam.neutralHand = &neutral;
-        steam.hoverHand = &hover;
-    }
+    BuildHands(cameraRig.transform());
 
     // The player's body as the others meet it: it follows his head.
     engine::GameObject& hitBox = *engine::GameObject::Create("HitBox");

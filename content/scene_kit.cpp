@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "content/meshes.h"
+#include "content/stadium.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/physics/collider.h"
 #include "engine/render/camera.h"
@@ -18,33 +19,6 @@ namespace {
 
 using engine::Color;
 using engine::Vector3;
-
-constexpr int HAND_LAYER = 12;
-
-void BuildHands(engine::Transform& cameraRig) {
-    const auto glove = SolidMaterial("Glove", {0.9f, 0.9f, 0.92f, 1});
-    for (const bool right : {true, false}) {
-        engine::GameObject& hand = *engine::GameObject::Create(right ? "Right Hand" : "Left Hand", &cameraRig);
-        hand.tag = "Hand";
-        hand.layer = HAND_LAYER;
-        hand.transform().SetLocalPosition({right ? 0.25f : -0.25f, 1.3f, 0.25f});
-        auto& touch = hand.AddComponent<engine::SphereCollider>();
-        touch.SetIsTrigger(true);
-        touch.SetRadius(0.15f);
-        // The palm stays live when the touch sphere is off, so a hand inside the catch zone of a
-        // pass in the air touches the ball.
-        auto& palm = hand.AddComponent<engine::BoxCollider>();
-        palm.SetIsTrigger(true);
-        palm.SetSize({0.09f, 0.04f, 0.18f});
-        auto& steam = hand.AddComponent<HandSteamVR>(right);
-        engine::GameObject& neutral =
-            AddMeshPart(&hand.transform(), "Neutral Hand", BoxMesh({0.09f, 0.04f, 0.18f}), glove);
-        engine::GameObject& hover = AddMeshPart(&hand.transform(), "Hover Hand", SphereMesh(0.07f), glove);
-        hover.SetActive(false);
-        steam.neutralHand = &neutral;
-        steam.hoverHand = &hover;
-    }
-}
 
 // Fills the loading bar from its left end as the load goes on.
 class LoadingBarFill : public engine::Component {
@@ -66,6 +40,31 @@ public:
 };
 
 }  // namespace
+
+void BuildHands(engine::Transform& cameraRig) {
+    const auto glove = SolidMaterial("Glove", {0.9f, 0.9f, 0.92f, 1});
+    for (const bool right : {true, false}) {
+        engine::GameObject& hand = *engine::GameObject::Create(right ? "Right Hand" : "Left Hand", &cameraRig);
+        hand.tag = "Hand";
+        hand.layer = layers::Hand;
+        hand.transform().SetLocalPosition({right ? 0.25f : -0.25f, 1.3f, 0.25f});
+        auto& touch = hand.AddComponent<engine::SphereCollider>();
+        touch.SetIsTrigger(true);
+        touch.SetRadius(0.15f);
+        // The palm stays live when the touch sphere is off, so a hand inside the catch zone of a
+        // pass in the air touches the ball.
+        auto& palm = hand.AddComponent<engine::BoxCollider>();
+        palm.SetIsTrigger(true);
+        palm.SetSize({0.09f, 0.04f, 0.18f});
+        auto& steam = hand.AddComponent<HandSteamVR>(right);
+        engine::GameObject& neutral =
+            AddMeshPart(&hand.transform(), "Neutral Hand", BoxMesh({0.09f, 0.04f, 0.18f}), glove);
+        engine::GameObject& hover = AddMeshPart(&hand.transform(), "Hover Hand", SphereMesh(0.07f), glove);
+        hover.SetActive(false);
+        steam.neutralHand = &neutral;
+        steam.hoverHand = &hover;
+    }
+}
 
 void FollowInFront::LateUpdate() {
     if (!target) return;

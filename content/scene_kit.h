@@ -24,6 +24,9 @@ struct ViewRig {
 };
 ViewRig BuildViewRig(engine::Transform* parent, const engine::Vector3& position, const engine::Color& background);
 
+// Both hands under the tracking space `cameraRig`, each following its controller.
+void BuildHands(engine::Transform& cameraRig);
+
 struct LoaderSettings {
     std::string scene;
     bool autoActivate = false;
