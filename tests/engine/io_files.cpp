@@ -16,6 +16,7 @@
 
 #include "engine/io/files.h"
 #include "engine/io/md5.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -63,18 +64,12 @@ TEST(ReplaceFileAtomically, KeepsThePermissionsOfTheReplacedFile) {
 TEST(ReplaceFileAtomically, AWriteThatFailsHalfwayLeavesTheOldFile) {
     testing_support::TempFolder folder;
     const fs::path file = folder.Write("ZEB.xml", "old contents");
-    // A file size limit makes the write itself fail part way, even for a privileged user.
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto savedSignal = signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 64;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     std::string error;
-    const bool replaced = ReplaceFileAtomically(file, std::string(4096, 'x'), &error);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    signal(SIGXFSZ, savedSignal);
-
+    bool replaced = true;
+    {
+        const testing_support::FileSizeLimit full(64);
+        replaced = ReplaceFileAtomically(file, std::string(4096, 'x'), &error);
+    }
     EXPECT_FALSE(replaced);
     EXPECT_NE(error.find("ZEB.xml"), std::string::npos) << error;
     EXPECT_EQ(ReadFile(file), "old contents");

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/io/files.h"
+#include "tests/support/file_size_limit.h"
 #include "engine/io/folders.h"
 #include "engine/io/resources.h"
 #include "game/core/tutorial.h"
@@ -238,6 +239,20 @@ TEST_F(PlaybookTest, AnUnusablePlaysFileKeepsTheDefaultsAndIsKeptAside) {
         ASSERT_EQ(Errors().size(), 1u);
         EXPECT_NE(Errors()[0].find("plays.xml"), std::string::npos) << Errors()[0];
     }
+}
+
+// The defaults replace an unusable file in one rename after the copy aside: when that write fails
+// (a full disk) the player's file is still there.
+TEST_F(PlaybookTest, ARepairThatCannotBeWrittenLeavesTheUnusableFileInPlace) {
+    const std::string text = "<playbook><plays><Play>";
+    WritePlaysFile(text);
+    {
+        const testing_support::FileSizeLimit full(200);
+        Playbook().Load();
+    }
+    EXPECT_EQ(Playbook().plays(), Defaults());
+    EXPECT_EQ(engine::io::ReadFile(PlaysFile()), text);
+    EXPECT_EQ(engine::io::ReadFile(dataDir() / "plays-unreadable-1.xml"), text);
 }
 
 // A coordinate no field has would send a player there: that play takes its default, the others stay

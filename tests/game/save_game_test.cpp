@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -15,6 +18,7 @@
 #include "engine/io/md5.h"
 #include "game/core/game_manager.h"
 #include "game/core/save_game.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/temp_folder.h"
 #include "tests/game/game_fixture.h"
 
@@ -572,5 +576,46 @@ TEST_F(SaveGameStartupTest, ASaveEntryThatIsNoFileIsReportedOnceAndLeftAlone) {
         EXPECT_NE(errors[0].find("will not save"), std::string::npos) << errors[0];
         EXPECT_EQ(fifo, std::filesystem::is_fifo(SavePath()));
         EXPECT_EQ(!fifo, std::filesystem::is_directory(SavePath()));
+    }
+}
+
+// The copy aside comes first and the repaired file replaces the old one in one rename: a repair
+// whose write fails leaves the old file where it was.
+TEST_F(SaveGameStartupTest, ARepairThatCannotBeWrittenLeavesTheOldFileInPlace) {
+    for (const char* bytes : {"not a save", "<SaveGame><tds>x</tds></SaveGame>"}) {
+        SCOPED_TRACE(bytes);
+        StartAgainInAnEmptyFolder();
+        WriteSave(bytes);
+        {
+            testing_support::FileSizeLimit full(100);
+            GameManager();
+        }
+        EXPECT_EQ(ReadSave(), bytes);
+        EXPECT_EQ(FileText(dataDir() / "ZEB-unreadable-1.xml"), bytes);
+    }
+}
+
+// Killed at any point of a repair, the career is the old file or the repaired one, never missing.
+TEST_F(SaveGameStartupTest, ARepairKilledAtAnyPointLeavesTheOldOrTheRepairedFile) {
+    const std::string bytes = "<SaveGame><tds>7</tds><passTds>x</passTds></SaveGame>";
+    for (int i = 0; i < 30; ++i) {
+        SCOPED_TRACE(i);
+        StartAgainInAnEmptyFolder();
+        WriteSave(bytes);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            GameManager();
+            _exit(0);
+        }
+        usleep(static_cast<useconds_t>(50 * i));
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        ASSERT_TRUE(SaveExists());
+        const std::string now = ReadSave();
+        if (now == bytes) continue;
+        const std::optional<SaveGame> repaired = SaveGame::Load();
+        ASSERT_TRUE(repaired) << now;
+        EXPECT_EQ(repaired->tds, 7);
     }
 }
