@@ -58,6 +58,16 @@ Outcome RunOne(const app::SimMatchOptions& options, const std::string& record = 
     {
         std::unique_ptr<app::ScratchDataFolder> scratch;
         if (!app::DataDirGiven()) scratch = std::make_unique<app::ScratchDataFolder>();
+        // Loaded first, in the folder the match plays in (a person's plays.xml is never touched),
+        // with its error lines counted. A broken installation has said what is missing.
+        try {
+            Playbook().Load();
+        } catch (const PlaysResourceError&) {
+            outcome.report.result = "unfinished";
+            ResetGlobalsForTesting();
+            engine::Log::SetCapture(nullptr);
+            return outcome;
+        }
         std::unique_ptr<app::RunRecording> recording;
         if (!record.empty()) recording = std::make_unique<app::RunRecording>(record, options.seed);
         std::unique_ptr<engine::Clock> clock = app::SimClock();
@@ -83,12 +93,6 @@ int CheckRound(int round) {
 void RunMatchCommand(const MatchArgs& args) {
     app::ApplyDataDir();
     if (const int bad = CheckRound(args.options.round)) return app::SetExitCode(bad);
-    try {
-        Playbook().Load();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "gridiron: %s\n", e.what());
-        return app::SetExitCode(1);
-    }
     const Outcome outcome = RunOne(args.options, args.record);
     const app::MatchReport& report = outcome.report;
     if (args.json) {

@@ -3,8 +3,13 @@
 
 namespace app {
 
+// Removes the scratch folders under folder whose runs died (nobody holds their lock) and that are
+// old enough not to be one being set up; returns how many.
+int RemoveStaleScratchFolders(const std::filesystem::path& folder);
+
 // A data folder of the run's own, so a person's career and boards are never touched; the engine's
-// data folder points at it for its life, and it is removed after.
+// data folder points at it for its life, and it is removed after. It is locked while it is in use,
+// so the folders that killed runs left behind are recognised and removed when the next one starts.
 class ScratchDataFolder {
 public:
     ScratchDataFolder();
@@ -15,6 +20,7 @@ public:
 
 private:
     std::filesystem::path path_;
+    int lock_ = -1;
 };
 
 }  // namespace app

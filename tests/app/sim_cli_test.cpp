@@ -1,10 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "engine/io/files.h"
 #include "tests/support/engine_fixture.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/subprocess.h"
 
 namespace {
@@ -44,20 +52,87 @@ TEST(SimCliTest, TheSameSeedPrintsTheSamePlayByPlayAndJson) {
     }
 }
 
+// Sets an environment variable for as long as it lives.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        const char* before = std::getenv(name);
+        if (before) saved_ = before;
+        had_ = before != nullptr;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (had_) {
+            setenv(name_, saved_.c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+
+private:
+    const char* name_;
+    std::string saved_;
+    bool had_ = false;
+};
+
+// Not even a broken plays.xml in the player's folder is read, kept aside or rewritten.
 TEST(SimCliTest, ASimNeverTouchesThePlayersCareer) {
     // The player's data folder, as the game finds it without --data-dir.
-    testing_support::TempDir career;
-    const char* before = std::getenv("GRIDIRON_DATA_DIR");
-    const std::string saved = before ? before : "";
-    setenv("GRIDIRON_DATA_DIR", career.path().c_str(), 1);
-    const auto result = testing_support::RunProgram(GRIDIRON_EXE, {"sim", "match", "--seed", "2", "--quiet"});
-    if (before) {
-        setenv("GRIDIRON_DATA_DIR", saved.c_str(), 1);
-    } else {
-        unsetenv("GRIDIRON_DATA_DIR");
+    testing_support::TempFolder career;
+    const std::filesystem::path plays = career.Write("plays.xml", "<playbook><plays><Play>");
+    testing_support::ProgramResult result;
+    {
+        const ScopedEnv data("GRIDIRON_DATA_DIR", career.path().string());
+        result = testing_support::RunProgram(GRIDIRON_EXE, {"sim", "match", "--seed", "2", "--quiet"});
     }
     ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_TRUE(std::filesystem::is_empty(career.path())) << "a sim plays in a scratch folder of its own";
+    EXPECT_EQ(result.err, "");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(career.path()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"plays.xml"}) << "a sim plays in a scratch folder of its own";
+    EXPECT_EQ(engine::io::ReadFile(plays), "<playbook><plays><Play>");
+}
+
+// Every error line counts, the playbook's too.
+TEST(SimCliTest, AnErrorLineFromThePlaybookFailsTheSim) {
+    testing_support::TempFolder folder;
+    folder.Write("plays.xml", "<playbook><plays><Play>");
+    const auto result = Sim({"match", "--seed", "2", "--quiet", "--data-dir", folder.path().string()});
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_NE(result.err.find("plays.xml"), std::string::npos) << result.err;
+}
+
+// A sim that was killed leaves its scratch folder; the next one removes it, but never the folder of
+// a sim still running (it holds its lock) or of one just being set up.
+TEST(SimCliTest, TheScratchFoldersOfKilledSimsAreRemovedAtTheNextStart) {
+    testing_support::TempFolder temp;
+    const auto make = [&](const char* name, bool old) {
+        std::filesystem::create_directories(temp / name);
+        temp.Write(std::string(name) + "/ZEB.xml", "left");
+        if (old) std::filesystem::last_write_time(temp / name, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+        return temp / name;
+    };
+    make("gridiron-sim-dead01", true);
+    const std::filesystem::path running = make("gridiron-sim-alive1", true);
+    make("gridiron-sim-new001", false);
+    make("gridiron-simulator", true);
+    const int held = open(running.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    testing_support::ProgramResult result;
+    {
+        const ScopedEnv tmp("TMPDIR", temp.path().string());
+        result = Sim({"match", "--seed", "2", "--quiet"});
+    }
+    close(held);
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_FALSE(std::filesystem::exists(temp / "gridiron-sim-dead01"));
+    for (const char* kept : {"gridiron-sim-alive1", "gridiron-sim-new001", "gridiron-simulator"})
+        EXPECT_TRUE(std::filesystem::exists(temp / kept / "ZEB.xml")) << kept;
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(temp.path())) ++entries;
+    EXPECT_EQ(entries, 3u) << "and its own scratch folder is gone";
 }
 
 TEST(SimCliTest, BalanceReportsItsFiguresAndRefusesBadArguments) {
