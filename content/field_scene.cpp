@@ -4,6 +4,7 @@
 #include "content/helmets.h"
 #include "content/meshes.h"
 #include "content/player_model.h"
+#include "content/presentation.h"
 #include "content/scene_kit.h"
 #include "content/sounds.h"
 #include "content/view_blink.h"
@@ -403,6 +404,7 @@ void BuildFieldScene(const FieldSceneParams& params) {
     BuildTeams();
     BuildCoordinators();
     BuildBonusRound();
+    BuildStadiumPresentation();
     BuildAwardCeremony();
     BuildSceneFlow();
 }

@@ -3,30 +3,29 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <numbers>
 #include <string>
 #include <vector>
+
+#include "content/synth.h"
 
 namespace content {
 namespace {
 
-constexpr int kRate = 22050;
+using synth::kRate;
 
 // A thud: a low tone falling in pitch under a burst of noise, both dying away. The noise comes
 // from its own generator so building a scene never moves the game's random numbers.
-engine::AudioClipPtr Thud(const std::string& name, float seconds, float pitch, float noise, std::uint32_t seed) {
+engine::AudioClipPtr Thud(const std::string& name, float seconds, float pitch, float noiseLevel, std::uint32_t seed) {
     const int frames = static_cast<int>(seconds * kRate);
     std::vector<float> samples(static_cast<std::size_t>(frames));
-    std::uint32_t state = seed;
+    synth::Noise noise{seed};
     float phase = 0, smoothed = 0;
     for (int i = 0; i < frames; ++i) {
         const float t = static_cast<float>(i) / kRate;
         const float envelope = std::exp(-t * 6.0f / seconds);
-        phase += 2 * std::numbers::pi_v<float> * pitch * (1 - 0.5f * t / seconds) / kRate;
-        state = state * 1664525u + 1013904223u;
-        const float white = static_cast<float>(state >> 8) / 8388608.0f - 1.0f;
-        smoothed += 0.25f * (white - smoothed);  // a soft noise, not a hiss
-        samples[static_cast<std::size_t>(i)] = envelope * (0.7f * std::sin(phase) + noise * smoothed);
+        phase += synth::kTwoPi * pitch * (1 - 0.5f * t / seconds) / kRate;
+        smoothed += 0.25f * (noise.White() - smoothed);  // a soft noise, not a hiss
+        samples[static_cast<std::size_t>(i)] = envelope * (0.7f * std::sin(phase) + noiseLevel * smoothed);
     }
     return std::make_shared<engine::AudioClip>(name, std::move(samples), kRate, 1);
 }

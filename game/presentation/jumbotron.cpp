@@ -38,7 +38,7 @@ void JumboTron::Update() {
     SetActiveIfAny(awardOverlay, gm.state == PlayState::Award);
 }
 
-void JumboTron::ShowLiveCamera(engine::Ref<engine::GameObject>& object) {
+void ShowLiveCamera(engine::Ref<engine::GameObject>& object) {
     if (!object) return;
     const PlayState state = GameManager().state;
     if (state == PlayState::BonusTime) {

@@ -13,6 +13,10 @@ struct JumboTronRecord {
 };
 JumboTronRecord& JumboTronGlobals();
 
+// A live-camera screen by the match state: shown from the snap to the game's end, gone for good in
+// bonus time, hidden otherwise.
+void ShowLiveCamera(engine::Ref<engine::GameObject>& screen);
+
 class JumboTron : public engine::Component {
 public:
     static constexpr float NEXT_OPPONENT_PAUSE = 5.0f;
@@ -25,7 +29,6 @@ public:
     void Update() override;
 
 private:
-    void ShowLiveCamera(engine::Ref<engine::GameObject>& object);
     engine::Routine NextOpponent();
 };
 

@@ -1,0 +1,80 @@
+#include "content/presentation.h"
+
+#include "content/crowd_sounds.h"
+#include "content/music.h"
+#include "content/sideline.h"
+#include "content/voices.h"
+#include "engine/audio/audio_source.h"
+#include "engine/core/engine.h"
+#include "game/interaction/hand.h"
+#include "game/presentation/announcer.h"
+#include "game/presentation/music.h"
+#include "game/presentation/reactions.h"
+
+namespace content {
+namespace {
+
+engine::AudioSource& AddSource(engine::GameObject& object, engine::AudioClipPtr clip, float volume = 1,
+                               bool loop = false) {
+    auto& source = object.AddComponent<engine::AudioSource>();
+    source.clip = std::move(clip);
+    source.volume = volume;
+    source.loop = loop;
+    return source;
+}
+
+engine::AudioSource& AddSourceObject(engine::Transform* parent, const char* name, engine::AudioClipPtr clip,
+                                     float volume = 1, bool loop = false) {
+    return AddSource(*engine::GameObject::Create(name, parent), std::move(clip), volume, loop);
+}
+
+void BuildAnnouncer() {
+    engine::GameObject& announcer = *engine::GameObject::Create("Announcer");
+    announcer.transform().SetPosition({0, 20, 125});
+    AddSource(announcer, nullptr);
+    FillAnnouncer(announcer.AddComponent<Announcer>());
+}
+
+// The quarterback's own voice, at his head; both hands call the snap through it.
+void BuildMouth() {
+    engine::GameObject* head = engine::FindWithTag("Head");
+    if (!head) return;
+    engine::GameObject& mouth = *engine::GameObject::Create("Mouth", &head->transform());
+    AddSource(mouth, nullptr);
+    mouth.AddComponent<Mouth>().voices = QuarterbackVoices();
+    for (engine::GameObject* hand : engine::FindObjectsWithTag("Hand")) {
+        if (auto* h = hand->GetComponent<Hand>()) h->mouth = &mouth;
+    }
+}
+
+// The bells are the first three sources of the crowd noise's own object; the rest sit below it.
+void BuildCrowdNoise() {
+    engine::GameObject& crowd = *engine::GameObject::Create("Crowd Noise");
+    for (const engine::AudioClipPtr& bell : BellClips()) AddSource(crowd, bell, 0.8f);
+    auto& noise = crowd.AddComponent<CrowdNoise>();
+    noise.uproar = &AddSourceObject(&crowd.transform(), "Uproar", CrowdCheerClip(), 0);
+    noise.boo = &AddSourceObject(&crowd.transform(), "Boo", CrowdBooClip(), 0);
+    noise.whistle = &AddSourceObject(&crowd.transform(), "Whistle", WhistleClip(), 0.8f);
+    AddSourceObject(&crowd.transform(), "Murmur", CrowdMurmurClip(), 0.5f, true).playOnAwake = true;
+}
+
+}  // namespace
+
+void BuildMusicPlayer() {
+    engine::GameObject& player = *engine::GameObject::Create("Music");
+    auto& music = player.AddComponent<Music>();
+    music.lockerSource = &AddSourceObject(&player.transform(), "Locker Music", nullptr, 0, true);
+    music.fieldSource = &AddSourceObject(&player.transform(), "Field Music", nullptr, 0, true);
+    music.fireSource = &AddSourceObject(&player.transform(), "Fire Music", nullptr, 0, true);
+    music.tracks = MusicTracks();
+}
+
+void BuildStadiumPresentation() {
+    BuildAnnouncer();
+    BuildMouth();
+    BuildCrowdNoise();
+    BuildMusicPlayer();
+    BuildSideline();
+}
+
+}  // namespace content
