@@ -4,6 +4,7 @@
 
 #include "content/helmets.h"
 #include "content/meshes.h"
+#include "content/presentation.h"
 #include "content/scene_kit.h"
 #include "content/sounds.h"
 #include "engine/audio/audio_source.h"
@@ -135,6 +136,7 @@ void BuildTitle() {
     AddText(&panel.transform(), "Start Gesture Desktop", {0, -0.16f, -0.02f},
             "(in the window: left mouse button)", 7, {0.75f, 0.8f, 0.9f, 1});
     BuildPause(*rig.head);
+    BuildMusicPlayer();
 }
 
 LockerRoomPlaces BuildLockerRoomRoom() {
@@ -155,6 +157,7 @@ LockerRoomPlaces BuildLockerRoomRoom() {
     BuildLockers(room, 3.65f, -1);
     BuildBench(room, "Bench Left", {-2.4f, 0.45f, 3});
     BuildBench(room, "Bench Right", {2.4f, 0.45f, 3});
+    BuildLockerRoomPresentation(room, {2.4f, 0.62f, 4.2f});
     for (const float z : {0.0f, 3.0f, 6.0f}) {
         PartPose pose;
         pose.position = {0, 2.97f, z};

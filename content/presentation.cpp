@@ -1,15 +1,19 @@
 #include "content/presentation.h"
 
 #include "content/crowd_sounds.h"
+#include "content/meshes.h"
 #include "content/music.h"
 #include "content/sideline.h"
 #include "content/voices.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
+#include "engine/physics/collider.h"
 #include "game/interaction/hand.h"
 #include "game/presentation/announcer.h"
 #include "game/presentation/music.h"
+#include "game/presentation/mustache.h"
 #include "game/presentation/reactions.h"
+#include "game/scenes/scene_loader.h"
 
 namespace content {
 namespace {
@@ -17,6 +21,7 @@ namespace {
 engine::AudioSource& AddSource(engine::GameObject& object, engine::AudioClipPtr clip, float volume = 1,
                                bool loop = false) {
     auto& source = object.AddComponent<engine::AudioSource>();
+    source.outputAudioMixerGroup = GameVolumeGroup();
     source.clip = std::move(clip);
     source.volume = volume;
     source.loop = loop;
@@ -67,6 +72,10 @@ void BuildMusicPlayer() {
     music.fieldSource = &AddSourceObject(&player.transform(), "Field Music", nullptr, 0, true);
     music.fireSource = &AddSourceObject(&player.transform(), "Fire Music", nullptr, 0, true);
     music.tracks = MusicTracks();
+    music.audioManager = GameAudio().mixer;
+    for (auto* source : {music.lockerSource.get(), music.fieldSource.get(), music.fireSource.get()}) {
+        source->outputAudioMixerGroup = GameAudio().mixer->FindGroup("Music");
+    }
 }
 
 void BuildStadiumPresentation() {
@@ -75,6 +84,38 @@ void BuildStadiumPresentation() {
     BuildCrowdNoise();
     BuildMusicPlayer();
     BuildSideline();
+}
+
+}  // namespace content
+
+namespace content {
+
+void BuildLockerRoomPresentation(engine::Transform* room, const engine::Vector3& boomboxAt) {
+    BuildMusicPlayer();
+
+    // The boombox: a click plays the next track; a light per track and a red one for music off.
+    engine::GameObject& boombox =
+        AddMeshPart(room, "Boombox", BoxMesh({0.5f, 0.28f, 0.18f}), SolidMaterial("Boombox", {0.1f, 0.1f, 0.12f, 1}),
+                    {boomboxAt});
+    boombox.AddComponent<engine::BoxCollider>().SetSize({0.5f, 0.28f, 0.18f});
+    auto& box = boombox.AddComponent<Boombox>();
+    for (int i = 0; i <= kMusicTracks; ++i) {
+        const bool off = i == kMusicTracks;
+        engine::GameObject& light = AddMeshPart(
+            &boombox.transform(), off ? "Music Off Light" : "Track Light " + std::to_string(i + 1),
+            BoxMesh({0.03f, 0.03f, 0.01f}),
+            SolidMaterial(off ? "Music Off Light" : "Track Light", off ? engine::Color{1, 0.1f, 0.1f, 1} : engine::Color{0.2f, 1, 0.3f, 1}),
+            {{-0.2f + 0.04f * float(i), 0.09f, -0.095f}});
+        light.SetActive(false);
+        box.indicators.push_back(&light);
+    }
+
+    // The tutorial coach's voice.
+    engine::GameObject& coach = *engine::GameObject::Create("Coach Voice", room);
+    coach.transform().SetLocalPosition({0, 1.7f, 2.6f});
+    AddSource(coach, nullptr);
+    coach.AddComponent<engine::Animator>();
+    coach.AddComponent<Mustache>().audioManager = GameAudio().mixer;
 }
 
 }  // namespace content

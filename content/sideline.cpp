@@ -12,6 +12,7 @@
 #include "game/modes/conference.h"
 #include "game/presentation/reactions.h"
 #include "game/presentation/team_colors.h"
+#include "game/scenes/scene_loader.h"
 
 namespace content {
 namespace {
@@ -87,6 +88,7 @@ void BuildCoach(const Color& team) {
     engine::GameObject& voice = *engine::GameObject::Create("Mustache", &coach.root->transform());
     voice.transform().SetLocalPosition({0, 1.7f, 0});
     auto& source = voice.AddComponent<engine::AudioSource>();
+    source.outputAudioMixerGroup = GameVolumeGroup();
     source.spatialBlend = 1;
     source.minDistance = 5;
     auto& hit = coach.root->AddComponent<CoachHit>();

@@ -10,6 +10,8 @@
 #include "game/core/records.h"
 #include "game/core/scene_requests.h"
 #include "game/modes/conference.h"
+#include "game/presentation/crowd.h"
+#include "game/presentation/mustache.h"
 
 namespace {
 
@@ -43,8 +45,12 @@ SceneLoaderGlobals& SceneLoaderTitleStatics() { return Record<TitleLoaderGlobals
 
 engine::AudioMixerPtr GameAudioRecord::MakeGameMixer() {
     auto mixer = std::make_shared<engine::AudioMixer>("Game");
-    const engine::AudioMixerGroupPtr game = mixer->AddGroup("Game");
+    // The coach's voice turns everything down through a level of its own, above the one the
+    // loaders fade, so neither undoes the other.
+    const engine::AudioMixerGroupPtr duck = mixer->AddGroup("Duck");
+    const engine::AudioMixerGroupPtr game = mixer->AddGroup("Game", duck);
     const engine::AudioMixerGroupPtr music = mixer->AddGroup("Music", game);
+    mixer->ExposeParameter(Mustache::DUCK_PARAMETER, duck);
     mixer->ExposeParameter("GameVolume", game);
     mixer->ExposeParameter("MusicVolume", music);
     return mixer;
@@ -54,10 +60,7 @@ GameAudioRecord& GameAudio() { return Record<GameAudioRecord>(); }
 
 engine::AudioMixerGroupPtr GameVolumeGroup() { return GameAudio().mixer->FindGroup("Game"); }
 
-bool CrowdSectionsMerged() {
-    // No stadium builds a crowd yet, so there is nothing to wait for.
-    return true;
-}
+bool CrowdSectionsMerged() { return CrowdCombiner::MergedCrowds() >= FIELD_CROWD_SECTIONS; }
 
 // --- the loaders' shared life --------------------------------------------------------------------
 

@@ -38,6 +38,7 @@ engine::AudioMixerGroupPtr GameVolumeGroup();
 
 // The crowd gate of a field scene's fade-in: whether the stadium's crowd sections have all been
 // merged into their meshes. The field stays dark until then.
+inline constexpr int FIELD_CROWD_SECTIONS = 4;
 bool CrowdSectionsMerged();
 
 class SceneLoaderBase : public engine::Component {
