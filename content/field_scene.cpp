@@ -320,26 +320,35 @@ void BuildBonusRound() {
     start.SetActive(false);
 }
 
-// The whole field seen from above, on a screen held in front of the head while the pause is held.
+// Keeps the play camera over the line of scrimmage, looking straight down, the offense at the bottom.
+class OverTheBall : public engine::Component {
+public:
+    float height = 30;
+    float ahead = 8;
+
+    void LateUpdate() override { transform().SetPosition({0, height, FieldPosition().z + ahead}); }
+};
+
+// The play around the ball seen from above, on a screen held in front of the head while the pause
+// is held.
 engine::GameObject& BuildPlayCam(engine::GameObject* head) {
     engine::GameObject& playCam = *engine::GameObject::Create("PlayCam");
     auto view = std::make_shared<engine::Texture>("PlayCam", 512, 384);
     auto screenMaterial = std::make_shared<engine::Material>("PlayCam Screen");
     screenMaterial->SetMainTexture(view);
-    screenMaterial->SetColor("_EmissionColor", {1, 1, 1, 1});
-    engine::GameObject& screen = AddMeshPart(&playCam.transform(), "PlayCam Screen", BoxMesh({0.8f, 0.6f, 0.01f}),
+    engine::GameObject& screen = AddMeshPart(&playCam.transform(), "PlayCam Screen", BoxMesh({0.64f, 0.48f, 0.01f}),
                                              screenMaterial);
     if (head) {
         auto& follow = screen.AddComponent<FollowInFront>();
         follow.target = &head->transform();
-        follow.offset = {0.75f, 0.05f, 1.2f};
+        follow.offset = {0.36f, -0.05f, 1.2f};
     }
     engine::GameObject& eye = *engine::GameObject::Create("PlayCam Camera", &playCam.transform());
-    eye.transform().SetPosition({0, 70, 50});
     eye.transform().SetRotation(engine::math::Euler({90, 0, 0}));
+    eye.AddComponent<OverTheBall>();
     auto& camera = eye.AddComponent<engine::Camera>();
     camera.targetTexture = view;
-    camera.fieldOfView = 80;
+    camera.fieldOfView = 75;
     camera.depth = -1;
     return playCam;
 }
@@ -351,7 +360,7 @@ void BuildSceneFlow() {
     engine::GameObject* head = engine::FindWithTag("Head");
     engine::GameObject& pause = *engine::GameObject::Create("Pause Menu");
     auto& menu = pause.AddComponent<PauseMenuField>();
-    if (head) menu.ControlDisplay = &BuildControlDisplay(head->transform());
+    if (head) menu.ControlDisplay = &BuildControlDisplay(head->transform(), {-0.45f, -0.05f, 1.2f});
     menu.PlayCam = &BuildPlayCam(head);
 }
 

@@ -225,6 +225,13 @@ void BuildLockerRoom() {
 
 void BuildLoadScreen(const LoadScreenParams& params) {
     const ViewRig rig = BuildViewRig(nullptr, {0, 0, 0}, {0.02f, 0.02f, 0.04f, 1});
+    if (params.newLeagueMatch) {
+        // The next league round's match begins here. A series game, set up as an exhibition game
+        // before its loading screen, keeps its own set-up: the object stays inactive for it.
+        engine::GameObject& newGame = *engine::GameObject::Create("New Game");
+        newGame.SetActive(!GameManager().exhibitionMode);
+        newGame.AddComponent<NewGame>();
+    }
     AddSceneLoader({.scene = params.scene, .autoActivate = true, .autoActivateTime = 3, .preload = true});
     engine::GameObject& board = *engine::GameObject::Create("Load Board");
     board.transform().SetPosition({0, EYE_HEIGHT, 3});

@@ -36,6 +36,8 @@ void BuildLockerRoom();
 struct LoadScreenParams {
     std::string scene;
     std::string heading;
+    // The screen begins the next league match (outside exhibition games).
+    bool newLeagueMatch = false;
 };
 void BuildLoadScreen(const LoadScreenParams& params);
 

@@ -106,17 +106,16 @@ SceneLoader& AddSceneLoader(const LoaderSettings& settings) {
     return loader;
 }
 
-engine::GameObject& BuildControlDisplay(engine::Transform& head) {
-    engine::GameObject& display = AddBoard(&head, "ControlDisplay", {0, -0.05f, 1.2f}, {1.3f, 0.8f},
-                                           {0.05f, 0.06f, 0.1f, 1});
-    AddText(&display.transform(), "Controls Title", {0, 0.3f, -0.01f}, "CONTROLS", 7, {1, 0.85f, 0.3f, 1});
-    AddText(&display.transform(), "Controls Text", {0, -0.04f, -0.01f},
+engine::GameObject& BuildControlDisplay(engine::Transform& head, const Vector3& at) {
+    engine::GameObject& display = AddBoard(&head, "ControlDisplay", at, {0.95f, 0.6f}, {0.05f, 0.06f, 0.1f, 1});
+    AddText(&display.transform(), "Controls Title", {0, 0.2f, -0.01f}, "CONTROLS", 6, {1, 0.85f, 0.3f, 1});
+    AddText(&display.transform(), "Controls Text", {0, -0.06f, -0.01f},
             "Trigger: snap, hold and throw the ball; press buttons\n"
             "Grip: grab\n"
             "Thumbstick flick: pick a play\n"
             "Left thumbstick: run\n"
             "Menu (held): these controls",
-            4.2f);
+            3.2f);
     display.SetActive(false);
     return display;
 }

@@ -35,8 +35,8 @@ struct LoaderSettings {
 };
 SceneLoader& AddSceneLoader(const LoaderSettings& settings);
 
-// The controls as the pause button shows them, in front of the head; hidden until paused.
-engine::GameObject& BuildControlDisplay(engine::Transform& head);
+// The controls as the pause button shows them, at `at` in front of the head; hidden until paused.
+engine::GameObject& BuildControlDisplay(engine::Transform& head, const engine::Vector3& at = {0, -0.05f, 1.2f});
 
 // Keeps its object at `offset` in front of `target` (a head), turned as the target is.
 class FollowInFront : public engine::Component {

@@ -11,9 +11,11 @@ std::vector<SceneEntry> SceneTable() {
         {"Title", BuildTitle},
         {"LockerRoom", BuildLockerRoom},
         // A league or series match has been set up before its loading screen is asked for.
-        {"LoadScreen", [] { BuildLoadScreen({.scene = "Field", .heading = ""}); }},
+        {"LoadScreen", [] { BuildLoadScreen({.scene = "Field", .heading = "", .newLeagueMatch = true}); }},
         {"LoadScreenExhibition",
-         [] { BuildLoadScreen({.scene = "FieldExhibitionGame", .heading = "EXHIBITION GAME"}); }},
+         [] {
+             BuildLoadScreen({.scene = "FieldExhibitionGame", .heading = "EXHIBITION GAME", .newLeagueMatch = false});
+         }},
     };
     for (const FieldSceneParams& field : AllFieldScenes())
         table.push_back({FieldSceneName(field), [field] { BuildFieldScene(field); }});

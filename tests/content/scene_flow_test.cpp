@@ -313,3 +313,30 @@ TEST_F(SceneFlowTest, PersistentObjectsAndSkipAndNewGame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SceneFlowTest, TheLoadingScreenBeginsTheNextLeagueMatchButNotASeriesGame) {
+    for (const bool series : {false, true}) {
+        SCOPED_TRACE(series ? "a series game" : "a league match");
+        Conference().round = 4;
+        GameManagerRecord& gm = GameManager();
+        gm.state = PlayState::GameOver;
+        gm.timeLeft = series ? 1200 : 0;
+        gm.exhibitionMode = series;
+        ASSERT_TRUE(LoadFirstScene("LoadScreen"));
+        Step();
+        EXPECT_EQ(gm.exhibitionMode, series);
+        if (!series) {
+            EXPECT_EQ(gm.state, PlayState::Start);
+            EXPECT_EQ(gm.timeLeft, 120);
+            EXPECT_EQ(gm.opponentScore, 13) << "round 4's opponent starts at 13";
+        } else {
+            EXPECT_EQ(gm.timeLeft, 1200);
+        }
+        const std::string field = SceneLoader::Resolve("Field");
+        ASSERT_TRUE(StepUntil([&] { return engine().scenes().activeSceneName() == field; }, FPS * 6));
+    }
+}
+
+}  // namespace
