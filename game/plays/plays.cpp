@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include "engine/io/files.h"
 #include "engine/io/folders.h"
@@ -65,11 +66,11 @@ private:
         return FieldPoint::Stored(ReadFloat(node.Child("x")), ReadFloat(node.Child("y")));
     }
 
-    float ReadFloat(const XmlNode& node) {
+    // A coordinate that is no number reads as not-a-number, so that (like one that is not finite)
+    // it makes only its own play unusable, not the whole file.
+    static float ReadFloat(const XmlNode& node) {
         if (!node) return 0;
-        if (const std::optional<float> value = node.Float()) return *value;
-        Fail(node, "a number");
-        return 0;
+        return node.Float().value_or(std::numeric_limits<float>::quiet_NaN());
     }
 
     void Fail(const XmlNode& node, std::string_view expected) {

@@ -109,8 +109,9 @@ struct Plays {
     int Count() const { return static_cast<int>(plays.size()); }
 
     // Each of these gives nothing, with a one-line reason in *error, when the text cannot be read,
-    // is not well-formed, holds a value that is not a number or an assignment type, or has a root
-    // other than "playbook". Missing elements keep their initial values; unknown ones are ignored.
+    // is not well-formed, holds a value that is not an assignment type, or has a root other than
+    // "playbook". A coordinate that is not a number reads as NaN, which UnusableCoordinate names.
+    // Missing elements keep their initial values; unknown ones are ignored.
     static std::optional<Plays> FromXml(std::string_view text, std::string* error);
     static std::optional<Plays> LoadResource(std::string_view name, std::string* error);
     static std::optional<Plays> LoadFile(const std::filesystem::path& path, std::string* error);

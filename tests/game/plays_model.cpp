@@ -157,9 +157,6 @@ TEST_F(PlaysModelTest, UnusableDocumentsAreErrors) {
         {"<playbook><plays><Play><assignments><Assignment><type>2</type></Assignment>"
          "</assignments></Play></plays></playbook>",
          "2"},
-        {"<playbook><plays><Play><assignments><Assignment><start><x>left</x></start></Assignment>"
-         "</assignments></Play></plays></playbook>",
-         "left"},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -167,6 +164,13 @@ TEST_F(PlaysModelTest, UnusableDocumentsAreErrors) {
         EXPECT_FALSE(error.empty()) << c.text;
         EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
     }
+    // A coordinate that is no number leaves the document readable and its play unusable.
+    const std::optional<Plays> read = Plays::FromXml(
+        "<playbook><plays><Play><assignments><Assignment><start><x>left</x></start></Assignment>"
+        "</assignments></Play></plays></playbook>",
+        nullptr);
+    ASSERT_TRUE(read);
+    EXPECT_EQ((*read)[0].UnusableCoordinate(), "player 0's start has x = NaN");
 }
 
 // ---- The shipped resources ----

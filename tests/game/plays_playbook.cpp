@@ -220,8 +220,6 @@ TEST_F(PlaybookTest, AnUnusablePlaysFileKeepsTheDefaultsAndIsKeptAside) {
     const char* cases[] = {
         "<playbook><plays><Play>",
         "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<SaveGame />",
-        "<playbook><plays><Play><assignments><Assignment><start><x>wide</x></start></Assignment>"
-        "</assignments></Play></plays></playbook>",
         "\x01\x02 binary",
     };
     for (const char* text : cases) {
@@ -292,6 +290,36 @@ TEST_F(PlaybookTest, APlayWithACoordinateBeyondTheFieldTakesItsDefault) {
         EXPECT_EQ(*rewritten, plays);
         ASSERT_EQ(Errors().size(), 1u);
         for (const char* named : {"play 2", "player 7's route point 1", c.shown}) {
+            EXPECT_NE(Errors()[0].find(named), std::string::npos) << named << ": " << Errors()[0];
+        }
+    }
+}
+
+// A coordinate that is no number at all is as unusable as one that is not finite: only its play
+// takes the default.
+TEST_F(PlaybookTest, ACoordinateThatIsNoNumberResetsOnlyItsPlay) {
+    const Plays defaults = Defaults();
+    for (const char* written : {"garbage", "", "0x10", "1,5", "wide"}) {
+        SCOPED_TRACE(written);
+        Playbook() = PlaybookRecord{};
+        log.clear();
+        fs::remove_all(dataDir());
+        fs::create_directories(dataDir());
+        Plays file = MarkedPlays(4);
+        file[2][7].start = FieldPoint::Stored(7.25f, 4);
+        std::string text = file.ToXml();
+        const std::string marker = "<x>7.25</x>";
+        ASSERT_NE(text.find(marker), std::string::npos) << text;
+        text.replace(text.find(marker), marker.size(), "<x>" + std::string(written) + "</x>");
+        WritePlaysFile(text);
+
+        Playbook().Load();
+        const Plays& plays = Playbook().plays();
+        EXPECT_EQ(plays[2], defaults[2]);
+        for (int n : {0, 1, 3}) EXPECT_EQ(plays[n][0].start.storedX(), 40.0f + n) << n;
+        EXPECT_EQ(engine::io::ReadFile(dataDir() / "plays-unreadable-1.xml"), text);
+        ASSERT_EQ(Errors().size(), 1u);
+        for (const char* named : {"play 2", "player 7's start", "x = NaN"}) {
             EXPECT_NE(Errors()[0].find(named), std::string::npos) << named << ": " << Errors()[0];
         }
     }
