@@ -180,19 +180,35 @@ const FieldSpec* FindField(std::string_view name) {
     return nullptr;
 }
 
+// Which fields the file gave a usable value for, by their place in kFields.
+using ReadFields = std::array<bool, kFields.size()>;
+
+size_t IndexOf(const FieldSpec& field) { return static_cast<size_t>(&field - kFields.data()); }
+
 // Values outside their range, and counts that contradict each other (more completions than
-// attempts), take their defaults; their names are added to *defaulted.
-void RefuseInvalid(SaveGame& save, std::vector<std::string>* defaulted) {
+// attempts), take their defaults; their names are added to *defaulted. Counts are compared only
+// when the file gave both: a default put in for one that could not be read says nothing about the
+// other.
+void RefuseInvalid(SaveGame& save, ReadFields& read, std::vector<std::string>* defaulted) {
     const auto refuse = [&](const FieldSpec& field) {
         TakeDefault(save, field);
+        read[IndexOf(field)] = false;
         if (defaulted) defaulted->push_back(field.name);
     };
     for (const FieldSpec& field : kFields) {
         if (!WithinRange(save, field)) refuse(field);
     }
-    if (save.passesCompleted > save.passAttempts) refuse(*FindField("passesCompleted"));
-    if (save.passTds > save.passesCompleted) refuse(*FindField("passTds"));
-    if (save.interceptions > save.passAttempts - save.passesCompleted) refuse(*FindField("interceptions"));
+    const FieldSpec& attempts = *FindField("passAttempts");
+    const FieldSpec& completed = *FindField("passesCompleted");
+    const FieldSpec& touchdowns = *FindField("passTds");
+    const FieldSpec& interceptions = *FindField("interceptions");
+    const auto given = [&](const FieldSpec& field) { return read[IndexOf(field)]; };
+    if (given(completed) && given(attempts) && save.passesCompleted > save.passAttempts) refuse(completed);
+    if (given(touchdowns) && given(completed) && save.passTds > save.passesCompleted) refuse(touchdowns);
+    if (given(interceptions) && given(attempts) && given(completed) &&
+        save.interceptions > save.passAttempts - save.passesCompleted) {
+        refuse(interceptions);
+    }
 }
 
 }  // namespace
@@ -217,11 +233,15 @@ std::optional<SaveGame> SaveGame::FromXml(std::string_view text, std::vector<std
     const engine::io::XmlNode root = document->Root();
     if (root.name() != kRoot) return std::nullopt;
     SaveGame save;
+    ReadFields read{};
     for (const engine::io::XmlNode& node : root.Children()) {
         const FieldSpec* field = FindField(node.name());
-        if (field && !ReadField(save, *field, node) && defaulted) defaulted->push_back(field->name);
+        if (!field) continue;
+        const bool usable = ReadField(save, *field, node);
+        read[IndexOf(*field)] = usable;
+        if (!usable && defaulted) defaulted->push_back(field->name);
     }
-    RefuseInvalid(save, defaulted);
+    RefuseInvalid(save, read, defaulted);
     return save;
 }
 

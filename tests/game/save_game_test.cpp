@@ -432,6 +432,43 @@ TEST_F(SaveGameStartupTest, ValuesOutsideTheirRangeTakeTheirDefaults) {
     }
 }
 
+// A value that could not be read takes its default, and that default is no reason to refuse the
+// values it would contradict: only values the file gave are checked against each other.
+TEST_F(SaveGameStartupTest, AnUnreadableCountLeavesTheCountsItWouldContradict) {
+    struct Case {
+        const char* elements;
+        const char* named;
+        std::vector<std::pair<std::string, std::string>> kept;
+    };
+    const Case cases[] = {
+        {"<passAttempts>4</passAttempts><passesCompleted>x</passesCompleted><passTds>3</passTds>", "passesCompleted",
+         {{"passTds", "3"}, {"passAttempts", "4"}}},
+        {"<passAttempts>junk</passAttempts><passesCompleted>3</passesCompleted><interceptions>1</interceptions>",
+         "passAttempts", {{"passesCompleted", "3"}, {"interceptions", "1"}}},
+        {"<passAttempts>-1</passAttempts><passesCompleted>2</passesCompleted><passTds>2</passTds>", "passAttempts",
+         {{"passesCompleted", "2"}, {"passTds", "2"}}},
+        {"<passesCompleted>9</passesCompleted><passTds>5</passTds>", "no attempts in the file",
+         {{"passesCompleted", "9"}, {"passTds", "5"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.elements);
+        StartAgainInAnEmptyFolder();
+        WriteSave(std::string("<?xml version=\"1.0\"?><SaveGame>") + c.elements +
+                  "<tutorialStage>17</tutorialStage></SaveGame>");
+        GameManager();
+        const std::string saved = ReadSave();
+        for (const auto& [field, value] : c.kept) EXPECT_EQ(ElementText(saved, field), value) << field;
+        const std::vector<std::string> errors = Errors();
+        if (std::string(c.named).find(' ') != std::string::npos) {
+            EXPECT_TRUE(errors.empty()) << errors[0];
+            continue;
+        }
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find(c.named), std::string::npos) << errors[0];
+        for (const auto& [field, value] : c.kept) EXPECT_EQ(errors[0].find(field), std::string::npos) << errors[0];
+    }
+}
+
 TEST_F(SaveGameStartupTest, CountersStopAtTheLargestValueInsteadOfOverflowing) {
     WriteSave(
         "<?xml version=\"1.0\"?><SaveGame><passAttempts>2147483647</passAttempts><totalWins>2147483647</totalWins>"
@@ -450,7 +487,10 @@ TEST_F(SaveGameStartupTest, ContentAfterTheRootMakesTheFileUnreadable) {
     const std::string cases[] = {
         "<?xml version=\"1.0\"?><SaveGame><tds>4</tds></SaveGame><SaveGame><tds>40</tds></SaveGame>",
         "<?xml version=\"1.0\"?><SaveGame><tds>4</tds></SaveGame>trailing",
-        std::string("<?xml version=\"1.0\"?><SaveGame><tds>4</tds></SaveGame>\0\0\0\0\0\0\0\0", 67),
+        [] {
+            static constexpr char kPadded[] = "<?xml version=\"1.0\"?><SaveGame><tds>4</tds></SaveGame>\0\0\0\0\0\0\0\0";
+            return std::string(kPadded, sizeof kPadded - 1);
+        }(),
     };
     for (const std::string& bytes : cases) {
         SCOPED_TRACE(bytes);
