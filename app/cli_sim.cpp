@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/command_registry.h"
+#include "app/sim/drill_sim.h"
 #include "app/sim/run_record.h"
 #include "app/sim/scratch_data.h"
 #include "app/sim/sim.h"
@@ -355,6 +356,8 @@ void SetupSim(CLI::App& root) {
     many->add_flag("--progress", balance.progress, "Show a progress bar (the default on a terminal)");
     many->add_flag("--no-progress", balance.noProgress, "Never show a progress bar");
     many->callback([] { RunBalanceCommand(balance); });
+
+    app::AddSimDrillCommand(*sim);
 }
 
 }  // namespace

@@ -390,6 +390,10 @@ engine::Routine Football::FirstOpponent() {
     GameManagerRecord& gm = GameManager();
     gm.UpdateHighScore();
     FieldPosition().OnReset.Clear();
+    if (!drillEndScene.empty()) {
+        ActivateScene(drillEndScene.c_str());
+        co_return;
+    }
     if (Conference().round > 0) {
         gm.SetScore(0);
         gm.state = PlayState::Award;

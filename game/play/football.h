@@ -6,6 +6,7 @@
 // interception, a deflection or an incompletion, and SpotBall ends every play of the player's team.
 // Bonus balls carry the same component: they fly, spin and go away after landing.
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "engine/anim/animator.h"
@@ -99,6 +100,9 @@ public:
 
     // Scene settings. The match ball needs isBonusBall false.
     bool isBonusBall = true;
+    // Set on a drill's field: a match that ends there leads to this scene, not on through the
+    // career (the award ceremony or the locker room by the round).
+    std::string drillEndScene;
     engine::Ref<engine::ParticleSystem> fire;
     engine::Ref<engine::GameObject> fireModel;
     engine::Ref<engine::GameObject> model;

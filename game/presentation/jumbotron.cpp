@@ -52,6 +52,10 @@ void ShowLiveCamera(engine::Ref<engine::GameObject>& object) {
 engine::Routine JumboTron::NextOpponent() {
     if (!JumboTronGlobals().skip) co_await engine::WaitForSeconds{NEXT_OPPONENT_PAUSE};
     JumboTronGlobals().skip = false;
+    if (!drillEndScene.empty()) {
+        ActivateScene(drillEndScene.c_str());
+        co_return;
+    }
     auto& conference = Conference();
     ++conference.round;
     if (conference.round < ConferenceRecord::TEAM_COUNT - 1) {

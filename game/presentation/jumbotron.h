@@ -2,6 +2,7 @@
 // The stadium's big screen. It also runs the match and play clocks (no JumboTron in a scene, no
 // running clock), ends the bonus round and moves the career on to the next opponent.
 #include <array>
+#include <string>
 
 #include "engine/core/component.h"
 #include "engine/core/routine.h"
@@ -25,6 +26,9 @@ public:
     engine::Ref<engine::GameObject> jumboCam;
     engine::Ref<engine::GameObject> breakEffect;
     engine::Ref<engine::GameObject> awardOverlay;
+    // Set on a drill's field: the end of its bonus clock leads here, and the career's round stays
+    // as it is. Empty on a league field, where it leads on to the next opponent.
+    std::string drillEndScene;
 
     void Update() override;
 

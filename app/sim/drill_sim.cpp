@@ -1,0 +1,284 @@
+#include "app/sim/drill_sim.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+#include "app/command_registry.h"
+#include "app/sim/bot_quarterback.h"
+#include "app/sim/scratch_data.h"
+#include "app/sim/sim.h"
+#include "content/drill_buttons.h"
+#include "content/scenes.h"
+#include "content/store_catalog.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/time.h"
+#include "game/core/events.h"
+#include "game/core/game_manager.h"
+#include "game/core/globals.h"
+#include "game/plays/playbook.h"
+
+namespace app {
+namespace {
+
+using engine::Vector3;
+using engine::xr::Side;
+
+constexpr const char* LOCKER_ROOM = "LockerRoom";
+// The hand travels to the button at an easy reaching pace and presses it for a few frames.
+constexpr float REACH_SECONDS = 0.5f;
+constexpr int PRESS_FRAMES = 4;
+constexpr Vector3 HAND_REST{0.3f, 1.3f, 0.2f};
+
+bool OnDrillField(const engine::SceneManager& scenes, Drill drill) {
+    return scenes.activeSceneName().rfind(DrillSetupOf(drill).scene, 0) == 0;
+}
+
+// The bot's hand in the locker room: it reaches for the drill's button, pulls the trigger and lets
+// go, as a person does, all through the VR runtime.
+class ButtonPress {
+public:
+    ButtonPress(engine::xr::ScriptedXr& xr, Drill drill) : xr_(xr), drill_(drill) {
+        auto& right = xr_.input(Side::Right);
+        right = {};
+        right.tracked = true;
+        right.position = HAND_REST;
+        xr_.input(Side::Left).tracked = true;
+        xr_.headInput().tracked = true;
+        xr_.headInput().position = {0, 1.8f, 0};
+        xr_.SetScript([this](engine::xr::ScriptedXr&, int) { Think(); });
+    }
+    ~ButtonPress() { xr_.SetScript(nullptr); }
+    ButtonPress(const ButtonPress&) = delete;
+    ButtonPress& operator=(const ButtonPress&) = delete;
+
+    bool pressed() const { return pressed_; }
+    bool found() const { return found_; }
+
+private:
+    void Think() {
+        auto& right = xr_.input(Side::Right);
+        engine::GameObject* button = engine::Find(content::DrillButtonName(drill_));
+        engine::GameObject* rig = engine::Find("CameraRig");
+        found_ = button && rig;
+        if (!found_) return;
+        const Vector3 target = rig->transform().InverseTransformPoint(button->transform().position());
+        ++frames_;
+        const float reach = static_cast<float>(frames_) * engine::Time::unscaledDeltaTime / REACH_SECONDS;
+        if (reach < 1) {
+            right.position = engine::math::Lerp(HAND_REST, target, reach);
+            return;
+        }
+        right.position = target;
+        const int held = static_cast<int>(frames_) - static_cast<int>(std::ceil(REACH_SECONDS / FrameTime()));
+        right.indexTrigger = held < PRESS_FRAMES ? 1.0f : 0.0f;
+        if (held >= PRESS_FRAMES) pressed_ = true;
+    }
+
+    static float FrameTime() {
+        const float dt = engine::Time::unscaledDeltaTime;
+        return dt > 0 ? dt : 1.0f / 72.0f;
+    }
+
+    engine::xr::ScriptedXr& xr_;
+    Drill drill_;
+    long frames_ = 0;
+    bool found_ = false;
+    bool pressed_ = false;
+};
+
+// Each play's notification, heard from the event hub while the drill's field runs.
+class OutcomeListener {
+public:
+    explicit OutcomeListener(std::vector<std::string>& outcomes) {
+        EventsRecord& events = Events();
+        const auto lists = events.All();
+        // The first two frame each play; the outcome lists after them say what it was.
+        for (std::size_t i = 2; i < lists.size(); ++i) {
+            const std::string name(EventsRecord::Names()[i]);
+            lists[i]->Add(this, name, [&outcomes, name] { outcomes.push_back(name); });
+        }
+    }
+    ~OutcomeListener() {
+        const auto lists = Events().All();
+        for (std::size_t i = 2; i < lists.size(); ++i) lists[i]->Remove(this, EventsRecord::Names()[i]);
+    }
+    OutcomeListener(const OutcomeListener&) = delete;
+    OutcomeListener& operator=(const OutcomeListener&) = delete;
+};
+
+bool PlayOutcome(const std::string& name) { return name != "OnCatch" && name != "OnLoss" && name != "OnFieldGoal"; }
+
+int PlaysIn(const DrillReport& report) {
+    return static_cast<int>(std::count_if(report.outcomes.begin(), report.outcomes.end(), PlayOutcome));
+}
+
+std::string Quoted(const std::string& text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::string ClockJson(float seconds) { return seconds < 1e30f ? fmt::format("{:.3f}", seconds) : "null"; }
+
+}  // namespace
+
+DrillReport PlayDrill(const SimDrillOptions& options, engine::HeadlessRuntime& runtime) {
+    DrillReport report;
+    report.options = options;
+    report.result = "unfinished";
+    const auto wallStart = std::chrono::steady_clock::now();
+
+    engine::Random::InitState(options.seed);
+    Playbook().Load();
+    engine::Engine& engine = runtime.engine();
+    engine::SceneManager& scenes = engine.scenes();
+    if (!scenes.Has("Title")) content::RegisterScenes(scenes);
+    GameManagerRecord& gm = GameManager();
+    if (options.league >= 0) gm.saveGame.leagueType = options.league;
+    const int careerAttempts = gm.saveGame.passAttempts;
+    if (!scenes.LoadScene(LOCKER_ROOM)) return report;
+
+    const float start = engine::Time::time;
+    const auto timeLeft = [&] { return engine::Time::time - start < options.timeLimit && !engine.quitRequested; };
+    {
+        ButtonPress press(runtime.xr(), options.drill);
+        while (timeLeft() && !OnDrillField(scenes, options.drill)) {
+            engine.RunFrames(1);
+            if (!press.found()) break;
+        }
+    }
+    if (!OnDrillField(scenes, options.drill)) {
+        report.simulatedSeconds = engine::Time::time - start;
+        return report;
+    }
+    report.field = scenes.activeSceneName();
+
+    {
+        OutcomeListener listener(report.outcomes);
+        BotQuarterback bot(runtime.xr(), options.seed);
+        const bool endless = options.drill == Drill::PlayTest;
+        while (timeLeft() && scenes.activeSceneName() == report.field) {
+            engine.RunFrames(1);
+            report.highestStreak = std::max(report.highestStreak, gm.CompletionStreak);
+            if (scenes.activeSceneName() == report.field) {
+                report.score = gm.score();
+                report.clockLeft = gm.timeLeft;
+            }
+            if (endless && PlaysIn(report) >= options.plays) {
+                report.result = "left";
+                break;
+            }
+        }
+    }
+    if (report.result != "left" && scenes.activeSceneName() != report.field) {
+        report.endScene = scenes.activeSceneName();
+        report.result = "ended";
+    }
+    report.careerPassAttempts = gm.saveGame.passAttempts - careerAttempts;
+    report.simulatedSeconds = engine::Time::time - start;
+    report.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    return report;
+}
+
+std::string DrillText(const DrillReport& report) {
+    const SimDrillOptions& o = report.options;
+    std::string out = fmt::format("drill {}, seed {}: {}\n", DrillName(o.drill), o.seed,
+                                  report.field.empty() ? "the button led to no field" : report.field);
+    for (std::size_t i = 0; i < report.outcomes.size(); ++i) {
+        if (PlayOutcome(report.outcomes[i])) out += fmt::format("  play {:>2}  {}\n", i + 1, report.outcomes[i]);
+    }
+    std::string end;
+    if (report.result == "ended") {
+        end = "ended, back to " + report.endScene;
+    } else if (report.result == "left") {
+        end = fmt::format("left after {} plays (it never ends)", PlaysIn(report));
+    } else {
+        end = "unfinished";
+    }
+    out += fmt::format("Result: {}; score {}, best streak {}, {} plays, clock {}\n", end, report.score,
+                       report.highestStreak, PlaysIn(report),
+                       report.clockLeft < 1e30f ? fmt::format("{:.1f} s", report.clockLeft) : "unlimited");
+    out += fmt::format("Career pass attempts recorded: {}\n", report.careerPassAttempts);
+    return out;
+}
+
+std::string DrillJson(const DrillReport& report) {
+    std::string outcomes;
+    for (const std::string& name : report.outcomes) outcomes += (outcomes.empty() ? "" : ", ") + Quoted(name);
+    return fmt::format(
+        "{{\"drill\": {}, \"seed\": {}, \"field\": {}, \"result\": {}, \"endScene\": {}, \"plays\": {}, "
+        "\"outcomes\": [{}], \"score\": {}, \"highestStreak\": {}, \"clockLeft\": {}, \"careerPassAttempts\": {}, "
+        "\"simulatedSeconds\": {:.3f}}}\n",
+        Quoted(DrillName(report.options.drill)), report.options.seed, Quoted(report.field), Quoted(report.result),
+        report.endScene.empty() ? "null" : Quoted(report.endScene), PlaysIn(report), outcomes, report.score,
+        report.highestStreak, ClockJson(report.clockLeft), report.careerPassAttempts, report.simulatedSeconds);
+}
+
+namespace {
+
+struct DrillArgs {
+    std::string name;
+    SimDrillOptions options;
+    bool json = false;
+};
+
+void RunDrillCommand(DrillArgs& args) {
+    ApplyDataDir();
+    if (!DrillNamed(args.name.c_str(), args.options.drill)) {
+        std::string names;
+        for (int i = 0; i < DRILL_COUNT; ++i) names += std::string(i ? ", " : "") + DrillName(static_cast<Drill>(i));
+        std::fprintf(stderr, "gridiron sim drill: unknown drill '%s' (the drills: %s)\n", args.name.c_str(),
+                     names.c_str());
+        return SetExitCode(2);
+    }
+    try {
+        Playbook().Load();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "gridiron: %s\n", e.what());
+        return SetExitCode(1);
+    }
+    int errorLines = 0;
+    engine::Log::SetCapture(
+        [&errorLines](engine::LogLevel level, std::string_view) { errorLines += level == engine::LogLevel::Error; },
+        false);
+    ResetGlobalsForTesting();
+    DrillReport report;
+    {
+        std::unique_ptr<ScratchDataFolder> scratch;
+        if (!DataDirGiven()) scratch = std::make_unique<ScratchDataFolder>();
+        engine::HeadlessRuntime runtime(content::StoreCatalog(), SimClock());
+        report = PlayDrill(args.options, runtime);
+    }
+    ResetGlobalsForTesting();
+    engine::Log::SetCapture(nullptr);
+    std::fputs((args.json ? DrillJson(report) : DrillText(report)).c_str(), stdout);
+    SetExitCode(report.result == "unfinished" || errorLines > 0 ? 1 : 0);
+}
+
+}  // namespace
+
+void AddSimDrillCommand(CLI::App& sim) {
+    static DrillArgs args;
+    CLI::App* drill = sim.add_subcommand("drill", "Press a drill's button in the locker room and play the drill");
+    AddDataDirOption(*drill);
+    drill->add_option("name", args.name, "practice, qb, fieldgoal, receiver or playtest")->required();
+    drill->add_option("--seed", args.options.seed, "Seed: the same seed plays the same drill")->capture_default_str();
+    drill->add_option("--league", args.options.league, "League type, 0 to 7 (default: the save game's)")
+        ->check(CLI::Range(0, 7));
+    drill->add_option("--plays", args.options.plays, "Plays of the play test before the bot leaves it")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
+    drill->add_flag("--json", args.json, "One JSON object instead of the report");
+    drill->callback([] { RunDrillCommand(args); });
+}
+
+}  // namespace app
