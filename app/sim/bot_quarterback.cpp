@@ -69,6 +69,12 @@ Field ReadField() {
     return field;
 }
 
+bool BallInHand() {
+    const engine::GameObject* ball = engine::FindWithTag("Football");
+    const engine::Transform* holder = ball ? ball->transform().parent() : nullptr;
+    return holder && holder->gameObject().CompareTag("Hand");
+}
+
 Vector3 BodyPosition(const Field& field) { return field.body ? field.body->position() : Vector3{0, 0, 0}; }
 
 // The flick of a thumbstick that selects a play, and the hand it belongs to.
@@ -139,6 +145,7 @@ void BotQuarterback::Think() {
         }
     }
     ++phaseFrames_;
+    if (state == PlayState::Snapped && phase_ == Phase::Watching && !BallInHand()) EnterPhase(Phase::TakingBall);
     if (state == PlayState::Thrown && QBMoveTargetStatics().IsReceiver() && phase_ == Phase::Watching) {
         EnterPhase(Phase::Receiving);
     }
@@ -152,6 +159,7 @@ void BotQuarterback::Think() {
                 phaseFrames_ = static_cast<int>(snapDelay_ / FrameTime());
             }
             break;
+        case Phase::TakingBall: TakeSnappedBall(); break;
         case Phase::Reading: Read(); break;
         case Phase::WindUp: WindUp(); break;
         case Phase::Throwing:
@@ -190,6 +198,15 @@ void BotQuarterback::PreSnap() {
         right.indexTrigger = 1;
         EnterPhase(Phase::Snapping);
     }
+}
+
+void BotQuarterback::TakeSnappedBall() {
+    if (BallInHand()) {
+        EnterPhase(Phase::Reading);
+        return;
+    }
+    // The field may still be fading in, when a pull takes nothing: open and pull again.
+    xr_.input(Side::Right).indexTrigger = (phaseFrames_ / 4) % 2 == 0 ? 1.0f : 0.0f;
 }
 
 void BotQuarterback::Read() {

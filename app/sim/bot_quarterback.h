@@ -43,10 +43,12 @@ public:
     static constexpr int WIND_UP_FRAMES = 8;
 
 private:
-    enum class Phase { PreSnap, Snapping, Reading, WindUp, Throwing, FollowThrough, Running, Receiving, Watching };
+    enum class Phase { PreSnap, Snapping, TakingBall, Reading, WindUp, Throwing, FollowThrough, Running, Receiving, Watching };
 
     void Think();
     void PreSnap();
+    // A drill that begins with the ball already snapped: pull the trigger until the ball is in hand.
+    void TakeSnappedBall();
     void Read();
     bool PlanThrow(const BotField& field, float readTime, bool pressured);
     void WindUp();
