@@ -11,7 +11,6 @@
 #include "app/sim/bot_quarterback.h"
 #include "app/sim/scratch_data.h"
 #include "app/sim/sim.h"
-#include "content/drill_buttons.h"
 #include "content/scenes.h"
 #include "content/store_catalog.h"
 #include "engine/core/engine.h"
@@ -21,6 +20,7 @@
 #include "game/core/events.h"
 #include "game/core/game_manager.h"
 #include "game/core/globals.h"
+#include "game/lockerroom/drill_buttons.h"
 #include "game/plays/playbook.h"
 
 namespace app {
@@ -63,7 +63,7 @@ public:
 private:
     void Think() {
         auto& right = xr_.input(Side::Right);
-        engine::GameObject* button = engine::Find(content::DrillButtonName(drill_));
+        const DrillButton* button = FindDrillButton(drill_);
         engine::GameObject* rig = engine::Find("CameraRig");
         found_ = button && rig;
         if (!found_) return;

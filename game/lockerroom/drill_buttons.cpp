@@ -1,5 +1,6 @@
 #include "game/lockerroom/drill_buttons.h"
 
+#include "engine/core/engine.h"
 #include "game/core/scene_requests.h"
 #include "game/core/tutorial.h"
 
@@ -14,4 +15,12 @@ engine::Routine DrillButton::StartPracticeMode() {
 void PracticeMode::OnClick() {
     Tutorial().AdvanceFrom(TUTORIAL_STAGE);
     DrillButton::OnClick();
+}
+
+DrillButton* FindDrillButton(Drill drill) {
+    for (const auto& object : engine::Engine::Get().objects()) {
+        if (object->destroyed() || !object->activeInHierarchy()) continue;
+        if (auto* button = object->GetComponent<DrillButton>(); button && button->drill() == drill) return button;
+    }
+    return nullptr;
 }

@@ -49,3 +49,6 @@ class PlayTestMode : public DrillButton {
 public:
     PlayTestMode() : DrillButton(Drill::PlayTest) {}
 };
+
+// The running scene's button for the drill, or none.
+DrillButton* FindDrillButton(Drill drill);
