@@ -33,6 +33,7 @@
 #include "game/play/hit_box.h"
 #include "game/play/qb.h"
 #include "game/plays/playbook.h"
+#include "game/presentation/jumbotron.h"
 #include "game/presentation/team_colors.h"
 #include "game/scenes/scene_flow.h"
 #include "game/scenes/scene_loader.h"
@@ -364,10 +365,27 @@ void BuildSceneFlow() {
     menu.PlayCam = &BuildPlayCam(head);
 }
 
+// The drills' fields: the play test and the four practice fields.
+bool DrillField(FieldKind kind) { return kind != FieldKind::League && kind != FieldKind::ExhibitionGame; }
+
+// A drill's end, its clock run out or its match over, leads back to the locker room and leaves the
+// season where it was.
+void LeadDrillEndToLockerRoom() {
+    constexpr const char* LOCKER_ROOM = "LockerRoom";
+    if (engine::GameObject* screen = engine::Find("JumboTron")) {
+        if (auto* jumbo = screen->GetComponent<JumboTron>()) jumbo->drillEndScene = LOCKER_ROOM;
+    }
+    if (engine::GameObject* ball = engine::FindWithTag("Football")) {
+        if (auto* football = ball->GetComponent<Football>()) football->drillEndScene = LOCKER_ROOM;
+    }
+}
+
 StadiumLook LookOf(const FieldSceneParams& params) {
     const auto& teams = Conference().teams;
     const Team& home = teams.at(static_cast<std::size_t>(params.homeTeam) % teams.size());
     StadiumLook look{params.stadium, engine::Uppercase(home.name), home.color, home.color2};
+    // The player's own ground, its end zones saying what it is for today.
+    if (DrillField(params.kind)) look.homeName = "PRACTICE";
     if (params.stadium != StadiumKind::Home) {
         look.homeName = params.stadium == StadiumKind::ChampBowl ? "CHAMP BOWL" : "BONUS";
         look.homeColor =
@@ -416,6 +434,7 @@ void BuildFieldScene(const FieldSceneParams& params) {
     BuildStadiumPresentation();
     BuildAwardCeremony();
     BuildSceneFlow();
+    if (DrillField(field.kind)) LeadDrillEndToLockerRoom();
 }
 
 std::vector<FieldSceneParams> AllFieldScenes() {

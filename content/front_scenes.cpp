@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "content/drill_buttons.h"
 #include "content/helmets.h"
 #include "content/meshes.h"
 #include "content/presentation.h"
@@ -178,7 +179,7 @@ LockerRoomPlaces BuildLockerRoomRoom() {
 
     const Color boardColor{0.16f, 0.2f, 0.3f, 1};
     engine::Transform* modeBoard = AddPlace(room, "Mode Board", {0.62f, 1.4f, 1.0f}, 32);
-    AddBoard(modeBoard, "Mode Board Panel", {0, 0, 0.02f}, {0.52f, 0.5f}, boardColor);
+    AddBoard(modeBoard, "Mode Board Panel", {0, -0.05f, 0.02f}, {0.52f, 0.6f}, boardColor);
     AddSign(modeBoard, "MODES", {0, 0.2f, -0.01f});
     struct ButtonPlace {
         engine::Transform** place;
@@ -186,18 +187,20 @@ LockerRoomPlaces BuildLockerRoomRoom() {
         const char* sign;
         Vector3 at;
     };
-    const std::array<ButtonPlace, 6> buttons{{
+    const std::array<ButtonPlace, 7> buttons{{
         {&places.exhibitionButton, "Exhibition Button", "EXHIBITION", {-0.13f, 0.1f, -0.01f}},
         {&places.seriesButton, "Series Button", "SERIES", {-0.13f, -0.03f, -0.01f}},
         {&places.practiceButton, "Practice Button", "PRACTICE", {-0.13f, -0.16f, -0.01f}},
         {&places.qbChallengeButton, "QB Challenge Button", "QB CHALLENGE", {0.13f, 0.1f, -0.01f}},
         {&places.receiverChallengeButton, "Receiver Challenge Button", "RECEIVER\nCHALLENGE", {0.13f, -0.03f, -0.01f}},
         {&places.fieldGoalChallengeButton, "Field Goal Challenge Button", "FIELD GOAL\nCHALLENGE", {0.13f, -0.16f, -0.01f}},
+        {&places.playTestButton, "Play Test Button", "PLAY TEST", {0, -0.27f, -0.01f}},
     }};
     for (const ButtonPlace& button : buttons) {
         *button.place = AddPlace(modeBoard, button.name, button.at);
         AddSign(*button.place, button.sign, {0, 0.045f, 0});
     }
+    places.arcadeSign = AddPlace(modeBoard, "Arcade Sign", {0, -0.32f, -0.01f});
 
     engine::Transform* knobBoard = AddPlace(room, "Knob Board", {-0.62f, 1.4f, 1.0f}, -32);
     AddBoard(knobBoard, "Knob Board Panel", {0, 0, 0.02f}, {0.52f, 0.5f}, boardColor);
@@ -217,9 +220,16 @@ void BuildLockerRoom() {
     const ViewRig rig = BuildViewRig(nullptr, {0, 0, 0}, {0.1f, 0.1f, 0.12f, 1});
     // The season starts by putting this helmet on.
     BuildLockerRoomHelmet(*rig.head, places.helmetStand->position() + Vector3{0, HELMET_REST_HEIGHT, 0});
+    BuildDrillButton(places.practiceButton, Drill::Practice);
+    BuildDrillButton(places.qbChallengeButton, Drill::QBChallenge);
+    BuildDrillButton(places.fieldGoalChallengeButton, Drill::FieldGoalChallenge);
+    BuildDrillButton(places.receiverChallengeButton, Drill::ReceiverChallenge);
+    BuildDrillButton(places.playTestButton, Drill::PlayTest);
+    BuildArcadeFreePlaySign(places.arcadeSign);
     // Putting the helmet on leads to the season's first match through its loading screen, which
-    // resolves the field only once the season has been started.
-    AddSceneLoader({.scene = "LoadScreen", .autoActivate = false, .autoActivateTime = 0, .preload = true});
+    // resolves the field only once the season has been started. Not preloaded: a preloaded target
+    // would override the field a drill's button asks for.
+    AddSceneLoader({.scene = "LoadScreen", .autoActivate = false, .autoActivateTime = 0, .preload = false});
     BuildPause(*rig.head);
 }
 

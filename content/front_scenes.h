@@ -20,6 +20,8 @@ struct LockerRoomPlaces {
     engine::Transform* qbChallengeButton = nullptr;
     engine::Transform* receiverChallengeButton = nullptr;
     engine::Transform* fieldGoalChallengeButton = nullptr;
+    engine::Transform* playTestButton = nullptr;
+    engine::Transform* arcadeSign = nullptr;
     engine::Transform* whiteboard = nullptr;
     engine::Transform* appearanceKnobs = nullptr;
     engine::Transform* settingsKnobs = nullptr;

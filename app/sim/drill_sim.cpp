@@ -17,6 +17,7 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
+#include "engine/xr/xr_device.h"
 #include "game/core/events.h"
 #include "game/core/game_manager.h"
 #include "game/core/globals.h"
@@ -32,15 +33,18 @@ using engine::xr::Side;
 constexpr const char* LOCKER_ROOM = "LockerRoom";
 // The hand travels to the button at an easy reaching pace and presses it for a few frames.
 constexpr float REACH_SECONDS = 0.5f;
-constexpr int PRESS_FRAMES = 4;
+constexpr float PRESS_SECONDS = 0.1f;
+// Longer than a drill's start takes to fade the view out, so a press that worked is not repeated.
+constexpr float PRESS_INTERVAL = 1.0f;
 constexpr Vector3 HAND_REST{0.3f, 1.3f, 0.2f};
 
 bool OnDrillField(const engine::SceneManager& scenes, Drill drill) {
     return scenes.activeSceneName().rfind(DrillSetupOf(drill).scene, 0) == 0;
 }
 
-// The bot's hand in the locker room: it reaches for the drill's button, pulls the trigger and lets
-// go, as a person does, all through the VR runtime.
+// The bot's hand in the locker room: once the room has faded in, it reaches for the drill's
+// button and pulls the trigger, as a person does, all through the VR runtime. A press the room
+// was not yet ready for does nothing, so while the view stays clear it presses again.
 class ButtonPress {
 public:
     ButtonPress(engine::xr::ScriptedXr& xr, Drill drill) : xr_(xr), drill_(drill) {
@@ -57,7 +61,6 @@ public:
     ButtonPress(const ButtonPress&) = delete;
     ButtonPress& operator=(const ButtonPress&) = delete;
 
-    bool pressed() const { return pressed_; }
     bool found() const { return found_; }
 
 private:
@@ -66,30 +69,27 @@ private:
         const DrillButton* button = FindDrillButton(drill_);
         engine::GameObject* rig = engine::Find("CameraRig");
         found_ = button && rig;
-        if (!found_) return;
+        const engine::xr::ScreenFade& view = engine::xr::XrDevice::Get().fade();
+        if (!found_ || view.level() > 0 || view.isFading()) {
+            right.indexTrigger = 0;
+            seconds_ = 0;
+            return;
+        }
+        seconds_ += engine::Time::unscaledDeltaTime;
         const Vector3 target = rig->transform().InverseTransformPoint(button->transform().position());
-        ++frames_;
-        const float reach = static_cast<float>(frames_) * engine::Time::unscaledDeltaTime / REACH_SECONDS;
-        if (reach < 1) {
-            right.position = engine::math::Lerp(HAND_REST, target, reach);
+        if (seconds_ < REACH_SECONDS) {
+            right.position = engine::math::Lerp(HAND_REST, target, seconds_ / REACH_SECONDS);
             return;
         }
         right.position = target;
-        const int held = static_cast<int>(frames_) - static_cast<int>(std::ceil(REACH_SECONDS / FrameTime()));
-        right.indexTrigger = held < PRESS_FRAMES ? 1.0f : 0.0f;
-        if (held >= PRESS_FRAMES) pressed_ = true;
-    }
-
-    static float FrameTime() {
-        const float dt = engine::Time::unscaledDeltaTime;
-        return dt > 0 ? dt : 1.0f / 72.0f;
+        const float pressing = std::fmod(seconds_ - REACH_SECONDS, PRESS_INTERVAL);
+        right.indexTrigger = pressing < PRESS_SECONDS ? 1.0f : 0.0f;
     }
 
     engine::xr::ScriptedXr& xr_;
     Drill drill_;
-    long frames_ = 0;
+    float seconds_ = 0;
     bool found_ = false;
-    bool pressed_ = false;
 };
 
 // Each play's notification, heard from the event hub while the drill's field runs.
