@@ -193,8 +193,9 @@ std::string DrillText(const DrillReport& report) {
     const SimDrillOptions& o = report.options;
     std::string out = fmt::format("drill {}, seed {}: {}\n", DrillName(o.drill), o.seed,
                                   report.field.empty() ? "the button led to no field" : report.field);
-    for (std::size_t i = 0; i < report.outcomes.size(); ++i) {
-        if (PlayOutcome(report.outcomes[i])) out += fmt::format("  play {:>2}  {}\n", i + 1, report.outcomes[i]);
+    int play = 0;
+    for (const std::string& outcome : report.outcomes) {
+        if (PlayOutcome(outcome)) out += fmt::format("  play {:>2}  {}\n", ++play, outcome);
     }
     std::string end;
     if (report.result == "ended") {

@@ -7,9 +7,11 @@
 #include "engine/core/engine.h"
 #include "engine/core/time.h"
 #include "engine/xr/scripted_xr.h"
+#include "game/core/events.h"
 #include "game/core/field_position.h"
 #include "game/core/game_manager.h"
 #include "game/core/tutorial.h"
+#include "game/interaction/hand.h"
 #include "game/lockerroom/drill_buttons.h"
 #include "game/modes/conference.h"
 #include "game/modes/drills.h"
@@ -49,6 +51,12 @@ protected:
         right.position = REST;
     }
 
+    // The locker room as the player finds it: faded in, so his hand can press a button.
+    void EnterLockerRoom() {
+        ASSERT_NO_FATAL_FAILURE(LoadScene("LockerRoom"));
+        ASSERT_TRUE(StepUntil([] { return SceneLoader::doneFading(); }, FPS * 5)) << "the locker room fades in";
+    }
+
     // Waits for the drill's field to take over from the locker room.
     bool ReachField(Drill drill) {
         const std::string field = DrillSetupOf(drill).scene;
@@ -60,15 +68,110 @@ protected:
 
 }  // namespace
 
-TEST_F(DrillTest, APressStartsTheDrillHalfASecondLaterAndItsFieldLoads) {
-    ASSERT_NO_FATAL_FAILURE(LoadScene("LockerRoom"));
-    Step(FPS);
-    ASSERT_NO_FATAL_FAILURE(PressButton(Drill::Practice));
-    EXPECT_FALSE(GameManager().practiceMode) << "nothing changes before the half second";
-    Step(FPS / 2);
-    EXPECT_TRUE(GameManager().practiceMode);
-    EXPECT_EQ(GameManager().state, PlayState::BonusTime);
-    ASSERT_TRUE(ReachField(Drill::Practice)) << Active();
-    EXPECT_EQ(Active(), "FieldPractice");
+struct TimedDrill {
+    Drill drill;
+    const char* field;
+    PlayState startState;
+    float ballZ;
+};
+
+// Every drill with a clock: it starts from its button on its own field and, when its 30 seconds are
+// up, leads back to the locker room with the season where it was (round 3 here, which a league
+// match's end would turn into the award ceremony or the next round).
+TEST_F(DrillTest, EachTimedDrillStartsFromItsButtonAndEndsBackInTheLockerRoom) {
+    const TimedDrill drills[] = {
+        {Drill::Practice, "FieldPractice", PlayState::BonusTime, 80},
+        {Drill::QBChallenge, "FieldPracticeQBChallenge", PlayState::BonusTime, 20},
+        {Drill::FieldGoalChallenge, "FieldPracticeFieldGoalChallenge", PlayState::BonusTime, 70},
+        {Drill::ReceiverChallenge, "FieldPracticeReceiverChallenge", PlayState::Snapped, 20},
+    };
+    for (const TimedDrill& d : drills) {
+        SCOPED_TRACE(d.field);
+        Conference().round = 3;
+        GameManager().saveGame.passAttempts = 5;
+        ASSERT_NO_FATAL_FAILURE(EnterLockerRoom());
+        GameManager().timeLeft = 99;
+        ASSERT_NO_FATAL_FAILURE(PressButton(d.drill));
+        EXPECT_EQ(GameManager().timeLeft, 99) << "nothing changes in the first half second";
+        ASSERT_TRUE(ReachField(d.drill)) << Active();
+        EXPECT_EQ(Active(), d.field);
+        const GameManagerRecord& gm = GameManager();
+        EXPECT_TRUE(gm.practiceMode);
+        EXPECT_EQ(gm.state, d.startState);
+        EXPECT_EQ(gm.score(), 0);
+        EXPECT_EQ(FieldPosition().z, d.ballZ);
+        const float clock = gm.timeLeft;
+        EXPECT_LE(clock, 30);
+        Step(FPS);
+        EXPECT_LT(gm.timeLeft, clock) << "the drill's clock runs at once";
+        // A player at work: the trigger takes the snap (or, in the receiver challenge, the ball
+        // already snapped) and lets it go again, play after play, until the clock runs out.
+        auto& trigger = xr().input(Side::Right).indexTrigger;
+        int frame = 0;
+        ASSERT_TRUE(StepUntil(
+            [&] {
+                trigger = ++frame % (FPS * 3 / 2) < FPS ? 1.0f : 0.0f;
+                return Active() == "LockerRoom";
+            },
+            FPS * 60))
+            << "stuck in " << Active() << " in " << PlayStateName(gm.state);
+        trigger = 0;
+        EXPECT_EQ(Conference().round, 3) << "a drill leaves the season as it was";
+        EXPECT_EQ(GameManager().saveGame.passAttempts, 5) << "a drill records nothing in the career";
+    }
     EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
+// The play test runs the selected play on the league's own field, against an opponent out of reach
+// and a clock that never runs out: the plays go on until the player leaves.
+TEST_F(DrillTest, ThePlayTestRunsOnTheLeaguesFieldAndNeverEnds) {
+    GameManager().saveGame.leagueType = static_cast<int>(LeagueType::Amazon);
+    ASSERT_NO_FATAL_FAILURE(EnterLockerRoom());
+    ASSERT_NO_FATAL_FAILURE(PressButton(Drill::PlayTest));
+    ASSERT_TRUE(ReachField(Drill::PlayTest)) << Active();
+    EXPECT_EQ(Active(), "FieldPlayTestAmazons");
+    const GameManagerRecord& gm = GameManager();
+    EXPECT_EQ(gm.state, PlayState::Start);
+    EXPECT_EQ(gm.score(), 0);
+    EXPECT_EQ(gm.opponentScore, 1000000001);
+    EXPECT_EQ(YardSticks().down, 1);
+
+    // Play after play: the trigger snaps the ball and lets it go again.
+    int plays = 0;
+    Events().OnPlayStop.Add(this, "CountPlay", [&plays] { ++plays; });
+    auto& trigger = xr().input(Side::Right).indexTrigger;
+    int frame = 0;
+    ASSERT_TRUE(StepUntil(
+        [&] {
+            trigger = ++frame % (FPS * 3 / 2) < FPS ? 1.0f : 0.0f;
+            return plays >= 3;
+        },
+        FPS * 60))
+        << "the plays go on: " << plays << " in " << PlayStateName(gm.state);
+    trigger = 0;
+    Events().OnPlayStop.Remove(this, "CountPlay");
+    ASSERT_TRUE(StepUntil([&] { return gm.state == PlayState::Start; }, FPS * 10));
+    EXPECT_EQ(Active(), "FieldPlayTestAmazons") << "the play test is never over";
+    EXPECT_GT(gm.timeLeft, 1e30f);
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
+TEST_F(DrillTest, ThePracticeButtonAdvancesTheTutorialFromItsStageAndStillStartsPractice) {
+    Tutorial().SetStage(PracticeMode::TUTORIAL_STAGE);
+    ASSERT_NO_FATAL_FAILURE(EnterLockerRoom());
+    ASSERT_NO_FATAL_FAILURE(PressButton(Drill::Practice));
+    EXPECT_EQ(Tutorial().stage(), PracticeMode::TUTORIAL_STAGE + 1);
+    ASSERT_TRUE(ReachField(Drill::Practice)) << Active();
+
+    // At any other stage the button leaves the tutorial alone.
+    Tutorial().SetStage(3);
+    ASSERT_NO_FATAL_FAILURE(EnterLockerRoom());
+    ASSERT_NO_FATAL_FAILURE(PressButton(Drill::Practice));
+    EXPECT_EQ(Tutorial().stage(), 3);
+}
+
+TEST_F(DrillTest, TheArcadeSignIsOffInThisBuild) {
+    ASSERT_NO_FATAL_FAILURE(EnterLockerRoom());
+    EXPECT_EQ(engine::Find("Arcade Free Play"), nullptr) << "switched off as it started";
+    for (int i = 0; i < DRILL_COUNT; ++i) EXPECT_NE(FindDrillButton(static_cast<Drill>(i)), nullptr) << i;
 }
