@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "content/scenes.h"
 #include "engine/core/engine.h"
 #include "engine/core/input.h"
 #include "engine/core/time.h"
@@ -337,6 +338,27 @@ TEST_F(SceneFlowTest, TheLoadingScreenBeginsTheNextLeagueMatchButNotASeriesGame)
         const std::string field = SceneLoader::Resolve("Field");
         ASSERT_TRUE(StepUntil([&] { return engine().scenes().activeSceneName() == field; }, FPS * 6));
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Every scene a request can lead to builds without an error and holds the one loader that fades
+// it in and out, so no change ever strands the player in a scene that cannot be left.
+TEST_F(SceneFlowTest, EveryRegisteredSceneHasOneLoader) {
+    for (const content::SceneEntry& entry : content::SceneTable()) {
+        SCOPED_TRACE(entry.name);
+        GameManager().NewGame();
+        ASSERT_TRUE(LoadFirstScene(entry.name));
+        Step();
+        int loaders = 0;
+        for (const auto& object : engine().objects())
+            if (!object->destroyed()) loaders += static_cast<int>(object->GetComponents<SceneLoaderBase>().size());
+        EXPECT_EQ(loaders, 1);
+        EXPECT_EQ(engine().scenes().activeSceneName(), SceneLoader::Resolve(entry.name));
+    }
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
 }
 
 }  // namespace
