@@ -9,7 +9,9 @@
 #include "game/core/events.h"
 #include "game/core/field_position.h"
 #include "game/core/game_manager.h"
+#include "game/interaction/pickupable.h"
 #include "game/modes/conference.h"
+#include "engine/physics/physics.h"
 #include "game/presentation/reactions.h"
 #include "tests/game/game_fixture.h"
 
@@ -219,6 +221,33 @@ TEST_F(ReactionsTest, AFlipMirrorsAcrossTheMiddleAndBack) {
     Step();
     EXPECT_NEAR(object.transform().position().x, 12, 1e-4f);
     EXPECT_NEAR(object.transform().eulerAngles().y, 30, 1e-3f);
+}
+
+TEST_F(ReactionsTest, TheCoachGruntsInTurnAndNeverOverHimself) {
+    engine::GameObject& coach = *engine::GameObject::Create("coach");
+    auto& hit = coach.AddComponent<CoachHit>();
+    hit.mustacheSource = &coach.AddComponent<engine::AudioSource>();
+    for (int i = 0; i < 3; ++i) hit.grunts.push_back(engine::AudioClip::Silence("grunt " + std::to_string(i), 0.3f));
+    engine::GameObject& ball = *engine::GameObject::Create("ball");
+    ball.AddComponent<Pickupable>();
+    engine::GameObject& rock = *engine::GameObject::Create("rock");
+    Step();
+    engine::Collision byBall, byRock;
+    byBall.gameObject = &ball;
+    byRock.gameObject = &rock;
+    std::vector<std::string> heard;
+    for (int i = 0; i < 5; ++i) {
+        hit.OnCollisionEnter(byRock);  // not something the player can grab
+        EXPECT_FALSE(hit.mustacheSource->isPlaying());
+        hit.OnCollisionEnter(byBall);
+        hit.OnCollisionEnter(byBall);  // still grunting: skipped
+        const auto playing = hit.mustacheSource->playingClips();
+        ASSERT_EQ(playing.size(), 1u);
+        heard.push_back(playing[0]->name());
+        Step(36);
+    }
+    EXPECT_EQ(heard, (std::vector<std::string>{"grunt 0", "grunt 1", "grunt 2", "grunt 0", "grunt 1"}));
+    EXPECT_EQ(hit.mustacheSource->clip, nullptr) << "its own clip is left alone";
 }
 
 }  // namespace

@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <string>
+
+#include "content/field_scene.h"
+#include "content/speech.h"
+#include "content/voices.h"
+#include "engine/audio/audio_source.h"
+#include "engine/core/engine.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/xr/xr_device.h"
+#include "game/core/game_manager.h"
+#include "game/core/scene_requests.h"
+#include "game/interaction/hand.h"
+#include "game/interaction/pickupable.h"
+#include "game/presentation/crowd.h"
+#include "game/presentation/music.h"
+#include "game/presentation/mustache.h"
+#include "game/presentation/reactions.h"
+#include "game/scenes/scene_loader.h"
+#include "tests/support/scene_fixture.h"
+
+namespace {
+
+constexpr int FPS = 72;
+
+class StadiumPresentationTest : public testing_support::SceneTest {
+protected:
+    float Volume(const char* parameter = "GameVolume") const {
+        float decibels = 1;
+        GameAudio().mixer->GetFloat(parameter, decibels);
+        return decibels;
+    }
+};
+
+TEST_F(StadiumPresentationTest, AFieldStaysDarkUntilFourCrowdSectionsHaveMerged) {
+    GameManager().NewGame();
+    ASSERT_TRUE(LoadFirstScene("Field"));
+    int frames = 0, mergedAt = -1, lightAt = -1;
+    while (frames < FPS * 3 && lightAt < 0) {
+        Step();
+        ++frames;
+        if (mergedAt < 0 && CrowdCombiner::MergedCrowds() >= 4) mergedAt = frames;
+        if (engine::xr::XrDevice::Get().fade().level() < 1.0f) lightAt = frames;
+    }
+    ASSERT_GT(mergedAt, 1) << "the crowd takes some frames to merge";
+    ASSERT_GT(lightAt, 0) << "the field shows in the end";
+    EXPECT_GE(lightAt, mergedAt) << "not before the crowd";
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
+TEST_F(StadiumPresentationTest, ALockerRoomFadeOutReachesSilenceWhileTheCoachSpeaks) {
+    ASSERT_TRUE(LoadFirstScene("LockerRoom"));
+    Step(FPS * 2);
+    ASSERT_NE(engine::FindObjectOfType<Mustache>(), nullptr) << "the coach's voice is in the room";
+    Mustache::Speak(engine::AudioClip::Silence("a long talk", 30));
+    Step(FPS);
+    EXPECT_NEAR(Volume(Mustache::DUCK_PARAMETER), -10, 0.1f) << "the game is turned down while he speaks";
+    EXPECT_FLOAT_EQ(Volume(), 0);
+    ActivateScene("LoadScreen");
+    ASSERT_TRUE(StepUntil([&] { return engine().scenes().activeSceneName() != "LockerRoom"; }, FPS * 3));
+    EXPECT_FLOAT_EQ(Volume(), -80) << "the fade-out ends in silence";
+}
+
+TEST_F(StadiumPresentationTest, SpeechIsSpokenOnceThenReadFromTheCacheAndABrokenCacheIsSpokenAgain) {
+    content::ForgetSpokenLines();
+    const std::vector<std::string> lines{"Touchdown!", "First down!"};
+    const content::SpeechVoice voice{"en+m3", 175, 50};
+    const auto spoken = content::SpokenLines(voice, lines);
+    ASSERT_EQ(spoken.size(), 2u);
+    EXPECT_FALSE(content::LastSpeechReport().fromCache);
+    EXPECT_GT(spoken[0]->length(), 0.3f);
+    float peak = 0;
+    for (float s : spoken[0]->samples()) peak = std::max(peak, std::abs(s));
+    EXPECT_GT(peak, 0.05f) << "a voice, not silence";
+    const std::filesystem::path file = dataDir() / "speech" / "en_m3.pcm";
+    ASSERT_TRUE(std::filesystem::exists(file));
+
+    content::ForgetSpokenLines();
+    const auto again = content::SpokenLines(voice, lines);
+    EXPECT_TRUE(content::LastSpeechReport().fromCache);
+    EXPECT_EQ(again[1]->samples(), spoken[1]->samples());
+
+    struct Damage {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const auto size = std::filesystem::file_size(file);
+    for (const Damage& damage :
+         {Damage{"cut short", [&] { std::filesystem::resize_file(file, size / 2); }},
+          Damage{"garbage", [&] { std::ofstream(file, std::ios::binary) << "not a speech file at all"; }},
+          Damage{"empty", [&] { std::ofstream(file, std::ios::binary).flush(); }},
+          Damage{"missing", [&] { std::filesystem::remove(file); }},
+          Damage{"other lines", [&] { content::SpokenLines(voice, {"Sacked!"}); }}}) {
+        damage.apply();
+        content::ForgetSpokenLines();
+        const auto rebuilt = content::SpokenLines(voice, lines);
+        EXPECT_FALSE(content::LastSpeechReport().fromCache) << damage.what;
+        ASSERT_EQ(rebuilt.size(), 2u) << damage.what;
+        EXPECT_NEAR(rebuilt[0]->length(), spoken[0]->length(), 0.1f * spoken[0]->length()) << damage.what;
+        content::ForgetSpokenLines();
+        content::SpokenLines(voice, lines);
+        EXPECT_TRUE(content::LastSpeechReport().fromCache) << damage.what << ": the rebuilt file is read next time";
+    }
+    EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(StadiumPresentationTest, EveryVoiceOfTheKnobSpeaks) {
+    for (int v = 0; v < content::kQuarterbackVoices; ++v) {
+        const auto clips = content::SpokenLines(content::QuarterbackVoice(v), {"Hut, hut!"});
+        float peak = 0;
+        for (float s : clips[0]->samples()) peak = std::max(peak, std::abs(s));
+        EXPECT_GT(peak, 0.05f) << content::QuarterbackVoice(v).name;
+    }
+    EXPECT_TRUE(LogLines(engine::LogLevel::Warning).empty()) << LogLines(engine::LogLevel::Warning).front();
+}
+
+TEST_F(StadiumPresentationTest, TheFieldHasItsVoicesMusicAndPeopleWired) {
+    GameManager().NewGame();
+    ASSERT_NO_FATAL_FAILURE(LoadScene(content::FieldSceneName({content::StadiumKind::Home, 3, LeagueType::Bot})));
+    Step(FPS);
+    engine::GameObject* mouth = engine::Find("Mouth");
+    ASSERT_NE(mouth, nullptr);
+    EXPECT_EQ(mouth->GetComponent<Mouth>()->voices.size(), 8u);
+    for (engine::GameObject* hand : engine::FindObjectsWithTag("Hand")) {
+        EXPECT_EQ(hand->GetComponent<Hand>()->mouth.get(), mouth) << hand->name;
+    }
+    Music* music = MusicStatics().self.get();
+    ASSERT_NE(music, nullptr);
+    EXPECT_GE(music->tracks.size(), 10u);
+    EXPECT_TRUE(music->fieldSource->isPlaying());
+    EXPECT_EQ(music->fieldSource->clip->length(), music->fireSource->clip->length());
+    for (const char* name : {"Mascot", "Coach", "Cheerleader 1", "Sideline Player 1", "Fan 1", "Announcer", "Crowd Noise"}) {
+        EXPECT_NE(engine::Find(name), nullptr) << name;
+    }
+    EXPECT_TRUE(engine::Find("Murmur")->GetComponent<engine::AudioSource>()->isPlaying());
+    EXPECT_TRUE(Errors().empty());
+    EXPECT_TRUE(LogLines(engine::LogLevel::Warning).empty()) << LogLines(engine::LogLevel::Warning).front();
+}
+
+TEST_F(StadiumPresentationTest, BallsThrownAtTheCoachAndTheMascot) {
+    GameManager().NewGame();
+    ASSERT_NO_FATAL_FAILURE(LoadScene(content::FieldSceneName({content::StadiumKind::Home, 3, LeagueType::Bot})));
+    Step(FPS);
+    engine::GameObject* coach = engine::Find("Coach");
+    auto* hit = coach->GetComponent<CoachHit>();
+    ASSERT_EQ(hit->grunts.size(), 3u);
+    // Throws a grabbable ball at the target; `watch` runs after every frame of its flight.
+    auto throwAt = [&](engine::GameObject& target, const std::function<void()>& watch) {
+        engine::GameObject& ball = *engine::GameObject::Create("Thrown");
+        ball.tag = "Football";
+        ball.transform().SetPosition(target.transform().position() + engine::Vector3{3, 1.2f, 0});
+        auto& body = ball.AddComponent<engine::Rigidbody>();
+        body.SetUseGravity(false);
+        ball.AddComponent<engine::SphereCollider>().SetRadius(0.15f);
+        ball.AddComponent<Pickupable>();
+        StartObjects();
+        body.SetIsKinematic(false);
+        body.SetVelocity({-15, 0, 0});
+        for (int frame = 0; frame < FPS / 2; ++frame) {
+            Step();
+            watch();
+        }
+        engine::Destroy(&ball);
+        Step();
+    };
+    auto* mustache = hit->mustacheSource.get();
+    std::vector<std::string> grunts;
+    auto listen = [&] {
+        for (const auto& clip : mustache->playingClips()) {
+            if (grunts.empty() || grunts.back() != clip->name() || !mustache->isPlaying()) grunts.push_back(clip->name());
+        }
+    };
+    for (int i = 0; i < 4; ++i) {
+        throwAt(*coach, listen);
+        Step(FPS);  // the grunt has ended
+        grunts.push_back("|");
+    }
+    EXPECT_EQ(grunts, (std::vector<std::string>{"Grunt 1", "|", "Grunt 2", "|", "Grunt 3", "|", "Grunt 1", "|"}));
+
+    engine::GameObject* mascot = engine::Find("Mascot");
+    std::set<std::string> states;
+    throwAt(*mascot, [&] { states.insert(mascot->GetComponent<engine::Animator>()->currentStateName()); });
+    EXPECT_TRUE(states.count("hit")) << "the mascot reels when the ball hits him";
+    const auto& achievements = GameManager().saveGame.Achievements;
+    EXPECT_EQ(std::count(achievements.begin(), achievements.end(), "IneligibleReceiver"), 1);
+}
+
+}  // namespace
