@@ -97,6 +97,8 @@ bool OffTheField(const engine::Vector3& at) {
     return std::abs(at.x) >= Football::SIDELINE_X || at.z < Football::FIELD_START_Z || at.z > Football::FIELD_END_Z;
 }
 
+}  // namespace
+
 // Watches the match from the scene: the state at each snap, the throw, the catch, the spot and
 // what it found, the outcome the play raised, and the rings round after a win.
 class PlayRecorder : public FootballBehaviour {
@@ -244,6 +246,8 @@ private:
     bool stopped_ = false;
 };
 
+namespace {
+
 std::string ClockText(float seconds) {
     const int whole = static_cast<int>(std::ceil(std::max(0.0f, seconds)));
     return fmt::format("{}:{:02}", whole / 60, whole % 60);
@@ -278,6 +282,40 @@ std::unique_ptr<engine::Clock> SimClock() {
     return std::make_unique<engine::HeadlessClock>(static_cast<double>(engine::Time::fixedDeltaTime));
 }
 
+PlayRecorder& RecordMatch(MatchReport& report) {
+    auto& recorder = engine::GameObject::Create("Play Recorder")->AddComponent<PlayRecorder>();
+    recorder.report = &report;
+    return recorder;
+}
+
+void CloseMatchReport(MatchReport& report, PlayRecorder& recorder, const std::string& nextScene, int roundPlayed) {
+    const auto& gm = GameManager();
+    report.nextScene = nextScene;
+    // A lost match's way to the ceremony clears the score: it is read as the match was decided.
+    const bool decided = !report.plays.empty() && !nextScene.empty();
+    report.score = decided ? recorder.decided().score : gm.score();
+    report.opponentScore = decided ? recorder.decided().opponentScore : gm.opponentScore;
+    report.totalScore = gm.totalScore;
+    recorder.FinishBonusRound();
+    if (nextScene.empty()) {
+        report.result = "unfinished";
+    } else {
+        report.result = nextScene == "LoadScreen" || Conference().round > roundPlayed ? "win" : "loss";
+    }
+    // The match's own passing, from what its plays were credited with: a season's series runs on.
+    PassingLine& passing = report.passing;
+    passing = {};
+    for (const PlayReport& play : report.plays) {
+        passing.attempts += play.credited.attempts;
+        passing.completions += play.credited.completions;
+        passing.yards += play.credited.yards;
+        passing.touchdowns += play.credited.touchdowns;
+        passing.interceptions += play.credited.interceptions;
+    }
+    passing.rating =
+        PasserRating(passing.attempts, passing.completions, passing.yards, passing.touchdowns, passing.interceptions);
+}
+
 MatchReport PlayMatch(const SimMatchOptions& options, engine::HeadlessRuntime& runtime) {
     return PlayMatch(options, runtime.engine(), &runtime.xr());
 }
@@ -306,8 +344,7 @@ MatchReport PlayMatch(const SimMatchOptions& options, engine::Engine& engine, en
         report.result = "unfinished";
         return report;
     }
-    auto& recorder = engine::GameObject::Create("Play Recorder")->AddComponent<PlayRecorder>();
-    recorder.report = &report;
+    PlayRecorder& recorder = RecordMatch(report);
 
     {
         std::optional<BotQuarterback> bot;
@@ -320,22 +357,7 @@ MatchReport PlayMatch(const SimMatchOptions& options, engine::Engine& engine, en
         if (bot) report.throws = bot->throws();
         report.simulatedSeconds = engine::Time::time - start;
     }
-
-    report.nextScene = RequestedScene();
-    // A lost match's way to the ceremony clears the score: it is read as the match was decided.
-    const bool decided = !report.plays.empty() && !report.nextScene.empty();
-    report.score = decided ? recorder.decided().score : gm.score();
-    report.opponentScore = decided ? recorder.decided().opponentScore : gm.opponentScore;
-    report.totalScore = gm.totalScore;
-    recorder.FinishBonusRound();
-    if (report.nextScene.empty()) {
-        report.result = "unfinished";
-    } else {
-        report.result = report.nextScene == "LoadScreen" || Conference().round > options.round ? "win" : "loss";
-    }
-    const SeriesStats& series = gm.seriesStats;
-    report.passing = {series.passAttempts, series.passesCompleted, series.passingYards,
-                      series.passTds,      series.interceptions,   series.SeriesPasserRating()};
+    CloseMatchReport(report, recorder, RequestedScene(), options.round);
     report.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     return report;
 }

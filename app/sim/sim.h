@@ -125,6 +125,13 @@ MatchReport PlayMatch(const SimMatchOptions& options, engine::HeadlessRuntime& r
 MatchReport PlayMatch(const SimMatchOptions& options, engine::Engine& engine, engine::xr::ScriptedXr* botHands,
                       const std::function<bool()>& more = {});
 
+// Records the match of the field scene just loaded into `report`, which outlives the scene.
+class PlayRecorder;
+PlayRecorder& RecordMatch(MatchReport& report);
+// Once the match has asked for `nextScene`, with its recorder still in the scene: the score as the
+// match was decided, the rings round, the result and the match's passing line.
+void CloseMatchReport(MatchReport& report, PlayRecorder& recorder, const std::string& nextScene, int roundPlayed);
+
 std::string PlayByPlay(const MatchReport& report);
 std::string MatchJson(const MatchReport& report);
 
