@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/cli_season.h"
 #include "app/command_registry.h"
 #include "app/sim/drill_sim.h"
 #include "app/sim/run_record.h"
@@ -358,6 +359,7 @@ void SetupSim(CLI::App& root) {
     many->callback([] { RunBalanceCommand(balance); });
 
     app::AddSimDrillCommand(*sim);
+    app::AddSeasonCommand(*sim);
 }
 
 }  // namespace

@@ -144,8 +144,8 @@ int Run(int argc, char** argv) {
         if (PlayInWindow(options, exitCode)) return exitCode;
     }
     if (options.framesGiven || !options.scene.empty()) return RunHeadless(options);
-    // Without a window the game is the bot's: one league match, play by play.
-    std::vector<std::string> args{"gridiron", "sim", "match", "--seed",
+    // Without a window the game is the bot's: a league season through every scene, round by round.
+    std::vector<std::string> args{"gridiron", "sim", "season", "--seed",
                                   std::to_string(options.seed == 0 ? 1 : options.seed)};
     if (!g_dataDir.empty()) {
         args.push_back("--data-dir");
