@@ -47,9 +47,9 @@ engine::GameObject& AddHelmetInside(engine::GameObject& head) {
 }
 
 // A grabbable helmet body: solid enough to rest where it is put, light enough to carry.
-engine::GameObject& AddHelmetBody(const char* name) {
+engine::GameObject& AddHelmetBody(const char* name, int layer) {
     engine::GameObject& helmet = *engine::GameObject::Create(name);
-    helmet.layer = layers::Helmet;
+    helmet.layer = layer;
     auto& rb = helmet.AddComponent<engine::Rigidbody>();
     rb.SetMass(1.5f);
     helmet.AddComponent<engine::SphereCollider>().SetRadius(kShellRadius);
@@ -64,7 +64,9 @@ engine::GameObject& BuildLockerRoomHelmet(engine::GameObject& head, const Vector
         skull.SetRadius(0.1f);
         skull.SetIsTrigger(true);
     }
-    engine::GameObject& helmet = AddHelmetBody("Helmet");
+    // The locker room keeps the default layer: a field's collision matrix lasts beyond its scene, and
+    // the helmet's layer there ignores the default one its stand is on.
+    engine::GameObject& helmet = AddHelmetBody("Helmet", layers::Default);
     helmet.transform().SetPosition(stand);
     // The trigger that feels for the head; the sphere is what it rests on.
     auto& opening = helmet.AddComponent<engine::CapsuleCollider>();
@@ -81,7 +83,7 @@ engine::GameObject& BuildLockerRoomHelmet(engine::GameObject& head, const Vector
 }
 
 engine::GameObject& BuildFieldHelmet(engine::GameObject& head) {
-    engine::GameObject& helmet = AddHelmetBody("Field Helmet");
+    engine::GameObject& helmet = AddHelmetBody("Field Helmet", layers::Helmet);
     // Worn from the start: on the head, out of the physics' way, the inside showing.
     helmet.transform().SetParent(&head.transform(), false);
     auto* rb = helmet.GetComponent<engine::Rigidbody>();
