@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <memory>
+#include <utility>
 
 #include "app/sim/bot_quarterback.h"
 #include "content/scenes.h"
@@ -163,10 +164,14 @@ SeasonReport PlaySeason(const SimSeasonOptions& options, engine::HeadlessRuntime
     int matchRound = 0;
     float matchStart = 0;
     bool seasonStarted = false;
+    // The frame a scene is loaded in ends with the old loader's flags still up; the new loader
+    // clears them as it starts, in the next frame.
+    bool justLoaded = false;
 
     // Each scene as it is built: a match gets the bot and a recorder, every other scene the hands.
     const int handler = engine.scenes().AddSceneLoaded([&](const std::string& scene) {
         report.scenes.push_back(scene);
+        justLoaded = true;
         if (bot) {
             if (match) match->throws = bot->throws();
             bot.reset();
@@ -199,6 +204,7 @@ SeasonReport PlaySeason(const SimSeasonOptions& options, engine::HeadlessRuntime
     const float start = engine::Time::time;
     while (engine::Time::time - start < options.timeLimit && !engine.quitRequested) {
         engine.RunFrames(1);
+        if (std::exchange(justLoaded, false)) continue;
         const std::string& active = engine.scenes().activeSceneName();
         if (recorder && options.afterMatchFrame) options.afterMatchFrame();
         if (recorder && !RequestedScene().empty()) {

@@ -10,9 +10,9 @@
 #include "game/core/game_manager.h"
 #include "game/core/scene_requests.h"
 #include "game/core/tutorial.h"
-#include "game/interaction/interaction_links.h"
 #include "game/interaction/pickupable.h"
 #include "game/modes/conference.h"
+#include "game/scenes/scene_loader.h"
 
 namespace {
 
@@ -89,7 +89,8 @@ void HelmetLockerRoom::PutOn() {
     SetShown(helmet, false);
     SetShown(helmetOverlay, true);
     StartSeason();
-    ActivateScene(Conference().matchScene().c_str());
+    // The locker room's loader leads on to the scene it prepared: the season's first match.
+    SceneLoader::Activate();
 }
 
 void HelmetField::Start() {

@@ -89,41 +89,51 @@ TEST_F(SeasonSimTest, ASeasonWonEndToEndEndsInTheChampionsCeremony) {
     EXPECT_TRUE(Errors().empty()) << Errors().front();
 }
 
-TEST_F(SeasonSimTest, ALossEndsTheSeasonInTheCeremonyOfThePlaceReached) {
-    struct Case {
-        int loseIn;
-        const char* ceremony;
-        int place;
-        std::vector<std::string> scenes;
-    };
-    // A loss in a later round goes to the ceremony on the home field; in the first, straight back.
-    const Case cases[] = {
-        {3, "5TH PLACE!!!", 5,
-         {"Title", "LockerRoom", "LoadScreen", "FieldShirtsBruisers", "LoadScreen", "FieldAndroidsBruisers",
-          "LoadScreen", "FieldBonusStadium1Bruisers", "LoadScreen", "FieldZephyrsBruisers", "FieldShirtsBruisers",
-          "LockerRoom"}},
-        {0, "", 8, {"Title", "LockerRoom", "LoadScreen", "FieldShirtsBruisers", "LockerRoom"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.loseIn);
-        RestartRuntime(std::make_unique<engine::HeadlessClock>());
-        app::SimSeasonOptions options;
-        options.team = 2;
-        options.league = static_cast<int>(LeagueType::Bruiser);
-        options.afterMatchFrame = Referee(c.loseIn);
-        const app::SeasonReport season = app::PlaySeason(options, runtime());
-        ASSERT_TRUE(season.finished) << app::SeasonText(season);
-        ASSERT_EQ(season.rounds.size(), static_cast<std::size_t>(c.loseIn + 1)) << app::SeasonText(season);
-        EXPECT_EQ(season.rounds.back().result, "loss");
-        EXPECT_EQ(season.ceremony, c.ceremony);
-        EXPECT_EQ(season.place, c.place);
-        EXPECT_EQ(season.scenes, c.scenes);
-        const SaveGame& save = GameManager().saveGame;
-        EXPECT_EQ(Has(save.Achievements, "GotTheW"), c.loseIn > 0);
-        EXPECT_FALSE(Has(save.Achievements, "FullRoster")) << "no win after the third round";
-        EXPECT_EQ(save.highScore, season.totalScore);
-        EXPECT_TRUE(Errors().empty()) << Errors().front();
+// A loss in round `loseIn` ends the season in the ceremony of the place reached (none after a loss
+// in the first round), then the locker room; each run on its own career.
+class SeasonLossTest : public testing_support::SceneTest, public testing::WithParamInterface<int> {};
+
+TEST_P(SeasonLossTest, ALossEndsTheSeasonInTheCeremonyOfThePlaceReached) {
+    const int loseIn = GetParam();
+    app::SimSeasonOptions options;
+    options.team = 2;
+    options.league = static_cast<int>(LeagueType::Bruiser);
+    options.afterMatchFrame = Referee(loseIn);
+    const app::SeasonReport season = app::PlaySeason(options, runtime());
+    ASSERT_TRUE(season.finished) << app::SeasonText(season);
+    ASSERT_EQ(season.rounds.size(), static_cast<std::size_t>(loseIn + 1)) << app::SeasonText(season);
+    EXPECT_EQ(season.rounds.back().result, "loss");
+    EXPECT_EQ(season.wins, loseIn);
+
+    const std::vector<std::string> stadiums{"FieldShirtsBruisers", "FieldAndroidsBruisers",
+                                            "FieldBonusStadium1Bruisers", "FieldZephyrsBruisers"};
+    std::vector<std::string> scenes{"Title", "LockerRoom"};
+    for (int round = 0; round <= loseIn; ++round) {
+        scenes.push_back("LoadScreen");
+        scenes.push_back(stadiums[round]);
     }
+    if (loseIn > 0) scenes.push_back("FieldShirtsBruisers");  // the ceremony, on the home field
+    scenes.push_back("LockerRoom");
+    EXPECT_EQ(season.scenes, scenes);
+
+    const SaveGame& save = GameManager().saveGame;
+    if (loseIn == 3) {
+        EXPECT_EQ(season.ceremony, "5TH PLACE!!!");
+        EXPECT_EQ(season.place, 5);
+        EXPECT_TRUE(Has(save.Achievements, "GotTheW"));
+        EXPECT_EQ(save.teams, 3) << "wins in rounds 0 to 2 unlock three teams";
+    } else {
+        EXPECT_EQ(season.ceremony, "");
+        EXPECT_EQ(season.place, 8);
+        EXPECT_FALSE(Has(save.Achievements, "GotTheW"));
+        EXPECT_EQ(save.teams, 0);
+    }
+    EXPECT_FALSE(Has(save.Achievements, "FullRoster")) << "no win after the third round";
+    EXPECT_EQ(save.championships, 0);
+    EXPECT_EQ(save.highScore, season.totalScore);
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
 }
+
+INSTANTIATE_TEST_SUITE_P(Rounds, SeasonLossTest, testing::Values(0, 3));
 
 }  // namespace
