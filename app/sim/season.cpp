@@ -30,12 +30,6 @@ using engine::xr::Side;
 constexpr Vector3 kHead{0, 1.8f, 0};
 constexpr Vector3 kRightRest{0.3f, 1.45f, 0.15f};
 
-// The scene the current loader was asked for, once it has been: where a match went.
-std::string RequestedScene() {
-    const SceneLoaderGlobals& loader = SceneLoaderStatics();
-    return loader.activating ? loader.sceneName : std::string();
-}
-
 bool IsField(const std::string& scene) { return scene.rfind("Field", 0) == 0; }
 
 // The player's hands outside a match, through the VR runtime as a person would use them: the
@@ -129,15 +123,6 @@ std::string CeremonyText() {
     if (!headline) return "";
     const auto* label = headline->GetComponent<engine::TextLabel>();
     return label ? label->text : "";
-}
-
-std::string Quoted(const std::string& text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
 }
 
 }  // namespace

@@ -30,13 +30,6 @@
 namespace app {
 namespace {
 
-// The scene a match asked to go to when it ended; the sim stops there.
-// The scene the match asked its loader for, once it has asked: where the match went.
-std::string RequestedScene() {
-    const SceneLoaderGlobals& loader = SceneLoaderStatics();
-    return loader.activating ? loader.sceneName : std::string();
-}
-
 MatchSnapshot Snapshot() {
     const auto& gm = GameManager();
     MatchSnapshot s;
@@ -257,15 +250,6 @@ std::string Json(float value) { return std::isfinite(value) ? fmt::format("{:.3f
 
 const char* Bool(bool value) { return value ? "true" : "false"; }
 
-std::string Quoted(const std::string& text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
 std::string SnapshotJson(const MatchSnapshot& s) {
     return fmt::format(
         "{{\"play\": {}, \"mirrored\": {}, \"yardLine\": {}, \"down\": {}, \"lineToGain\": {}, \"clock\": {}, "
@@ -275,6 +259,20 @@ std::string SnapshotJson(const MatchSnapshot& s) {
 }
 
 }  // namespace
+
+std::string RequestedScene() {
+    const SceneLoaderGlobals& loader = SceneLoaderStatics();
+    return loader.activating ? loader.sceneName : std::string();
+}
+
+std::string Quoted(const std::string& text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
 
 std::unique_ptr<engine::Clock> SimClock() {
     // Without a display there is no refresh rate to keep: a frame per physics step leaves out the

@@ -113,6 +113,11 @@ struct MatchReport {
     double wallSeconds = 0;
 };
 
+// The scene the current loader has been asked for, once it has: where a match went; empty before.
+std::string RequestedScene();
+// `text` as a JSON string.
+std::string Quoted(const std::string& text);
+
 // The frame a simulated match runs at: one physics step a frame, nothing drawn in between.
 std::unique_ptr<engine::Clock> SimClock();
 

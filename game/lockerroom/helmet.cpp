@@ -101,9 +101,13 @@ void HelmetField::Start() {
 
 void HelmetField::Update() {
     if (!head) return;
-    const float d2 = engine::math::SqrMagnitude(transform().position() - head->position());
+    float d2 = engine::math::SqrMagnitude(transform().position() - head->position());
     const bool held = pickupable && pickupable->activated();
-    if (!held && transform().parent() != head.get() && d2 < HELMET_HEAD_SNAP_SQ_DIST) PutOn();
+    if (!held && transform().parent() != head.get() && d2 < HELMET_HEAD_SNAP_SQ_DIST) {
+        PutOn();
+        // On the head now: the view it just cleared stays clear.
+        d2 = 0;
+    }
     if (held && helmetOverlay && helmetOverlay->activeSelf()) {
         SetShown(helmetOverlay, false);
         SetShown(helmetObject, true);
@@ -118,6 +122,8 @@ void HelmetField::Update() {
 }
 
 void HelmetField::PutOn() {
+    // Let go onto the head, not thrown: the release would take it off again.
+    if (pickupable) pickupable->dropped = false;
     WearOn(transform(), *head, rb.get());
     if (rb) rb->SetConstraints(engine::RigidbodyConstraints::FreezeAll);
     SetShown(helmetObject, false);

@@ -1,0 +1,121 @@
+// The locker room's helmet, handled by the scripted right hand: taken from its stand and put on it
+// starts a season and leads to the first match; a helmet never lifted does nothing, a dropped one
+// goes back to its stand.
+#include <gtest/gtest.h>
+
+#include "engine/core/engine.h"
+#include "engine/core/time.h"
+#include "engine/xr/scripted_xr.h"
+#include "game/core/game_manager.h"
+#include "game/core/scene_requests.h"
+#include "game/interaction/hand.h"
+#include "game/lockerroom/helmet.h"
+#include "game/modes/conference.h"
+#include "tests/support/scene_fixture.h"
+
+namespace {
+
+using engine::Vector3;
+using engine::xr::Side;
+
+constexpr Vector3 kHead{0, 1.8f, 0};
+
+class HelmetLockerRoomTest : public testing_support::SceneTest {
+protected:
+    void SetUp() override {
+        SceneTest::SetUp();
+        auto& head = xr().headInput();
+        head.position = kHead;
+        head.tracked = true;
+        auto& right = xr().input(Side::Right);
+        right.tracked = true;
+        right.position = {0.3f, 1.45f, 0.15f};
+        ASSERT_NO_FATAL_FAILURE(LoadScene("LockerRoom"));
+        ASSERT_TRUE(StepUntil([] { return SceneFadeDone(); }, 72 * 10)) << "the locker room never faded in";
+        helmet = engine::FindObjectOfType<HelmetLockerRoom>();
+        ASSERT_NE(helmet, nullptr);
+        stand = helmet->transform().position();
+    }
+
+    // A world point in the tracking space the hands and the head move in.
+    Vector3 Tracked(const Vector3& world) const {
+        return HandStatics().RightHand->transform().parent()->InverseTransformPoint(world);
+    }
+
+    void HandAt(const Vector3& position, bool gripping, int frames = 4) {
+        auto& right = xr().input(Side::Right);
+        right.position = position;
+        right.indexTrigger = gripping ? 1.0f : 0.0f;
+        Step(frames);
+    }
+
+    bool Held() const { return HandStatics().RightHand->heldObject.get() == &helmet->gameObject(); }
+
+    HelmetLockerRoom* helmet = nullptr;
+    Vector3 stand{0, 0, 0};
+};
+
+TEST_F(HelmetLockerRoomTest, PutOnItStartsASeasonAndLeadsToTheFirstMatch) {
+    // What an earlier season and an exhibition left behind.
+    Conference().round = 3;
+    GameManagerRecord& gm = GameManager();
+    gm.totalScore = 900;
+    gm.seriesStats.passAttempts = 12;
+    gm.exhibitionMode = true;
+    gm.state = PlayState::Award;
+
+    HandAt(Tracked(stand), false, 10);
+    HandAt(Tracked(stand), true);
+    ASSERT_TRUE(Held()) << "the hand at the stand did not take the helmet";
+    for (float t = 0; t <= 1; t += 0.1f) HandAt(engine::math::Lerp(Tracked(stand), kHead, t), true, 2);
+    ASSERT_TRUE(helmet->worn());
+    EXPECT_FALSE(Held());
+    ASSERT_NE(engine::FindWithTag("Head"), nullptr);
+    EXPECT_EQ(helmet->transform().parent(), &engine::FindWithTag("Head")->transform());
+    EXPECT_FALSE(helmet->helmet->activeSelf());
+    EXPECT_TRUE(helmet->helmetOverlay->activeSelf());
+
+    EXPECT_EQ(Conference().round, 0);
+    EXPECT_EQ(gm.totalScore, 0);
+    EXPECT_EQ(gm.seriesStats.passAttempts, 0);
+    EXPECT_FALSE(gm.exhibitionMode);
+    EXPECT_EQ(gm.state, PlayState::Start);
+    EXPECT_EQ(gm.opponentScore, 6);
+    EXPECT_FLOAT_EQ(gm.timeLeft, 120);
+
+    // Let go at the head, the helmet stays on while the room fades out to the first match.
+    HandAt(kHead, false, 10);
+    EXPECT_TRUE(helmet->worn());
+    const std::string firstMatch = Conference().matchScene();
+    ASSERT_TRUE(StepUntil([&] { return engine().scenes().activeSceneName() == firstMatch; }, 72 * 10))
+        << "still in " << engine().scenes().activeSceneName();
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
+TEST_F(HelmetLockerRoomTest, AHelmetNeverLiftedFromItsStandDoesNothingAtTheHead) {
+    // The head goes down to the helmet on its stand.
+    xr().headInput().position = Tracked(stand);
+    Step(72);
+    EXPECT_FALSE(helmet->worn());
+    EXPECT_EQ(engine().scenes().activeSceneName(), "LockerRoom");
+    EXPECT_LT(engine::math::Distance(helmet->transform().position(), stand), 0.01f);
+}
+
+TEST_F(HelmetLockerRoomTest, ADroppedHelmetGoesBackToItsStandAfterThreeSeconds) {
+    HandAt(Tracked(stand), false, 10);
+    HandAt(Tracked(stand), true);
+    ASSERT_TRUE(Held());
+    const Vector3 aside = Tracked(stand) + Vector3{0.5f, 0, -0.3f};
+    for (float t = 0; t <= 1; t += 0.25f) HandAt(engine::math::Lerp(Tracked(stand), aside, t), true, 2);
+    HandAt(aside, false, 1);
+    ASSERT_FALSE(Held());
+    const float dropped = engine::Time::time;
+    Step(72);
+    ASSERT_GT(engine::math::Distance(helmet->transform().position(), stand), 0.1f) << "it fell back onto the stand";
+    ASSERT_TRUE(StepUntil([&] { return engine::math::Distance(helmet->transform().position(), stand) < 0.01f; },
+                          72 * 5));
+    EXPECT_NEAR(engine::Time::time - dropped, 3.0f, 0.2f);
+    EXPECT_FALSE(helmet->worn());
+}
+
+}  // namespace
