@@ -89,9 +89,10 @@ engine::GameObject& BuildFieldHelmet(engine::GameObject& head) {
     auto* rb = helmet.GetComponent<engine::Rigidbody>();
     rb->SetIsKinematic(true);
     rb->SetConstraints(engine::RigidbodyConstraints::FreezeAll);
+    // Before the Pickupable: let go near the head, the helmet goes on before its release throws it.
+    auto& wear = helmet.AddComponent<HelmetField>();
     // Taken off and dropped it lies where it fell; the field does not bring it back.
     helmet.AddComponent<Pickupable>().resets = false;
-    auto& wear = helmet.AddComponent<HelmetField>();
     wear.head = &head.transform();
     engine::GameObject& model = AddHelmetModel(helmet.transform());
     model.SetActive(false);

@@ -99,7 +99,7 @@ void HelmetField::Start() {
     if (GameManager().state == PlayState::Award) StartRoutine(LeaveAward());
 }
 
-void HelmetField::Update() {
+void HelmetField::LateUpdate() {
     if (!head) return;
     float d2 = engine::math::SqrMagnitude(transform().position() - head->position());
     const bool held = pickupable && pickupable->activated();

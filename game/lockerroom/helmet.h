@@ -49,7 +49,9 @@ public:
     engine::Ref<engine::GameObject> helmetObject;
 
     void Start() override;
-    void Update() override;
+    // After the hands: a helmet let go near the head this frame goes on before its release would
+    // throw it (the helmet's component comes before its Pickupable, whose late update throws).
+    void LateUpdate() override;
 
 private:
     void PutOn();

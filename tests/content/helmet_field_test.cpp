@@ -91,6 +91,7 @@ TEST_F(HelmetFieldTest, LetGoNearTheHeadItGoesBackOnAndClearsTheView) {
     ASSERT_GT(Fade(), 0.2f);
 
     HandAt(kHead + Vector3{0, 0, 0.2f}, true);
+    // Let go still moving towards the head: it goes on rather than flying past.
     HandAt(kHead + Vector3{0, 0, 0.2f}, false, 2);
     EXPECT_TRUE(Worn());
     EXPECT_TRUE(OverlayShown());
