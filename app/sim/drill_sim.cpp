@@ -118,15 +118,6 @@ int PlaysIn(const DrillReport& report) {
     return static_cast<int>(std::count_if(report.outcomes.begin(), report.outcomes.end(), PlayOutcome));
 }
 
-std::string Quoted(const std::string& text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
 std::string ClockJson(float seconds) { return seconds < 1e30f ? fmt::format("{:.3f}", seconds) : "null"; }
 
 }  // namespace
