@@ -16,7 +16,7 @@ namespace {
 using engine::Color;
 using engine::Vector3;
 
-constexpr Vector3 BUTTON_SIZE{0.16f, 0.06f, 0.03f};
+constexpr Vector3 BUTTON_SIZE{0.16f, 0.045f, 0.03f};
 
 // In the order of the drills.
 constexpr std::array<Color, DRILL_COUNT> kColors{{
@@ -42,8 +42,8 @@ DrillButton& AddDrillComponent(engine::GameObject& object, Drill drill) {
 
 void BuildDrillButton(engine::Transform* place, Drill drill) {
     engine::GameObject& button = *engine::GameObject::Create("Drill Button", place);
-    // It stands out of the board by half its depth, so the hand meets it before the board.
-    button.transform().SetLocalPosition({0, 0, -BUTTON_SIZE.z / 2});
+    // It stands out of the board by half its depth, just below the sign that names it.
+    button.transform().SetLocalPosition({0, -0.01f, -BUTTON_SIZE.z / 2});
     // A kinematic body: the hand's touch meets it whether the hand has a body of its own or not.
     auto& body = button.AddComponent<engine::Rigidbody>();
     body.SetIsKinematic(true);

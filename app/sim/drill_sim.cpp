@@ -92,6 +92,44 @@ private:
     bool found_ = false;
 };
 
+// The bot leaving the play test as a person does: between plays its left hand takes hold of the
+// helmet on its head and pulls it off, which leads back to the locker room.
+class HelmetOff {
+public:
+    explicit HelmetOff(engine::xr::ScriptedXr& xr) : xr_(xr) {
+        auto& left = xr_.input(Side::Left);
+        left = {};
+        left.tracked = true;
+        left.position = LEFT_REST;
+        xr_.input(Side::Right).indexTrigger = 0;
+        xr_.input(Side::Right).thumbstick = {0, 0};
+        xr_.SetScript([this](engine::xr::ScriptedXr&, int) { Think(); });
+    }
+    ~HelmetOff() { xr_.SetScript(nullptr); }
+    HelmetOff(const HelmetOff&) = delete;
+    HelmetOff& operator=(const HelmetOff&) = delete;
+
+private:
+    void Think() {
+        auto& left = xr_.input(Side::Left);
+        seconds_ += engine::Time::unscaledDeltaTime;
+        const Vector3 head = xr_.headInput().position;
+        if (seconds_ < REACH_SECONDS) {
+            left.position = engine::math::Lerp(LEFT_REST, head, seconds_ / REACH_SECONDS);
+        } else if (seconds_ < REACH_SECONDS + PRESS_SECONDS) {
+            left.position = head;
+            left.indexTrigger = 1;
+        } else {
+            const float t = std::min(1.0f, (seconds_ - REACH_SECONDS - PRESS_SECONDS) / REACH_SECONDS);
+            left.position = engine::math::Lerp(head, LEFT_REST, t);
+        }
+    }
+
+    static constexpr Vector3 LEFT_REST{-0.45f, 1.1f, 0.45f};
+    engine::xr::ScriptedXr& xr_;
+    float seconds_ = 0;
+};
+
 // Each play's notification, heard from the event hub while the drill's field runs.
 class OutcomeListener {
 public:
@@ -164,16 +202,17 @@ DrillReport PlayDrill(const SimDrillOptions& options, engine::HeadlessRuntime& r
                 report.score = gm.score();
                 report.clockLeft = gm.timeLeft;
             }
-            if (endless && PlaysIn(report) >= options.plays) {
-                report.result = "left";
-                break;
-            }
+            if (endless && PlaysIn(report) >= options.plays && gm.state == PlayState::Start) break;
         }
     }
-    if (report.result != "left" && scenes.activeSceneName() != report.field) {
-        report.endScene = scenes.activeSceneName();
+    if (scenes.activeSceneName() == report.field && options.drill == Drill::PlayTest) {
+        HelmetOff helmet(runtime.xr());
+        while (timeLeft() && scenes.activeSceneName() == report.field) engine.RunFrames(1);
+        if (scenes.activeSceneName() != report.field) report.result = "left";
+    } else if (scenes.activeSceneName() != report.field) {
         report.result = "ended";
     }
+    if (report.result != "unfinished") report.endScene = scenes.activeSceneName();
     report.careerPassAttempts = gm.saveGame.passAttempts - careerAttempts;
     report.simulatedSeconds = engine::Time::time - start;
     report.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
@@ -192,7 +231,7 @@ std::string DrillText(const DrillReport& report) {
     if (report.result == "ended") {
         end = "ended, back to " + report.endScene;
     } else if (report.result == "left") {
-        end = fmt::format("left after {} plays (it never ends)", PlaysIn(report));
+        end = fmt::format("left after {} plays, the helmet taken off, back to {}", PlaysIn(report), report.endScene);
     } else {
         end = "unfinished";
     }

@@ -1,8 +1,8 @@
 #pragma once
 // Drills played headless: the bot's hand presses the drill's button in the locker room, the drill's
 // field loads through the scene loaders, the bot quarterback plays it through the VR runtime, and
-// the drill runs to its end (back in the locker room), or, for the play test, which never ends,
-// for a number of plays.
+// the drill runs to its end (back in the locker room); the play test, which never ends, until the
+// bot takes its helmet off after a number of plays.
 #include <CLI/CLI.hpp>
 #include <cstdint>
 #include <string>
@@ -17,7 +17,7 @@ struct SimDrillOptions {
     Drill drill = Drill::Practice;
     std::uint32_t seed = 1;
     int league = -1;  // the save game's league type when negative
-    // The play test is left after this many plays.
+    // The play test is left (the helmet taken off) after this many plays.
     int plays = 8;
     // Simulated seconds after which a drill that has not ended is given up as stuck.
     float timeLimit = 600;
@@ -27,7 +27,7 @@ struct DrillReport {
     SimDrillOptions options;
     std::string field;     // the field the button led to, empty if none loaded
     std::string endScene;  // the scene the drill's end led to, empty if it did not end
-    std::string result;    // "ended", "left" (the play test, after its plays) or "unfinished"
+    std::string result;    // "ended", "left" (the play test, its helmet taken off) or "unfinished"
     std::vector<std::string> outcomes;  // each play's notification, in order
     int score = 0;
     int highestStreak = 0;

@@ -17,8 +17,8 @@ bool Has(const std::string& text, const std::string& part) { return text.find(pa
 }  // namespace
 
 // Each drill, pressed by the bot's hand in the locker room, plays on its own field to its end back
-// in the locker room (the play test, which never ends, until the bot leaves it), recording nothing
-// in the career.
+// in the locker room (the play test, which never ends, until the bot takes its helmet off),
+// recording nothing in the career.
 TEST(DrillSimTest, EveryDrillPlaysFromItsButtonToItsEnd) {
     struct Case {
         const char* name;
@@ -34,8 +34,7 @@ TEST(DrillSimTest, EveryDrillPlaysFromItsButtonToItsEnd) {
         EXPECT_TRUE(Has(run.out, std::string("\"field\": \"") + c.field + "\"")) << run.out;
         EXPECT_TRUE(Has(run.out, std::string("\"result\": \"") + c.result + "\"")) << run.out;
         EXPECT_TRUE(Has(run.out, "\"careerPassAttempts\": 0")) << run.out;
-        const bool ended = std::string(c.result) == "ended";
-        EXPECT_EQ(Has(run.out, "\"endScene\": \"LockerRoom\""), ended) << run.out;
+        EXPECT_TRUE(Has(run.out, "\"endScene\": \"LockerRoom\"")) << run.out;
     }
 }
 
@@ -48,7 +47,7 @@ TEST(DrillSimTest, TheBotPlaysTheReceiverChallengeAndTheSameSeedPlaysItAgain) {
 
     const auto test = SimDrill({"playtest", "--plays", "2"});
     ASSERT_EQ(test.exitCode, 0) << test.err;
-    EXPECT_TRUE(Has(test.out, "left after 2 plays")) << test.out;
+    EXPECT_TRUE(Has(test.out, "left after 2 plays, the helmet taken off, back to LockerRoom")) << test.out;
 }
 
 TEST(DrillSimTest, AnUnknownDrillIsRefusedWithTheNamesThatExist) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/core/time.h"
@@ -108,14 +109,17 @@ TEST_F(DrillTest, EachTimedDrillStartsFromItsButtonAndEndsBackInTheLockerRoom) {
         // already snapped) and lets it go again, play after play, until the clock runs out.
         auto& trigger = xr().input(Side::Right).indexTrigger;
         int frame = 0;
+        std::vector<std::string> scenes{Active()};
         ASSERT_TRUE(StepUntil(
             [&] {
                 trigger = ++frame % (FPS * 3 / 2) < FPS ? 1.0f : 0.0f;
+                if (Active() != scenes.back()) scenes.push_back(Active());
                 return Active() == "LockerRoom";
             },
             FPS * 60))
             << "stuck in " << Active() << " in " << PlayStateName(gm.state);
         trigger = 0;
+        EXPECT_EQ(scenes, (std::vector<std::string>{d.field, "LockerRoom"})) << "straight back, no ceremony";
         EXPECT_EQ(Conference().round, 3) << "a drill leaves the season as it was";
         EXPECT_EQ(GameManager().saveGame.passAttempts, 5) << "a drill records nothing in the career";
     }
