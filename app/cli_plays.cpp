@@ -89,6 +89,7 @@ void SetupPlays(CLI::App& root) {
     command->add_flag("--json", json, "Every play's assignments as stored (unmirrored), and the selection");
     command->callback([] {
         app::ApplyDataDir();
+        if (!app::HoldDataFolder()) return app::SetExitCode(1);
         try {
             Playbook().Load();
         } catch (const PlaysResourceError&) {

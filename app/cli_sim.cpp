@@ -94,6 +94,7 @@ int CheckRound(int round) {
 
 void RunMatchCommand(const MatchArgs& args) {
     app::ApplyDataDir();
+    if (app::DataDirGiven() && !app::HoldDataFolder()) return app::SetExitCode(1);
     if (const int bad = CheckRound(args.options.round)) return app::SetExitCode(bad);
     const Outcome outcome = RunOne(args.options, args.record);
     const app::MatchReport& report = outcome.report;
@@ -262,6 +263,7 @@ int DefaultJobs() {
 
 void RunBalanceCommand(const BalanceArgs& args) {
     app::ApplyDataDir();
+    if (app::DataDirGiven() && !app::HoldDataFolder()) return app::SetExitCode(1);
     if (const int bad = CheckRound(args.round)) return app::SetExitCode(bad);
     if (args.matches < 1) {
         std::fprintf(stderr, "gridiron sim balance: --matches must be at least 1\n");

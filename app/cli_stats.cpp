@@ -276,6 +276,7 @@ void PrintText(const SaveGame& s) {
 
 void RunStats() {
     app::ApplyDataDir();
+    if (!app::HoldDataFolder()) return app::SetExitCode(1);
     const SaveGame& save = GameManager().saveGame;
     if (g_json) {
         PrintJson(save);

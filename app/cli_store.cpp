@@ -27,6 +27,10 @@ using engine::store::User;
 // named after the login); reports and sets the exit code on failure.
 std::unique_ptr<LocalDatabase> OpenStore(const std::string& user = {}) {
     ApplyDataDir();
+    if (!HoldDataFolder()) {
+        SetExitCode(1);
+        return nullptr;
+    }
     auto db = std::make_unique<LocalDatabase>();
     engine::store::LocalStoreSettings settings = engine::store::DefaultLocalStoreSettings(content::StoreCatalog());
     if (!user.empty()) settings.userName = user;

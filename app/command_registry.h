@@ -18,6 +18,10 @@ void AddDataDirOption(CLI::App& command);
 void ApplyDataDir();
 // Whether --data-dir was given.
 bool DataDirGiven();
+// Locks the data folder for the run; when another run holds it, says so and gives false. Every
+// command that uses a person's data folder calls it after ApplyDataDir (sims in a scratch folder
+// need not).
+bool HoldDataFolder();
 
 // Text from a file (a name, an achievement) as a terminal may show it: a file edited by hand can
 // hold control characters (a line break, an escape sequence), which become "?".

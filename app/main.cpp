@@ -128,6 +128,8 @@ int Run(int argc, char** argv) {
     if (!cli.get_subcommands().empty()) return g_exitCode;  // a subcommand ran in its callback
     options.framesGiven = frames->count() > 0;
     ApplyDataDir();
+    // A replay plays in a folder of its own.
+    if (replay.empty() && !HoldDataFolder()) return 1;
     if (!ResourcesReadable()) return 1;
     if (!replay.empty()) return ReplayRun(replay, !headless && HasDisplay());
     if (!options.scene.empty()) {

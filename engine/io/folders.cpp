@@ -1,8 +1,11 @@
 #include "engine/io/folders.h"
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <system_error>
@@ -58,6 +61,23 @@ std::filesystem::path DataFolder() {
 }
 
 void SetDataFolderOverride(const std::filesystem::path& folder) { DataFolderOverride() = folder; }
+
+bool LockDataFolder(std::string* error) {
+    static int held = -1;
+    if (held >= 0) return true;
+    const std::filesystem::path folder = DataFolder();
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return true;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool taken = errno == EWOULDBLOCK;
+        ::close(fd);
+        if (!taken) return true;
+        if (error) *error = "another Gridiron run is using the data folder " + folder.string() + "; close it first";
+        return false;
+    }
+    held = fd;
+    return true;
+}
 
 std::filesystem::path ResourceFolder() {
     if (!ResourceFolderOverride().empty()) return ResourceFolderOverride();

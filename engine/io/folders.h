@@ -1,6 +1,7 @@
 #pragma once
 // Where the game keeps its files.
 #include <filesystem>
+#include <string>
 
 namespace engine::io {
 
@@ -10,6 +11,12 @@ namespace engine::io {
 std::filesystem::path DataFolder();
 // An empty path clears the override.
 void SetDataFolderOverride(const std::filesystem::path& folder);
+
+// Takes an advisory lock on the data folder for the rest of the process (and the processes it
+// forks), so that two runs never write one career at once. False, and the reason in *error, when
+// another process holds it. A folder that cannot be opened is no reason to stop: its first write
+// says what is wrong.
+bool LockDataFolder(std::string* error = nullptr);
 
 // The folder of the resources shipped with the program. The first that applies wins: the folder
 // set with SetResourceFolder, $GRIDIRON_RESOURCE_DIR, <folder of the executable>/resources when it

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 #include <array>
 #include <chrono>
 #include <cstdlib>
@@ -13,6 +14,9 @@
 #include <random>
 #include <system_error>
 #include <thread>
+
+#include "engine/core/log.h"
+#include "engine/io/files.h"
 
 namespace engine::store {
 namespace {
@@ -272,7 +276,30 @@ void LocalDatabase::Close() {
 }
 
 Message<NoPayload> LocalDatabase::Open(const LocalStoreSettings& settings) {
+    bool unreadable = false;
+    Message<NoPayload> opened = OpenFile(settings, unreadable);
+    if (!opened.isError || !unreadable) return opened;
+    // A file that is no database, or a damaged one, would turn the boards off on every run: it is
+    // kept aside (its write-ahead log beside it) and a new one is started, and that is said once.
+    const std::filesystem::path& file = settings.database;
+    std::string error;
+    const std::optional<std::filesystem::path> aside = io::KeepFileAside(file, &error);
+    if (!aside) {
+        opened.text += "; " + error;
+        return opened;
+    }
+    std::error_code ignored;
+    std::filesystem::rename(file.string() + "-wal", aside->string() + "-wal", ignored);
+    std::filesystem::remove(file.string() + "-shm", ignored);
+    std::filesystem::remove(file, ignored);
+    Log::Error("The store database " + file.string() + " could not be read (" + opened.text + "); kept it as " +
+               aside->string() + " and started a new one");
+    return OpenFile(settings, unreadable);
+}
+
+Message<NoPayload> LocalDatabase::OpenFile(const LocalStoreSettings& settings, bool& unreadable) {
     Close();
+    unreadable = false;
     if (settings.applicationId.empty()) {
         return Failure<NoPayload>(kErrorNoApplicationId, "No application identifier is set for the store");
     }
@@ -306,6 +333,8 @@ Message<NoPayload> LocalDatabase::Open(const LocalStoreSettings& settings) {
         return NoPayload{};
     });
     if (opened.isError) {
+        const int code = sqlite3_errcode(db_) & 0xff;
+        unreadable = code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
         opened.text = settings.database.string() + ": " + opened.text;
         Close();
     }

@@ -45,7 +45,8 @@ public:
     LocalDatabase& operator=(const LocalDatabase&) = delete;
 
     // Opens or creates the file, creates the tables and the catalog's definitions on first use and
-    // signs in the profile the settings choose.
+    // signs in the profile the settings choose. A file that is not a database or is damaged is kept
+    // aside ("store-unreadable-1.db") and a new one started, with one error line that says so.
     Message<NoPayload> Open(const LocalStoreSettings& settings);
     bool isOpen() const { return db_ != nullptr; }
     void Close();
@@ -71,6 +72,8 @@ public:
     Message<AchievementUpdate> AddCount(const std::string& name, std::int64_t count);
 
 private:
+    // Open's one attempt; unreadable tells a file SQLite cannot read as a database.
+    Message<NoPayload> OpenFile(const LocalStoreSettings& settings, bool& unreadable);
     void CreateSchema(const Catalog& catalog);
     User SignIn(const std::string& name);
     User ProfileNamed(const std::string& name);

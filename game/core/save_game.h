@@ -109,6 +109,11 @@ SaveFileRecord& SaveFile();
 // Counts one more, stopping at the largest int rather than overflowing.
 void CountOne(int& counter);
 
+// The largest yard total a save file holds, either way.
+inline constexpr float MAX_CAREER_YARDS = 1e9f;
+// Adds yards to a career total, which stops at MAX_CAREER_YARDS (so it always reads back).
+void AddYards(float& total, float yards);
+
 // Passer rating from the four passing figures; 0 with no attempts, at most 158.33.
 float PasserRating(int attempts, int completed, float yards, int touchdowns, int interceptions);
 

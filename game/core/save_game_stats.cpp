@@ -9,7 +9,7 @@ namespace {
 template <class Record>
 void RecordPassAttempt(Record& record, float yards, PassAttemptResult result) {
     CountOne(record.passAttempts);
-    record.passingYards += yards;
+    AddYards(record.passingYards, yards);
     switch (result) {
         case PassAttemptResult::Interception: CountOne(record.interceptions); break;
         case PassAttemptResult::Touchdown:
@@ -26,6 +26,8 @@ void RecordPassAttempt(Record& record, float yards, PassAttemptResult result) {
 void CountOne(int& counter) {
     if (counter < std::numeric_limits<int>::max()) ++counter;
 }
+
+void AddYards(float& total, float yards) { total = std::clamp(total + yards, -MAX_CAREER_YARDS, MAX_CAREER_YARDS); }
 
 float PasserRating(int attempts, int completed, float yards, int touchdowns, int interceptions) {
     if (attempts <= 0) return 0;

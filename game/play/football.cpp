@@ -177,7 +177,7 @@ void Football::UpdateCaught() {
         AchievementManager::Unlock("QBSneak");
         if (!gm.recordsNothing()) {
             CountOne(gm.saveGame.qbRushTds);
-            gm.saveGame.qbRushYards += yards;
+            AddYards(gm.saveGame.qbRushYards, yards);
         }
         gm.seriesStats.rushTDs += 1;
         gm.seriesStats.rushYards += yards;

@@ -106,7 +106,7 @@ void HitBox::EndRunAt(float ballZ, float x) {
         gm.PassAttemptMade(gain, PassAttemptResult::Completion);
     } else {
         if (!gm.recordsNothing()) {
-            gm.saveGame.qbRushYards += gain;
+            AddYards(gm.saveGame.qbRushYards, gain);
             gm.saveGame.Save();
         }
         gm.seriesStats.rushYards += gain;

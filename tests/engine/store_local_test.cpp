@@ -1,5 +1,7 @@
 #include "engine/store/local_store.h"
 
+#include "engine/core/log.h"
+
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -272,24 +274,48 @@ TEST(LocalDatabase, FreshDatabaseSignsInTheLoginName) {
     EXPECT_TRUE(IsValidProfileName(LoginName()));
 }
 
-TEST(LocalDatabase, BadSettingsOrFileAnswerWithErrorsAndTouchNothing) {
+TEST(LocalDatabase, BadSettingsAnswerWithAnError) {
     TempFolder folder;
     LocalDatabase db;
     LocalStoreSettings settings{folder.path() / "store.db", "", "me", TestCatalog()};
     EXPECT_EQ(db.Open(settings).code, kErrorNoApplicationId);
-
-    const fs::path garbage = folder.path() / "garbage.db";
-    const std::string content(4096, 'z');
-    std::ofstream(garbage, std::ios::binary) << content;
-    settings = LocalStoreSettings{garbage, "app", "me", TestCatalog()};
-    const auto opened = db.Open(settings);
-    EXPECT_TRUE(opened.isError);
-    EXPECT_EQ(opened.code, kErrorDatabase);
-    EXPECT_NE(opened.text.find("garbage.db"), std::string::npos) << opened.text;
     EXPECT_FALSE(db.isOpen());
-    std::ifstream in(garbage, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), content);
     EXPECT_EQ(db.Write(kBoard, 1, false).code, kErrorNotInitialized);
+}
+
+// A file that is no database, or a damaged one, would turn the boards off on every run: it is kept
+// aside byte for byte, a new database takes its place, and one error line says so; the next run
+// opens the new one without a word.
+TEST(LocalDatabase, AnUnreadableFileIsKeptAsideAndANewOneStarted) {
+    const std::string cases[] = {std::string(4096, 'z'), std::string("SQLite format 3\0", 16) + std::string(4080, '\x7f')};
+    for (const std::string& content : cases) {
+        TempFolder folder;
+        const fs::path file = folder.path() / "store.db";
+        std::ofstream(file, std::ios::binary) << content;
+        std::vector<std::string> errors;
+        Log::SetCapture([&](LogLevel level, std::string_view line) {
+            if (level == LogLevel::Error) errors.emplace_back(line);
+        });
+        LocalStoreSettings settings{file, "app", "me", TestCatalog()};
+        {
+            LocalDatabase db;
+            const auto opened = db.Open(settings);
+            EXPECT_FALSE(opened.isError) << opened.text;
+            EXPECT_FALSE(db.Write(kBoard, 5, false).isError);
+        }
+        {
+            LocalDatabase again;
+            EXPECT_FALSE(again.Open(settings).isError);
+            const auto entries = again.Entries(kBoard, 5, LeaderboardFilter::None, LeaderboardStart::Top);
+            ASSERT_EQ(entries.payload.size(), 1u);
+        }
+        Log::SetCapture(nullptr);
+        ASSERT_EQ(errors.size(), 1u);
+        const fs::path aside = folder.path() / "store-unreadable-1.db";
+        EXPECT_NE(errors[0].find(aside.string()), std::string::npos) << errors[0];
+        std::ifstream in(aside, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), content);
+    }
 }
 
 class LocalStoreTest : public LocalDatabaseTest {

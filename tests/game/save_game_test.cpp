@@ -482,6 +482,25 @@ TEST_F(SaveGameStartupTest, CountersStopAtTheLargestValueInsteadOfOverflowing) {
     EXPECT_EQ(SaveGame::Load()->passAttempts, 2147483647);
 }
 
+// Yard totals stop where the loader's range ends, so what the game saves it always reads back.
+TEST_F(SaveGameStartupTest, YardTotalsStopWhereTheLoaderStopsReading) {
+    for (const float yards : {99.0f, -99.0f}) {
+        StartAgainInAnEmptyFolder();
+        SaveGame near;
+        near.passingYards = yards > 0 ? 999999990.0f : -999999990.0f;
+        near.tutorialStage = 17;
+        ASSERT_TRUE(near.Save());
+        GameManagerRecord& gm = GameManager();
+        for (int i = 0; i < 3; ++i) gm.PassAttemptMade(yards, PassAttemptResult::Completion);
+        EXPECT_EQ(gm.saveGame.passingYards, yards > 0 ? 1e9f : -1e9f);
+        std::vector<std::string> defaulted;
+        const std::optional<SaveGame> read = SaveGame::Load(&defaulted);
+        ASSERT_TRUE(read);
+        EXPECT_TRUE(defaulted.empty()) << defaulted[0];
+        EXPECT_EQ(read->passingYards, gm.saveGame.passingYards);
+    }
+}
+
 // Whatever follows the root would be read and then dropped by the next save.
 TEST_F(SaveGameStartupTest, ContentAfterTheRootMakesTheFileUnreadable) {
     const std::string cases[] = {
