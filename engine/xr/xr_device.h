@@ -60,6 +60,11 @@ public:
     std::vector<ButtonBinding>& buttonBindings() { return bindings_; }
     bool IsHeld(std::string_view button) const override;
 
+    // A headset's eyes to draw this frame, ready to be drawn into; false (and none) without them.
+    // The renderer draws the main camera into each and then calls ReleaseEyes.
+    virtual bool AcquireEyes(std::vector<EyeView>& /*eyes*/) { return false; }
+    virtual void ReleaseEyes() {}
+
     // Start of every frame: read the inputs, then run the fade and vibration timers.
     void PollInput() override;
     // Called every frame once the inputs are read (a recorder); none to stop.

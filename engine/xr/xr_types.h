@@ -54,6 +54,18 @@ struct DeviceInfo {
     int eyeTextureHeight = 0;
     float eyeTextureResolutionScale = 1.0f;
     bool foveationSupported = false;
+    float refreshRate = 0.0f;  // Hz, where the runtime says; 0 unknown
+};
+
+// One eye of a headset for this frame: its place relative to the head (in the head's frame, world
+// units), its field of view as tangents of the angles to its edges (left and down negative), and
+// the texture to draw it into.
+struct EyeView {
+    Vector3 position{0, 0, 0};
+    Quaternion rotation{1, 0, 0, 0};
+    float tanLeft = -1, tanRight = 1, tanUp = 1, tanDown = -1;
+    uint32_t texture = 0;  // an OpenGL texture name
+    int width = 0, height = 0;
 };
 
 }  // namespace engine::xr

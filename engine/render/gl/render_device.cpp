@@ -142,6 +142,27 @@ struct TargetSlot {
     Target target;
 };
 
+// A headset eye's texture, given by its runtime, with the depth buffer to draw into it.
+struct EyeTarget {
+    GLuint fbo = 0, depth = 0;
+    int width = 0, height = 0;
+    void Bind(GLuint texture, int w, int h) {
+        if (!fbo || w != width || h != height) {
+            if (depth) glDeleteRenderbuffers(1, &depth);
+            if (!fbo) glGenFramebuffers(1, &fbo);
+            glGenRenderbuffers(1, &depth);
+            glBindRenderbuffer(GL_RENDERBUFFER, depth);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+            width = w;
+            height = h;
+            glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    }
+};
+
 // One sub-mesh to draw with one material.
 struct MeshDraw {
     const Material* material;
@@ -209,6 +230,8 @@ struct GlRenderDevice::Impl {
     std::unordered_map<const Texture*, GpuTexture> textures;
     std::unordered_map<const Texture*, TargetSlot> targets;
     Target scene;
+    std::unordered_map<GLuint, EyeTarget> eyes;  // by the eye texture
+    std::vector<xr::EyeView> eyeViews;
     std::vector<std::string> overlay;
 
     // Per frame.
@@ -708,6 +731,12 @@ struct GlRenderDevice::Impl {
         finished = true;
         glBindFramebuffer(GL_FRAMEBUFFER, scene.fbo);
         glViewport(0, 0, scene.width, scene.height);
+        DrawFade();
+        if (!overlay.empty()) DrawOverlay(device);
+    }
+
+    // The VR runtime's fade over whatever is bound.
+    void DrawFade() {
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
         glEnable(GL_BLEND);
@@ -720,7 +749,6 @@ struct GlRenderDevice::Impl {
                             Color{0, 0, 0, fade}}},
                       white, kUnlit);
         }
-        if (!overlay.empty()) DrawOverlay(device);
     }
 
     void DrawOverlay(GlRenderDevice& device) {
@@ -776,6 +804,59 @@ void GlRenderDevice::SetOverlay(std::vector<std::string> lines) { impl_->overlay
 void GlRenderDevice::DrawCamera(const Camera& camera) {
     Impl& m = *impl_;
     m.BeginFrame(window_.drawableWidth(), window_.drawableHeight(), renderScale());
+    // A camera riding on a moving body sees from where that body is drawn.
+    const Matrix4x4 pose = Physics::RenderMatrix(camera.transform());
+    const Vector3 eye(pose[3]);
+    const glm::mat3 axes(glm::normalize(Vector3(pose[0])), glm::normalize(Vector3(pose[1])),
+                         glm::normalize(Vector3(pose[2])));
+    const Quaternion facing = glm::normalize(glm::quat_cast(axes));
+    const float nearPlane = std::max(camera.nearClipPlane, 1e-4f);
+    const float farPlane = std::max(camera.farClipPlane, nearPlane * 2);
+    const Color bg = camera.backgroundColor;
+    auto draw = [&](const Vector3& from, const Quaternion& towards, const Matrix4x4& projection, bool clearColor) {
+        glDepthMask(GL_TRUE);
+        glClearColor(bg.r, bg.g, bg.b, 1.0f);
+        glClear(GL_DEPTH_BUFFER_BIT | (clearColor ? GL_COLOR_BUFFER_BIT : 0));
+        const Matrix4x4 view = glm::mat4_cast(math::Inverse(towards)) * glm::translate(Matrix4x4(1.0f), -from);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        // Meshes are closed solids or faces meant to be seen from one side: their backs are never drawn.
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(GL_CW);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        m.UseProgram(projection * view);
+        m.DrawMeshes(camera, from);
+        m.DrawCards(camera, from, towards);
+    };
+
+    // The headset's eyes see what the main camera sees, each from its own place with its own view;
+    // the window then shows the left eye.
+    if (!camera.targetTexture && &camera == Camera::main() && xr::XrDevice::Get().AcquireEyes(m.eyeViews)) {
+        for (const xr::EyeView& e : m.eyeViews) {
+            m.eyes[e.texture].Bind(e.texture, e.width, e.height);
+            glViewport(0, 0, e.width, e.height);
+            const Matrix4x4 projection = glm::frustumLH_NO(nearPlane * e.tanLeft, nearPlane * e.tanRight,
+                                                           nearPlane * e.tanDown, nearPlane * e.tanUp, nearPlane, farPlane);
+            draw(eye + facing * e.position, glm::normalize(facing * e.rotation), projection, true);
+        }
+        const xr::EyeView& left = m.eyeViews.front();
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m.eyes[left.texture].fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m.scene.fbo);
+        glBlitFramebuffer(0, 0, left.width, left.height, 0, 0, m.scene.width, m.scene.height, GL_COLOR_BUFFER_BIT,
+                          GL_LINEAR);
+        m.screenCleared = true;
+        // The window's copy gets its fade with the rest of the frame.
+        for (const xr::EyeView& e : m.eyeViews) {
+            m.eyes[e.texture].Bind(e.texture, e.width, e.height);
+            glViewport(0, 0, e.width, e.height);
+            m.DrawFade();
+        }
+        xr::XrDevice::Get().ReleaseEyes();
+        return;
+    }
+
     int width = m.scene.width, height = m.scene.height;
     if (camera.targetTexture) {
         Target& target = m.TargetFor(camera.targetTexture);
@@ -786,36 +867,12 @@ void GlRenderDevice::DrawCamera(const Camera& camera) {
         glBindFramebuffer(GL_FRAMEBUFFER, m.scene.fbo);
     }
     glViewport(0, 0, width, height);
-    glDepthMask(GL_TRUE);
-    const Color bg = camera.backgroundColor;
-    glClearColor(bg.r, bg.g, bg.b, 1.0f);
     // Later screen cameras draw over the earlier ones.
     const bool clearColor = camera.targetTexture || !m.screenCleared;
     if (!camera.targetTexture) m.screenCleared = true;
-    glClear(GL_DEPTH_BUFFER_BIT | (clearColor ? GL_COLOR_BUFFER_BIT : 0));
-
-    // A camera riding on a moving body sees from where that body is drawn.
-    const Matrix4x4 pose = Physics::RenderMatrix(camera.transform());
-    const Vector3 eye(pose[3]);
-    const glm::mat3 axes(glm::normalize(Vector3(pose[0])), glm::normalize(Vector3(pose[1])),
-                         glm::normalize(Vector3(pose[2])));
-    const Quaternion facing = glm::normalize(glm::quat_cast(axes));
-    const Matrix4x4 view = glm::mat4_cast(math::Inverse(facing)) * glm::translate(Matrix4x4(1.0f), -eye);
-    const float nearPlane = std::max(camera.nearClipPlane, 1e-4f);
-    const float farPlane = std::max(camera.farClipPlane, nearPlane * 2);
     const Matrix4x4 projection = glm::perspectiveLH_NO(glm::radians(std::clamp(camera.fieldOfView, 1.0f, 179.0f)),
                                                        float(width) / float(height), nearPlane, farPlane);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    // Meshes are closed solids or faces meant to be seen from one side: their backs are never drawn.
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glFrontFace(GL_CW);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    m.UseProgram(projection * view);
-    m.DrawMeshes(camera, eye);
-    m.DrawCards(camera, eye, facing);
+    draw(eye, facing, projection, clearColor);
 }
 
 void GlRenderDevice::Present() {
