@@ -98,6 +98,9 @@ bool DataDirGiven() { return !g_dataDir.empty(); }
 void SetExitCode(int code) { g_exitCode = code; }
 
 int Run(int argc, char** argv) {
+    // The OpenXR loader's own error lines stay out of the terminal (a machine without a headset is
+    // the usual case); the game logs what matters once. XR_LOADER_DEBUG set by hand still holds.
+    ::setenv("XR_LOADER_DEBUG", "none", 0);
     CLI::App cli{"Gridiron: American football as the quarterback"};
     cli.set_version_flag("--version", std::string("gridiron ") + GRIDIRON_VERSION);
     AddDataDirOption(cli);
@@ -117,6 +120,8 @@ int Run(int argc, char** argv) {
     cli.add_flag("--stats", options.stats,
                  "Render --frames frames and print frames a second, draw calls and triangles");
     std::string replay;
+    bool xr = false;
+    cli.add_flag("--xr", xr, "Play on the headset through OpenXR (fails without one; by default it is used when there)");
     cli.add_option("--record", options.record, "Record the run (seed, build, every frame's VR input) to this file");
     cli.add_option("--replay", replay, "Play a recorded run again (headless with --headless) and check it comes out the same");
     for (CommandSetup setup : Registry()) setup(cli);
@@ -140,10 +145,16 @@ int Run(int argc, char** argv) {
         }
         options.scene = *scene;
     }
+    options.headset = xr ? Headset::Required : Headset::Auto;
     if (!options.screenshot.empty() || options.stats) return RenderFrames(options);
     if (!headless && HasDisplay()) {
         int exitCode = 0;
         if (PlayInWindow(options, exitCode)) return exitCode;
+    } else if (xr) {
+        std::fprintf(stderr, "gridiron: --xr: the headset needs a display to draw with\n");
+        return 1;
+    } else {
+        engine::Log::Info(headless ? "Playing headless: --headless" : "Playing headless: no display");
     }
     if (options.framesGiven || !options.scene.empty()) return RunHeadless(options);
     // Without a window the game is the bot's: a league season through every scene, round by round.

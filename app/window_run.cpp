@@ -9,15 +9,23 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/runtime/desktop_runtime.h"
+#include "engine/xr/openxr_runtime.h"
+#include "game/core/game_manager.h"
 
 namespace app {
 namespace {
 
 std::unique_ptr<engine::DesktopRuntime> OpenWindow(const WindowRun& run, bool hidden,
-                                                   std::unique_ptr<engine::Clock> clock, std::string& error) {
+                                                   std::unique_ptr<engine::Clock> clock, std::string& error,
+                                                   bool headset = false) {
     engine::Random::InitState(run.seed);
     engine::DesktopSettings settings;
     settings.window.hidden = hidden;
+    if (headset) {
+        // The headset keeps the frames to its own display.
+        settings.window.vsync = false;
+        settings.frameCap = 0;
+    }
     if (hidden) {
         // Figures and pictures on the fixed clock: as fast as the renderer goes, and silent.
         settings.window.vsync = false;
@@ -37,17 +45,47 @@ bool LoadFirstScene(engine::DesktopRuntime& runtime, const WindowRun& run) {
 }  // namespace
 
 bool PlayInWindow(const WindowRun& run, int& exitCode) {
-    std::string error;
+    std::string error, headsetName, noHeadset = "no headset asked for";
+    bool onHeadset = run.headset != Headset::Off && engine::xr::OpenXrRuntime::Available(headsetName, noHeadset);
+    if (!onHeadset && run.headset == Headset::Required) {
+        std::fprintf(stderr, "gridiron: --xr: %s\n", noHeadset.c_str());
+        exitCode = 1;
+        return true;
+    }
     std::unique_ptr<RunRecording> recording;
     if (!run.record.empty()) recording = std::make_unique<RunRecording>(run.record, run.seed);
     std::unique_ptr<engine::Clock> clock = std::make_unique<engine::WallClock>();
     if (recording) clock = recording->WrapClock(std::move(clock));
-    auto runtime = OpenWindow(run, false, std::move(clock), error);
+    auto runtime = OpenWindow(run, false, std::move(clock), error, onHeadset);
     if (!runtime) {
         engine::Log::Warning("No window (" + error + "); running headless");
         return false;
     }
-    if (recording) recording->Start(runtime->engine(), runtime->xr(), SceneStart(run.scene));
+    std::unique_ptr<engine::xr::OpenXrRuntime> headset;
+    if (onHeadset) {
+        headset = engine::xr::OpenXrRuntime::Open({}, error);
+        if (!headset) {
+            noHeadset = error;
+            onHeadset = false;
+            if (run.headset == Headset::Required) {
+                std::fprintf(stderr, "gridiron: --xr: %s\n", error.c_str());
+                exitCode = 1;
+                return true;
+            }
+        }
+    }
+    engine::Log::Info(onHeadset ? "Playing on the headset: " + headsetName : "Playing in a window: " + noHeadset);
+    if (headset) {
+        headset->Install(runtime->engine());
+        engine::Engine& engine = runtime->engine();
+        headset->onSessionEnd = [&engine](const std::string&) {
+            // Whatever the headset did, the career so far is kept.
+            GameManager().saveGame.Save();
+            engine.quitRequested = true;
+        };
+    }
+    engine::xr::XrDevice& hands = headset ? static_cast<engine::xr::XrDevice&>(*headset) : runtime->xr();
+    if (recording) recording->Start(runtime->engine(), hands, SceneStart(run.scene));
     exitCode = LoadFirstScene(*runtime, run) ? 0 : 1;
     if (exitCode != 0) return true;
     if (!run.framesGiven) {

@@ -524,6 +524,34 @@ std::unique_ptr<OpenXrRuntime> OpenXrRuntime::Open(const OpenXrSettings& setting
     return runtime;
 }
 
+bool OpenXrRuntime::Available(std::string& found, std::string& why) {
+    XrInstanceCreateInfo create{XR_TYPE_INSTANCE_CREATE_INFO};
+    std::strcpy(create.applicationInfo.applicationName, "Gridiron");
+    std::strcpy(create.applicationInfo.engineName, "Gridiron");
+    create.applicationInfo.apiVersion = XR_MAKE_VERSION(1, 0, 0);
+    XrInstance instance = XR_NULL_HANDLE;
+    XrResult r = xrCreateInstance(&create, &instance);
+    if (XR_FAILED(r)) {
+        why = "no OpenXR runtime is active (" + XrResultName(r) + ")";
+        return false;
+    }
+    XrSystemGetInfo systemInfo{XR_TYPE_SYSTEM_GET_INFO};
+    systemInfo.formFactor = XR_FORM_FACTOR_HEAD_MOUNTED_DISPLAY;
+    XrSystemId system = XR_NULL_SYSTEM_ID;
+    r = xrGetSystem(instance, &systemInfo, &system);
+    XrSystemProperties props{XR_TYPE_SYSTEM_PROPERTIES};
+    if (XR_SUCCEEDED(r)) r = xrGetSystemProperties(instance, system, &props);
+    XrInstanceProperties runtime{XR_TYPE_INSTANCE_PROPERTIES};
+    xrGetInstanceProperties(instance, &runtime);
+    xrDestroyInstance(instance);
+    if (XR_FAILED(r)) {
+        why = std::string("the OpenXR runtime ") + runtime.runtimeName + " sees no headset (" + XrResultName(r) + ")";
+        return false;
+    }
+    found = std::string(props.systemName) + " through " + runtime.runtimeName;
+    return true;
+}
+
 OpenXrRuntime::~OpenXrRuntime() {
     impl_->onEnd = nullptr;
     impl_->DestroySession();

@@ -32,6 +32,9 @@ public:
     // An instance and the headset's system; none, with `error` saying why (naming the XrResult),
     // when no runtime is active or no headset is there. The session begins with the first frame.
     static std::unique_ptr<OpenXrRuntime> Open(const OpenXrSettings& settings, std::string& error);
+    // Whether a runtime is active and a headset is there, without starting a session: the
+    // headset's name in `found`, or why not in `why`.
+    static bool Available(std::string& found, std::string& why);
     ~OpenXrRuntime() override;
 
     // Called once when the session is over, with the reason ("the runtime stopped the session",

@@ -683,7 +683,7 @@ XrResult XRAPI_CALL EndFrame(XrSession, const XrFrameEndInfo* info) {
         if (info->layers[i]->type != XR_TYPE_COMPOSITION_LAYER_PROJECTION) return XR_ERROR_LAYER_INVALID;
         const auto* layer = reinterpret_cast<const XrCompositionLayerProjection*>(info->layers[i]);
         if (layer->viewCount != 2) return XR_ERROR_VALIDATION_FAILURE;
-        KeepEyes(*layer);
+        if (st.keep >= 0) KeepEyes(*layer);
     }
     ++st.ended;
     return XR_SUCCESS;

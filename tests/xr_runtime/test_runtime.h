@@ -33,7 +33,7 @@ GXR_API void gxr_lose_session();
 // The latest session state the application was told of (XrSessionState), and frames ended.
 GXR_API int gxr_session_state();
 GXR_API int64_t gxr_frames_ended();
-// Eye images kept: at most this many frames' (0: every frame).
+// Eye images kept: at most this many frames' (0: every frame; below 0 none, nothing read back).
 GXR_API void gxr_keep_frames(int frames);
 // Frames with eye images kept; the image of one eye of the n-th of them (RGBA8, rows bottom
 // first), or null.
