@@ -6,6 +6,7 @@
 #include "app/sim/run_record.h"
 #include "content/scenes.h"
 #include "content/store_catalog.h"
+#include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/runtime/desktop_runtime.h"
@@ -77,6 +78,8 @@ bool PlayInWindow(const WindowRun& run, int& exitCode) {
     engine::Log::Info(onHeadset ? "Playing on the headset: " + headsetName : "Playing in a window: " + noHeadset);
     if (headset) {
         headset->Install(runtime->engine());
+        // The hands are the headset's alone: the desk's keys stay out of the game (and of a recording).
+        engine::Input::RemoveSource(runtime->xr());
         engine::Engine& engine = runtime->engine();
         headset->onSessionEnd = [&engine](const std::string&) {
             // Whatever the headset did, the career so far is kept.
