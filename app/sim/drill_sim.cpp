@@ -9,18 +9,15 @@
 
 #include "app/command_registry.h"
 #include "app/sim/bot_quarterback.h"
-#include "app/sim/scratch_data.h"
+#include "app/sim/sim_session.h"
 #include "app/sim/sim.h"
 #include "content/scenes.h"
-#include "content/store_catalog.h"
 #include "engine/core/engine.h"
-#include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/xr/xr_device.h"
 #include "game/core/events.h"
 #include "game/core/game_manager.h"
-#include "game/core/globals.h"
 #include "game/lockerroom/drill_buttons.h"
 #include "game/plays/playbook.h"
 
@@ -277,20 +274,9 @@ void RunDrillCommand(DrillArgs& args) {
         std::fprintf(stderr, "gridiron: %s\n", e.what());
         return SetExitCode(1);
     }
-    int errorLines = 0;
-    engine::Log::SetCapture(
-        [&errorLines](engine::LogLevel level, std::string_view) { errorLines += level == engine::LogLevel::Error; },
-        false);
-    ResetGlobalsForTesting();
     DrillReport report;
-    {
-        std::unique_ptr<ScratchDataFolder> scratch;
-        if (!DataDirGiven()) scratch = std::make_unique<ScratchDataFolder>();
-        engine::HeadlessRuntime runtime(content::StoreCatalog(), SimClock());
-        report = PlayDrill(args.options, runtime);
-    }
-    ResetGlobalsForTesting();
-    engine::Log::SetCapture(nullptr);
+    const int errorLines = RunSimSession(
+        !DataDirGiven(), [&](engine::HeadlessRuntime& runtime) { report = PlayDrill(args.options, runtime); });
     std::fputs((args.json ? DrillJson(report) : DrillText(report)).c_str(), stdout);
     SetExitCode(report.result == "unfinished" || errorLines > 0 ? 1 : 0);
 }
