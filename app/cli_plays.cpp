@@ -88,7 +88,7 @@ void SetupPlays(CLI::App& root) {
     static bool json = false;
     command->add_flag("--json", json, "Every play's assignments as stored (unmirrored), and the selection");
     command->callback([] {
-        app::ApplyDataDir();
+        if (!app::ApplyDataDir()) return;
         if (!app::HoldDataFolder()) return app::SetExitCode(1);
         try {
             Playbook().Load();

@@ -18,7 +18,8 @@ struct SeasonArgs {
 };
 
 void RunSeasonCommand(const SeasonArgs& args) {
-    ApplyDataDir();
+    // Without --data-dir the season plays in a scratch folder of its own.
+    if (DataDirGiven() && !ApplyDataDir()) return;
     try {
         Playbook().Load();
     } catch (const std::exception& e) {

@@ -21,9 +21,11 @@
 #include "app/sim/sim.h"
 #include "content/store_catalog.h"
 #include "engine/core/log.h"
+#include "engine/core/text_case.h"
 #include "engine/io/folders.h"
 #include "engine/runtime/headless_runtime.h"
 #include "game/core/globals.h"
+#include "game/modes/conference.h"
 #include "game/plays/playbook.h"
 
 namespace {
@@ -93,7 +95,8 @@ int CheckRound(int round) {
 }
 
 void RunMatchCommand(const MatchArgs& args) {
-    app::ApplyDataDir();
+    // Without --data-dir every match plays in a scratch folder of its own.
+    if (app::DataDirGiven() && !app::ApplyDataDir()) return;
     if (app::DataDirGiven() && !app::HoldDataFolder()) return app::SetExitCode(1);
     if (const int bad = CheckRound(args.options.round)) return app::SetExitCode(bad);
     const Outcome outcome = RunOne(args.options, args.record);
@@ -262,7 +265,8 @@ int DefaultJobs() {
 }
 
 void RunBalanceCommand(const BalanceArgs& args) {
-    app::ApplyDataDir();
+    // Without --data-dir every match plays in a scratch folder of its own.
+    if (app::DataDirGiven() && !app::ApplyDataDir()) return;
     if (app::DataDirGiven() && !app::HoldDataFolder()) return app::SetExitCode(1);
     if (const int bad = CheckRound(args.round)) return app::SetExitCode(bad);
     if (args.matches < 1) {
@@ -334,8 +338,23 @@ void SetupSim(CLI::App& root) {
     CLI::App* one = sim->add_subcommand("match", "Play one league match and print its play-by-play");
     app::AddDataDirOption(*one);
     one->add_option("--round", match.options.round, "League round, 0 to 6")->capture_default_str();
-    one->add_option("--team", match.options.team, "The player's team, 0 to 7 (default: the save game's)")
-        ->check(CLI::Range(0, 7));
+    std::string names;
+    for (int i = 0; i < ConferenceRecord::TEAM_COUNT; ++i)
+        names += (i ? ", " : "") + std::to_string(i) + " " + Conference().teams[static_cast<std::size_t>(i)].name;
+    one->add_option("--team", match.options.team,
+                    "The player's team, by name or number: " + names + " (default: the save game's)")
+        ->transform(CLI::Validator(
+            [names](std::string& text) {
+                for (int i = 0; i < ConferenceRecord::TEAM_COUNT; ++i) {
+                    const std::string& name = Conference().teams[static_cast<std::size_t>(i)].name;
+                    if (text == std::to_string(i) || engine::Lowercase(text) == engine::Lowercase(name)) {
+                        text = std::to_string(i);
+                        return std::string();
+                    }
+                }
+                return "no team " + app::TerminalText(text) + "; the teams are " + names;
+            },
+            "TEAM"));
     one->add_option("--league", match.options.league, "League type, 0 to 7 (default: the save game's)")
         ->check(CLI::Range(0, 7));
     one->add_option("--seed", match.options.seed,

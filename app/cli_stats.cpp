@@ -108,7 +108,12 @@ std::vector<Line> LabelledStatLines(bool series) {
     std::vector<Line> lines;
     for (int i = 0; i < STAT_COUNT; ++i) {
         const Stat stat = static_cast<Stat>(i);
-        if (IsSeriesStat(stat) == series) lines.push_back({kStatLabels[i], StatText(stat), true});
+        if (IsSeriesStat(stat) != series) continue;
+        std::string text = StatText(stat);
+        // The in-game board shows a bare "0" before the first attempt; a reader wants the sign.
+        const bool percentage = stat == Stat::CompletionPercentage || stat == Stat::SeriesCompletionPercentage;
+        if (percentage && text == "0") text += "%";
+        lines.push_back({kStatLabels[i], text, true});
     }
     return lines;
 }
@@ -275,7 +280,7 @@ void PrintText(const SaveGame& s) {
 }
 
 void RunStats() {
-    app::ApplyDataDir();
+    if (!app::ApplyDataDir()) return;
     if (!app::HoldDataFolder()) return app::SetExitCode(1);
     const SaveGame& save = GameManager().saveGame;
     if (g_json) {

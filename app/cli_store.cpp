@@ -26,7 +26,7 @@ using engine::store::User;
 // Opens the store of the data folder, signed in as user (empty: the profile chosen last, else one
 // named after the login); reports and sets the exit code on failure.
 std::unique_ptr<LocalDatabase> OpenStore(const std::string& user = {}) {
-    ApplyDataDir();
+    if (!ApplyDataDir()) return nullptr;
     if (!HoldDataFolder()) {
         SetExitCode(1);
         return nullptr;

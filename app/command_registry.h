@@ -14,8 +14,10 @@ struct CommandRegistration {
 
 // Adds the --data-dir option to a subcommand (the root has it too); both feed one value.
 void AddDataDirOption(CLI::App& command);
-// Applies --data-dir (when given) to the engine's data folder. Call first in a command's callback.
-void ApplyDataDir();
+// Applies --data-dir (when given) to the engine's data folder and checks that files can be kept
+// there. When not, says why once on stderr, sets exit code 1 and returns false: the command stops.
+// Call first in a command's callback.
+bool ApplyDataDir();
 // Whether --data-dir was given.
 bool DataDirGiven();
 // Locks the data folder for the run; when another run holds it, says so and gives false. Every

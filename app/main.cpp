@@ -27,6 +27,8 @@ std::vector<CommandSetup>& Registry() {
 }
 
 std::string g_dataDir;
+// About 95 days at 72 frames a second: enough for any run, and well inside an int.
+constexpr long long kMaxFrames = 600'000'000;
 int g_exitCode = 0;
 
 bool HasDisplay() {
@@ -89,8 +91,13 @@ void AddDataDirOption(CLI::App& command) {
     command.add_option("--data-dir", g_dataDir, "Folder for the save game, plays and local store");
 }
 
-void ApplyDataDir() {
+bool ApplyDataDir() {
     if (!g_dataDir.empty()) engine::io::SetDataFolderOverride(g_dataDir);
+    std::string why;
+    if (engine::io::DataFolderUsable(why)) return true;
+    std::fprintf(stderr, "gridiron: the data folder cannot be used: %s\n", why.c_str());
+    SetExitCode(1);
+    return false;
 }
 
 bool DataDirGiven() { return !g_dataDir.empty(); }
@@ -110,9 +117,21 @@ int Run(int argc, char** argv) {
     cli.add_flag("--headless", headless, "Run without a window (the default without a display)");
     CLI::Option* frames =
         cli.add_option("--frames", options.frames,
-                       "Run the start scene headless for this many frames and print a summary, or render this many "
-                       "for --screenshot and --stats")
-            ->check(CLI::NonNegativeNumber);
+                       "Run this many frames, then stop with a one-line summary: in the window when there is a "
+                       "display, else headless (from the title unless --scene names another); with --screenshot "
+                       "or --stats, the frames rendered first")
+            ->check(CLI::Validator(
+                [](const std::string& text) {
+                    try {
+                        std::size_t used = 0;
+                        const long long n = std::stoll(text, &used);
+                        if (used == text.size() && n >= 0 && n <= kMaxFrames) return std::string();
+                    } catch (const std::exception&) {
+                    }
+                    return "a whole number from 0 to " + std::to_string(kMaxFrames) + " (got " +
+                           TerminalText(text) + ")";
+                },
+                "0.." + std::to_string(kMaxFrames)));
     cli.add_option("--seed", options.seed, "Seed of the random source");
     cli.add_option("--scene", options.scene,
                    "Scene to start in, in any letter case (default: the title)");
@@ -132,9 +151,8 @@ int Run(int argc, char** argv) {
     }
     if (!cli.get_subcommands().empty()) return g_exitCode;  // a subcommand ran in its callback
     options.framesGiven = frames->count() > 0;
-    ApplyDataDir();
     // A replay plays in a folder of its own.
-    if (replay.empty() && !HoldDataFolder()) return 1;
+    if (replay.empty() && (!ApplyDataDir() || !HoldDataFolder())) return 1;
     if (!ResourcesReadable()) return 1;
     if (!replay.empty()) return ReplayRun(replay, !headless && HasDisplay());
     if (!options.scene.empty()) {

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <system_error>
 
@@ -58,6 +59,26 @@ std::filesystem::path DataFolder() {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     return folder;
+}
+
+bool DataFolderUsable(std::string& why) {
+    const std::filesystem::path folder = ChooseDataFolder();
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) {
+        why = "cannot create " + folder.string() + ": " + std::strerror(ec.value());
+        return false;
+    }
+    // Only a real write tells: permissions, a read-only mount, a full disk.
+    std::string probe = (folder / ".gridiron-probe-XXXXXX").string();
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0) {
+        why = "cannot write in " + folder.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
 }
 
 void SetDataFolderOverride(const std::filesystem::path& folder) { DataFolderOverride() = folder; }

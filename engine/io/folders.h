@@ -9,6 +9,9 @@ namespace engine::io {
 // override (the --data-dir flag), $GRIDIRON_DATA_DIR, $XDG_DATA_HOME/gridiron,
 // ~/.local/share/gridiron.
 std::filesystem::path DataFolder();
+// Whether the game can keep files in the data folder: it exists or can be made, and a file can be
+// written in it. Otherwise `why` holds the system's reason ("Permission denied", "Not a directory").
+bool DataFolderUsable(std::string& why);
 // An empty path clears the override.
 void SetDataFolderOverride(const std::filesystem::path& folder);
 

@@ -90,6 +90,9 @@ TEST(StatsCommandTest, ReadsWellForAPerson) {
         {"<tutorialStage>17</tutorialStage><Achievements><string>Boom\x1b[2J</string><string>a\nb</string>"
          "</Achievements>",
          {"Achievements: Boom?[2J, a?b\n"}},
+        // No attempts yet: still a percentage, career and series.
+        {"<tutorialStage>17</tutorialStage>", {"  Completion percentage           0%\n  Pass attempts                   0\n  Fourth-down",
+          "  Completion percentage           0%\n  Pass attempts                   0\n  Interceptions"}},
         {"<tutorialStage>17</tutorialStage>",
          {"Series (this game session only; a new session starts it again)\n",
           "  Passer rating                   0.00\n"}},

@@ -11,8 +11,21 @@ SDL_Window* Sdl(void* w) { return static_cast<SDL_Window*>(w); }
 }  // namespace
 
 std::unique_ptr<Window> Window::Open(const WindowSettings& settings, std::string& error) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = std::string("no display for the window: ") + SDL_GetError();
+    // A window for people needs a display server; SDL would otherwise fall back to its off-screen
+    // driver and play on, unseen. A chosen driver ($SDL_VIDEODRIVER) is left alone.
+    const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
+    const bool onScreen = !settings.hidden && !(chosen && *chosen);
+    if (onScreen) {
+        const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, wayland && *wayland ? "wayland,x11" : "x11");
+    }
+    const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (onScreen) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (!started) {
+        const char* display = SDL_getenv("DISPLAY");
+        error = onScreen && display && *display
+                    ? std::string("cannot reach the display \"") + display + "\": " + SDL_GetError()
+                    : std::string("no display for the window: ") + SDL_GetError();
         return nullptr;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
