@@ -178,7 +178,8 @@ LockerRoomPlaces BuildLockerRoomRoom() {
     AddSign(places.helmetStand, "PUT THE HELMET ON TO PLAY THE SEASON", {0, -0.12f, -0.15f});
 
     const Color boardColor{0.16f, 0.2f, 0.3f, 1};
-    engine::Transform* modeBoard = AddPlace(room, "Mode Board", {0.62f, 1.4f, 1.0f}, 32);
+    // Near enough that every button is within the desktop hand's 0.9 yd reach of the eyes.
+    engine::Transform* modeBoard = AddPlace(room, "Mode Board", {0.42f, 1.4f, 0.62f}, 32);
     AddBoard(modeBoard, "Mode Board Panel", {0, -0.05f, 0.02f}, {0.52f, 0.6f}, boardColor);
     AddSign(modeBoard, "MODES", {0, 0.2f, -0.01f});
     struct ButtonPlace {
@@ -202,7 +203,7 @@ LockerRoomPlaces BuildLockerRoomRoom() {
     }
     places.arcadeSign = AddPlace(modeBoard, "Arcade Sign", {0, -0.32f, -0.01f});
 
-    engine::Transform* knobBoard = AddPlace(room, "Knob Board", {-0.62f, 1.4f, 1.0f}, -32);
+    engine::Transform* knobBoard = AddPlace(room, "Knob Board", {-0.42f, 1.4f, 0.62f}, -32);
     AddBoard(knobBoard, "Knob Board Panel", {0, 0, 0.02f}, {0.52f, 0.5f}, boardColor);
     places.appearanceKnobs = AddPlace(knobBoard, "Appearance Knobs", {0, 0.08f, -0.01f});
     places.settingsKnobs = AddPlace(knobBoard, "Settings Knobs", {0, -0.12f, -0.01f});

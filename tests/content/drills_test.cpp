@@ -2,6 +2,7 @@
 // loads through the scene loaders, and the drill ends as it should.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -174,8 +175,16 @@ TEST_F(DrillTest, ThePracticeButtonAdvancesTheTutorialFromItsStageAndStillStarts
     EXPECT_EQ(Tutorial().stage(), 3);
 }
 
-TEST_F(DrillTest, TheArcadeSignIsOffInThisBuild) {
+TEST_F(DrillTest, EveryButtonIsInReachAndTheArcadeSignIsOffInThisBuild) {
     ASSERT_NO_FATAL_FAILURE(EnterLockerRoom());
     EXPECT_EQ(engine::Find("Arcade Free Play"), nullptr) << "switched off as it started";
-    for (int i = 0; i < DRILL_COUNT; ++i) EXPECT_NE(FindDrillButton(static_cast<Drill>(i)), nullptr) << i;
+    // The desktop's mouse hand reaches 0.9 yd out from the eyes, 0.8 yd below them.
+    const engine::Vector3 eyes{0, 1.8f, 0};
+    for (int i = 0; i < DRILL_COUNT; ++i) {
+        const DrillButton* button = FindDrillButton(static_cast<Drill>(i));
+        ASSERT_NE(button, nullptr) << DrillName(static_cast<Drill>(i));
+        const engine::Vector3 to = button->transform().position() - eyes;
+        EXPECT_LE(std::hypot(to.x, to.z), 0.9f) << DrillName(static_cast<Drill>(i));
+        EXPECT_GE(to.y, -0.8f) << DrillName(static_cast<Drill>(i));
+    }
 }
