@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,12 @@ std::string PlayByPlay(std::uint32_t seed, testing_support::TestXrRuntime* runti
     return out;
 }
 
+// The display the program started draws on; none (and why) without one.
+std::unique_ptr<testing_support::DisplayScope> Display(std::string& why) {
+    const std::string display = testing_support::TestDisplay(why);
+    return display.empty() ? nullptr : std::make_unique<testing_support::DisplayScope>(display);
+}
+
 TEST(OpenXrMatchTest, TheBotPlaysTheSameMatchThroughTheHeadsetAsThroughTheScriptedRuntime) {
     testing_support::TestXrRuntime runtime;
     const std::string scripted = PlayByPlay(4, nullptr);
@@ -80,9 +87,8 @@ TEST(OpenXrMatchTest, TheBotPlaysTheSameMatchThroughTheHeadsetAsThroughTheScript
 // ./play on the project's runtime: the session the runtime ends ends the run, career saved.
 TEST(OpenXrMatchTest, AnEndedOrLostSessionEndsTheRunCleanlyWithTheCareerSaved) {
     std::string why;
-    const std::string display = testing_support::TestDisplay(why);
-    if (display.empty()) GTEST_SKIP() << why;
-    testing_support::DisplayScope scope(display);
+    const auto scope = Display(why);
+    if (!scope) GTEST_SKIP() << why;
     for (const char* ending : {"exit", "lose"}) {
         SCOPED_TRACE(ending);
         testing_support::TempFolder folder;
@@ -116,11 +122,39 @@ TEST(OpenXrMatchTest, AnEndedOrLostSessionEndsTheRunCleanlyWithTheCareerSaved) {
     }
 }
 
+// A run on the headset records what the headset gave and replays headless as it was.
+TEST(OpenXrMatchTest, AHeadsetRunRecordsAndReplaysHeadless) {
+    std::string why;
+    const auto scope = Display(why);
+    if (!scope) GTEST_SKIP() << why;
+    testing_support::TempFolder folder;
+    // The title's trigger pull, a walk on the left stick, the right hand swung forward.
+    const auto script = folder.Write("script.txt",
+                                     "0 pose /user/head 0 1.65 0 0 0 0 1\n"
+                                     "0 pose /user/hand/right 0.2 1.2 -0.3 0 0 0 1\n"
+                                     "0 pose /user/hand/left -0.2 1.2 -0.3 0 0 0 1\n"
+                                     "120 input /user/hand/right/input/trigger/value 1\n"
+                                     "140 input /user/hand/right/input/trigger/value 0\n"
+                                     "200 input /user/hand/left/input/thumbstick 0 1\n"
+                                     "260 pose /user/hand/right 0.25 1.5 -0.6 0.2 0 0 0.98\n"
+                                     "280 input /user/hand/left/input/thumbstick 0 0\n");
+    ::setenv("GRIDIRON_TEST_XR_SCRIPT", script.c_str(), 1);
+    testing_support::TestXrRuntime runtime;
+    const auto file = folder / "headset.rec";
+    const auto run = testing_support::RunProgram(GRIDIRON_EXE, {"--xr", "--frames", "360", "--record", file.string(),
+                                                                "--data-dir", (folder / "data").string()});
+    ::unsetenv("GRIDIRON_TEST_XR_SCRIPT");
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("recorded 360 frames"), std::string::npos) << run.out;
+    const auto replay = testing_support::RunProgram(GRIDIRON_EXE, {"--replay", file.string(), "--headless"});
+    EXPECT_EQ(replay.exitCode, 0) << replay.out << replay.err;
+    EXPECT_NE(replay.out.find("360 frames as recorded"), std::string::npos) << replay.out;
+}
+
 TEST(OpenXrMatchTest, XrWithoutARuntimeFailsWithOneLine) {
     std::string why;
-    const std::string display = testing_support::TestDisplay(why);
-    if (display.empty()) GTEST_SKIP() << why;
-    testing_support::DisplayScope scope(display);
+    const auto scope = Display(why);
+    if (!scope) GTEST_SKIP() << why;
     testing_support::TempFolder folder;
     ::setenv("XR_RUNTIME_JSON", (folder / "none.json").c_str(), 1);
     const auto run = testing_support::RunProgram(GRIDIRON_EXE, {"--xr", "--frames", "5", "--data-dir",

@@ -177,14 +177,18 @@ TEST(WindowReplayTest, AWindowMatchReplaysHeadlessToTheSameScoreAndHash) {
     ::unsetenv("GRIDIRON_DATA_DIR");
     engine::io::SetDataFolderOverride({});
 
-    const ProgramResult replay = Gridiron({"--replay", file.string(), "--headless"});
-    EXPECT_EQ(replay.exitCode, 0) << replay.out << replay.err;
     char hash[17];
     std::snprintf(hash, sizeof hash, "%016jx", std::uintmax_t(finalHash));
-    EXPECT_NE(replay.out.find("900 frames as recorded, state hash " + std::string(hash) + ", score " +
-                              std::to_string(score) + "-" + std::to_string(opponent)),
-              std::string::npos)
-        << replay.out;
+    const std::string same = "900 frames as recorded, state hash " + std::string(hash) + ", score " +
+                             std::to_string(score) + "-" + std::to_string(opponent);
+    // Headless, and in a window again.
+    for (const bool headless : {true, false}) {
+        std::vector<std::string> args = {"--replay", file.string()};
+        if (headless) args.push_back("--headless");
+        const ProgramResult replay = Gridiron(args);
+        EXPECT_EQ(replay.exitCode, 0) << replay.out << replay.err;
+        EXPECT_NE(replay.out.find(same), std::string::npos) << replay.out;
+    }
 }
 
 }  // namespace

@@ -17,25 +17,12 @@ TestXrRuntime::TestXrRuntime() {
     library_ = dlopen(GRIDIRON_TEST_XR_LIBRARY, RTLD_NOW | RTLD_LOCAL);
     if (!library_) throw std::runtime_error(std::string("cannot open the test OpenXR runtime: ") + dlerror());
 #define GXR_FN(name) name = reinterpret_cast<decltype(name)>(dlsym(library_, "gxr_" #name));
-    GXR_FN(reset)
-    GXR_FN(set_profile)
-    GXR_FN(set_input)
-    GXR_FN(set_pose)
-    GXR_FN(set_view)
-    GXR_FN(set_frame_hook)
-    GXR_FN(request_exit)
-    GXR_FN(lose_session)
-    GXR_FN(fail_call)
-    GXR_FN(session_state)
-    GXR_FN(frames_ended)
-    GXR_FN(keep_frames)
-    GXR_FN(image_frames)
-    GXR_FN(eye_image)
-    GXR_FN(haptic_count)
-    GXR_FN(last_haptic)
-    GXR_FN(suggested_bindings)
+    GXR_CONTROLS(GXR_FN)
 #undef GXR_FN
-    if (!reset || !suggested_bindings) throw std::runtime_error("the test OpenXR runtime lacks its controls");
+#define GXR_FN(name) \
+    if (!name) throw std::runtime_error("the test OpenXR runtime lacks gxr_" #name);
+    GXR_CONTROLS(GXR_FN)
+#undef GXR_FN
     reset();
 }
 

@@ -19,23 +19,7 @@ public:
     TestXrRuntime& operator=(const TestXrRuntime&) = delete;
 
 #define GXR_FN(name) decltype(&::gxr_##name) name = nullptr;
-    GXR_FN(reset)
-    GXR_FN(set_profile)
-    GXR_FN(set_input)
-    GXR_FN(set_pose)
-    GXR_FN(set_view)
-    GXR_FN(set_frame_hook)
-    GXR_FN(request_exit)
-    GXR_FN(lose_session)
-    GXR_FN(fail_call)
-    GXR_FN(session_state)
-    GXR_FN(frames_ended)
-    GXR_FN(keep_frames)
-    GXR_FN(image_frames)
-    GXR_FN(eye_image)
-    GXR_FN(haptic_count)
-    GXR_FN(last_haptic)
-    GXR_FN(suggested_bindings)
+    GXR_CONTROLS(GXR_FN)
 #undef GXR_FN
 
     // A pose of the world (yards per unit given, left-handed) in the runtime's terms, and the

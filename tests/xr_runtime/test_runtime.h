@@ -46,3 +46,9 @@ GXR_API int gxr_last_haptic(const char* hand, float* amplitude, float* frequency
 // told is current ("" before actions were attached).
 GXR_API const char* gxr_suggested_bindings(const char* profile);
 }
+
+// Every control above, for a test that reaches them by name in the loaded library.
+#define GXR_CONTROLS(X)                                                                                     \
+    X(reset) X(set_profile) X(set_input) X(set_pose) X(set_view) X(set_frame_hook) X(request_exit)         \
+        X(lose_session) X(fail_call) X(session_state) X(frames_ended) X(keep_frames) X(image_frames)       \
+            X(eye_image) X(haptic_count) X(last_haptic) X(suggested_bindings)
