@@ -147,19 +147,19 @@ struct EyeTarget {
     GLuint fbo = 0, depth = 0;
     int width = 0, height = 0;
     void Bind(GLuint texture, int w, int h) {
-        if (!fbo || w != width || h != height) {
+        if (!fbo) glGenFramebuffers(1, &fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        if (w != width || h != height) {
             if (depth) glDeleteRenderbuffers(1, &depth);
-            if (!fbo) glGenFramebuffers(1, &fbo);
             glGenRenderbuffers(1, &depth);
             glBindRenderbuffer(GL_RENDERBUFFER, depth);
             glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
             width = w;
             height = h;
-            glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
         }
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        // Attached every time: a runtime that makes its images again may hand out the same names.
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
     }
 };
 
