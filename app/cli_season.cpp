@@ -2,12 +2,10 @@
 #include "app/cli_season.h"
 
 #include <cstdio>
-#include <exception>
 
 #include "app/command_registry.h"
 #include "app/sim/season.h"
 #include "app/sim/sim_session.h"
-#include "game/plays/playbook.h"
 
 namespace app {
 namespace {
@@ -20,12 +18,7 @@ struct SeasonArgs {
 void RunSeasonCommand(const SeasonArgs& args) {
     // Without --data-dir the season plays in a scratch folder of its own.
     if (DataDirGiven() && !ApplyDataDir()) return;
-    try {
-        Playbook().Load();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "gridiron: %s\n", e.what());
-        return SetExitCode(1);
-    }
+    if (DataDirGiven() && !HoldDataFolder()) return SetExitCode(1);
     SeasonReport report;
     const int errorLines = RunSimSession(
         !DataDirGiven(), [&](engine::HeadlessRuntime& runtime) { report = PlaySeason(args.options, runtime); });

@@ -268,12 +268,7 @@ void RunDrillCommand(DrillArgs& args) {
                      names.c_str());
         return SetExitCode(2);
     }
-    try {
-        Playbook().Load();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "gridiron: %s\n", e.what());
-        return SetExitCode(1);
-    }
+    if (DataDirGiven() && !HoldDataFolder()) return SetExitCode(1);
     DrillReport report;
     const int errorLines = RunSimSession(
         !DataDirGiven(), [&](engine::HeadlessRuntime& runtime) { report = PlayDrill(args.options, runtime); });

@@ -7,6 +7,7 @@
 #include "content/store_catalog.h"
 #include "engine/core/log.h"
 #include "game/core/globals.h"
+#include "game/plays/playbook.h"
 
 namespace app {
 
@@ -19,8 +20,18 @@ int RunSimSession(bool scratchFolder, const std::function<void(engine::HeadlessR
     {
         std::unique_ptr<ScratchDataFolder> scratch;
         if (scratchFolder) scratch = std::make_unique<ScratchDataFolder>();
-        engine::HeadlessRuntime runtime(content::StoreCatalog(), SimClock());
-        play(runtime);
+        // Loaded first, in the folder the sim plays in (a person's plays.xml is never touched), with
+        // its error lines counted; a broken installation has said what is missing and plays nothing.
+        bool playable = true;
+        try {
+            Playbook().Load();
+        } catch (const PlaysResourceError&) {
+            playable = false;
+        }
+        if (playable) {
+            engine::HeadlessRuntime runtime(content::StoreCatalog(), SimClock());
+            play(runtime);
+        }
     }
     ResetGlobalsForTesting();
     engine::Log::SetCapture(nullptr);

@@ -9,7 +9,8 @@
 namespace app {
 
 // Runs `play`; returns the number of error lines logged meanwhile. With `scratchFolder` the run
-// gets a temporary data folder, so a person's career and boards are never touched.
+// gets a temporary data folder, so a person's career and boards are never touched. The playbook is
+// loaded there first; when a shipped resource is broken, `play` is not run.
 int RunSimSession(bool scratchFolder, const std::function<void(engine::HeadlessRuntime&)>& play);
 
 }  // namespace app

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -70,15 +69,25 @@ TEST(GameLayers, TheMatchCoreIncludesNothingAboveIt) {
     namespace fs = std::filesystem;
     const fs::path core = fs::path(__FILE__).parent_path().parent_path().parent_path() / "game" / "core";
     ASSERT_TRUE(fs::is_directory(core)) << core;
-    const std::regex include(R"re(^\s*#\s*include\s*"game/([a-z_]+)/)re");
+    // The folder named by an `#include "game/FOLDER/..."` line, or nothing.
+    const auto includedFolder = [](const std::string& line) -> std::string {
+        std::size_t at = line.find_first_not_of(" \t");
+        if (at == std::string::npos || line[at] != '#') return "";
+        at = line.find_first_not_of(" \t", at + 1);
+        if (at == std::string::npos || line.compare(at, 7, "include") != 0) return "";
+        at = line.find_first_not_of(" \t", at + 7);
+        if (at == std::string::npos || line.compare(at, 6, "\"game/") != 0) return "";
+        const std::size_t end = line.find('/', at + 6);
+        return end == std::string::npos ? "" : line.substr(at + 6, end - at - 6);
+    };
     std::vector<std::string> offences;
     for (const fs::directory_entry& entry : fs::directory_iterator(core)) {
         std::ifstream in(entry.path());
         int number = 0;
         for (std::string line; std::getline(in, line);) {
             ++number;
-            std::smatch match;
-            if (std::regex_search(line, match, include) && match[1] != "core") {
+            const std::string folder = includedFolder(line);
+            if (!folder.empty() && folder != "core") {
                 offences.push_back(entry.path().filename().string() + ":" + std::to_string(number) + ": " + line);
             }
         }
