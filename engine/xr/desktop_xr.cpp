@@ -8,10 +8,14 @@ namespace {
 
 // Where the hands rest and how far they reach, in yards in the head's frame.
 constexpr float kRestY = -0.2f;
-constexpr float kMinX = -0.6f, kMaxX = 0.8f, kMinY = -0.8f, kMaxY = 0.8f;
+constexpr float kMinX = -0.6f, kMaxX = 0.8f, kMinY = -0.8f;
 constexpr float kMinReach = 0.2f, kMaxReach = 0.9f, kReachPerNotch = 0.05f;
-// How much a raised hand swings forward, per yard it rises above rest.
-constexpr float kSwingForward = 0.6f;
+// Above rest the mouse drives the hand along an overhand arc: it leaves rest climbing steeply and
+// levels out towards the arc's end, so where along the arc the ball leaves the hand sets the release
+// angle (early: a lob, late: a line drive) and the flick's speed sets the throw's speed. The arc's
+// length is in yards of mouse travel (times handPerPixel), its angles from the horizontal.
+constexpr float kArcLength = 2.0f;
+constexpr float kArcStartDegrees = 55.0f, kArcEndDegrees = 0.0f;
 constexpr Vector3 kLeftHandRest{-0.22f, -0.2f, 0.45f};
 constexpr float kStickDeadZone = 0.15f;
 
@@ -21,6 +25,14 @@ Vector2 Clamped(Vector2 v) {
 }
 
 float Dead(float v) { return std::abs(v) < kStickDeadZone ? 0.0f : std::clamp(v, -1.0f, 1.0f); }
+
+// Rise and forward swing of the hand `s` yards along the arc: the integral of the arc's direction,
+// whose angle falls linearly from the start angle to the end angle.
+Vector2 ArcOffset(float s) {
+    const float a = glm::radians(kArcStartDegrees);
+    const float b = (glm::radians(kArcEndDegrees) - a) / kArcLength;
+    return {(std::cos(a) - std::cos(a + b * s)) / b, (std::sin(a + b * s) - std::sin(a)) / b};
+}
 
 }  // namespace
 
@@ -35,13 +47,14 @@ DeviceInfo DesktopXr::DefaultInfo() {
 
 std::vector<std::string> DesktopXr::ControlsHelp() {
     return {
-        "Mouse: right hand    Wheel: nearer / farther    Tab + mouse: look around",
-        "Left button: trigger (hold, flick up, release to throw)    Right button: grip",
-        "W A S D: run    Arrows: pick a play    Shift + arrows: left stick",
-        "Q E: left buttons    R F: right buttons (Fire1, Fire2)    Z X: stick presses",
-        "H: right hand to the head (hold the trigger on the helmet, then H to put it on)",
-        "Escape: pause    C: spectator camera    F11: full screen    F1: this help",
-        "Game controller: sticks, triggers, bumpers (grip), A B X Y, Start",
+        "Before the snap: pick a play with the arrow keys, then click to snap the ball into your hand.",
+        "To throw: keep the button held and flick the mouse up and forward, letting go as you flick.",
+        "  A faster flick throws faster. Let go early for a high lob, late for a flat bullet pass.",
+        "  Move the mouse left or right as you flick to aim to that side.",
+        "W A S D: run    Tab + mouse: look around    Wheel: hand nearer or farther",
+        "Right button: grab with the grip    H: hand to your head (put on a helmet you hold)",
+        "Escape: pause menu    C: TV camera    F11: full screen    F1: show or hide this help",
+        "Game controller: sticks, triggers and buttons as on a headset",
     };
 }
 
@@ -82,7 +95,7 @@ void DesktopXr::Apply(const DesktopEvent& e) {
                 pitch_ = std::clamp(pitch_ + e.dy * degreesPerPixel, -85.0f, 85.0f);
             } else {
                 handX_ = std::clamp(handX_ + e.dx * handPerPixel, kMinX, kMaxX);
-                handY_ = std::clamp(handY_ - e.dy * handPerPixel, kMinY, kMaxY);
+                handY_ = std::clamp(handY_ - e.dy * handPerPixel, kMinY, kRestY + kArcLength);
             }
             break;
         case Kind::MouseButtonDown:
@@ -142,9 +155,10 @@ void DesktopXr::ReadInputs(ControllerState& left, ControllerState& right, HeadPo
     head.position = {0, eyeHeight, 0};
     head.rotation = math::Euler(pitch_, yaw_, 0);
     head.tracked = true;
-    const float swing = std::max(0.0f, handY_ - kRestY) * kSwingForward;
+    const Vector2 arc = ArcOffset(std::max(0.0f, handY_ - kRestY));
+    const Vector3 hand{handX_, std::min(handY_, kRestY) + arc.x, reach_ + arc.y};
     // H brings the right hand, and what it holds, to the head: how a helmet goes on.
-    right.position = Key("H") ? head.position : head.position + head.rotation * Vector3(handX_, handY_, reach_ + swing);
+    right.position = Key("H") ? head.position : head.position + head.rotation * hand;
     right.rotation = head.rotation;
     right.tracked = true;
     left.position = head.position + head.rotation * kLeftHandRest;

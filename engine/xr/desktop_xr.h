@@ -55,10 +55,11 @@ struct DesktopEvent {
 
 // The VR runtime on a desktop: keyboard, mouse and game controller stand in for the headset.
 // Poses are in the tracking space, whose origin is on the floor under the player's head.
-// - The mouse moves the right hand in a plane in front of the head; moving it up also swings the
-//   hand forward, as an overhand throw does, and the wheel moves the plane nearer or farther.
-//   The hand goes where the mouse takes it each frame, so its tracked velocity follows the
-//   mouse's: a quick flick up with the left button held, released at the top, throws.
+// - The mouse moves the right hand in a plane in front of the head; above its rest the hand rises
+//   along an overhand arc that starts steep and levels out, swinging forward as it goes, and the
+//   wheel moves the plane nearer or farther. The hand goes where the mouse takes it each frame, so
+//   its tracked velocity follows the mouse's: a quick flick up with the left button held throws,
+//   as fast as the flick, as steep as the arc where the button is let go.
 // - Left button: right index trigger; right button: right grip; middle button: right stick press.
 // - W A S D: left thumbstick; arrows: right thumbstick; Shift + arrows: left thumbstick.
 // - Q, E: left face buttons (lower, upper); R, F: right face buttons; Escape: menu ("Pause");

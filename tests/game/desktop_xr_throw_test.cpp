@@ -2,6 +2,8 @@
 // desktop stand-in for the headset and the game's own hands and throw.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <memory>
 
 #include "engine/core/time.h"
@@ -70,22 +72,48 @@ protected:
     Pickupable* ball = nullptr;
 };
 
-TEST_F(DesktopThrowTest, AFlickThrowsAlongTheHandsPathAtASpeedThatFollowsTheMouse) {
-    ASSERT_NO_FATAL_FAILURE(LoadRoomWithBallInHand());
-    const Vector3 slowHand = Flick(10);
-    const Vector3 slow = ball->rb->velocity();
-    ASSERT_NO_FATAL_FAILURE(LoadRoomWithBallInHand({Mouse(DesktopEvent::Kind::MouseMotion, 0, 80)}));
-    const Vector3 fastHand = Flick(20);
-    const Vector3 fast = ball->rb->velocity();
+// The flick's speed sets the throw's speed; how far up the arc the hand has come when the button
+// goes up sets its angle, from a lob early to a line drive late. Figures at 72 frames a second.
+TEST_F(DesktopThrowTest, FlickSpeedSetsTheThrowSpeedAndTheLetGoSetsItsAngle) {
+    struct Case {
+        float pixelsPerFrame;
+        int frames;  // the button goes up in the last
+        float speed, angle;
+    };
+    const Case cases[] = {
+        {16, 8, 10.1f, 48.7f},  {16, 30, 10.1f, 10.3f}, {20, 12, 12.6f, 38.7f}, {25, 10, 15.8f, 40.0f},
+        {30, 14, 18.9f, 24.0f}, {35, 12, 22.0f, 26.5f}, {40, 8, 25.2f, 39.2f},  {45, 14, 24.3f, 10.7f},
+        {50, 12, 26.0f, 15.6f},
+    };
+    std::printf("pixels/frame frames  speed yd/s  angle\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.pixelsPerFrame << " pixels a frame for " << c.frames << " frames");
+        // The mouse first goes all the way down and back, so every flick starts with the hand at rest.
+        ASSERT_NO_FATAL_FAILURE(LoadRoomWithBallInHand(
+            {Mouse(DesktopEvent::Kind::MouseMotion, 0, 1000), Mouse(DesktopEvent::Kind::MouseMotion, 0, -150)}));
+        Flick(c.pixelsPerFrame, c.frames);
+        const Vector3 v = ball->rb->velocity();
+        const float angle = glm::degrees(std::atan2(v.y, std::hypot(v.x, v.z)));
+        std::printf("%12.0f %6d %11.1f %6.1f\n", c.pixelsPerFrame, c.frames, glm::length(v), angle);
+        EXPECT_NEAR(glm::length(v), c.speed, 0.5f);
+        EXPECT_NEAR(angle, c.angle, 1.5f);
+        EXPECT_NEAR(v.x, 0.0f, 1e-3f) << "straight ahead";
+        EXPECT_GT(v.z, 0.0f);
+    }
+}
 
-    // Up and forward, the way the hand went, and twice as fast for a flick twice as fast.
-    EXPECT_GT(slow.y, 0.0f);
-    EXPECT_GT(slow.z, 0.0f);
-    EXPECT_LT(engine::math::Angle(slow, slowHand), 1.0f);
-    EXPECT_LT(engine::math::Angle(fast, fastHand), 1.0f);
-    EXPECT_NEAR(glm::length(fast) / glm::length(slow), 2.0f, 0.05f);
-    EXPECT_GT(glm::length(fast), glm::length(fastHand)) << "the throw power lengthens the arm";
-    EXPECT_LE(glm::length(fast), Pickupable::MAX_THROW_SPEED + 1e-3f);
+TEST_F(DesktopThrowTest, ASidewaysFlickAimsToThatSide) {
+    ASSERT_NO_FATAL_FAILURE(LoadRoomWithBallInHand());
+    desktop->Queue(Mouse(DesktopEvent::Kind::MouseButtonDown));
+    Step();
+    for (int frame = 1; frame <= 10; ++frame) {
+        desktop->Queue(Mouse(DesktopEvent::Kind::MouseMotion, 10, -30));
+        if (frame == 10) desktop->Queue(Mouse(DesktopEvent::Kind::MouseButtonUp));
+        Step();
+    }
+    const Vector3 v = ball->rb->velocity();
+    EXPECT_GT(v.x, 0.2f * v.z) << "to the right";
+    EXPECT_GT(v.z, 0.0f);
 }
 
 TEST_F(DesktopThrowTest, TheFlickThrowsWhereTheHeadLooks) {
