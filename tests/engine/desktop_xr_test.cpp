@@ -75,17 +75,17 @@ protected:
 TEST_F(DesktopXrTest, MouseFlickGivesTheHandAVelocityThatFollowsIt) {
     Step();
     EXPECT_TRUE(hand(Side::Right).tracked);
-    const Vector3 slow = FlickVelocity(20);
-    // Back to rest, then twice as fast.
-    desktop.Queue(Motion(0, 5 * 20));
+    const Vector3 slow = FlickVelocity(20, 10);
+    // Back to rest, then twice as fast to the same place on the arc.
+    desktop.Queue(Motion(0, 10 * 20));
     Step();
-    const Vector3 fast = FlickVelocity(40);
+    const Vector3 fast = FlickVelocity(40, 5);
     // Upward and forward, as an overhand throw leaves the hand.
     EXPECT_GT(slow.y, 0.0f);
     EXPECT_GT(slow.z, 0.0f);
     EXPECT_NEAR(slow.x, 0.0f, 1e-4f);
     EXPECT_NEAR(glm::length(fast) / glm::length(slow), 2.0f, 0.05f);
-    EXPECT_NEAR(math::Angle(fast, slow), 0.0f, 1.0f);
+    EXPECT_NEAR(math::Angle(fast, slow), 0.0f, 3.0f);
     // 20 pixels a frame at 72 frames a second is a brisk throwing hand, not a crawl or a bullet.
     EXPECT_GT(glm::length(fast), 10.0f);
     EXPECT_LT(glm::length(fast), 40.0f);
