@@ -14,6 +14,7 @@
 #include "game/modes/conference.h"
 #include "game/play/football.h"
 #include "tests/support/scene_fixture.h"
+#include "tests/support/subprocess.h"
 
 namespace {
 
@@ -87,6 +88,19 @@ TEST_F(SeasonSimTest, ASeasonWonEndToEndEndsInTheChampionsCeremony) {
     EXPECT_GT(season.totalScore, 0);
     EXPECT_EQ(save.highScore, season.totalScore);
     EXPECT_TRUE(Errors().empty()) << Errors().front();
+
+    // The terminal's view of this career: the store unlocked the round achievements and holds the
+    // season's total on the league's board.
+    const std::string dir = dataDir().string();
+    const auto stats = testing_support::RunProgram(GRIDIRON_EXE, {"stats", "--data-dir", dir});
+    ASSERT_EQ(stats.exitCode, 0) << stats.err;
+    for (const char* achievement : {"GotTheW", "FullRoster", "ThirdPlace", "RunnerUp", "Champion"}) {
+        EXPECT_NE(stats.out.find(achievement), std::string::npos) << achievement << "\n" << stats.out;
+    }
+    const std::string total = std::to_string(season.totalScore);
+    EXPECT_NE(stats.out.find("High score: " + total), std::string::npos) << stats.out;
+    const auto board = testing_support::RunProgram(GRIDIRON_EXE, {"leaderboard", "--data-dir", dir, "--board", "bruiser"});
+    EXPECT_NE(board.out.find(total), std::string::npos) << board.out;
 }
 
 // A loss in round `loseIn` ends the season in the ceremony of the place reached (none after a loss
