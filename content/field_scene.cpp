@@ -28,6 +28,7 @@
 #include "game/core/resetable.h"
 #include "game/interaction/hand_steamvr.h"
 #include "game/interaction/pickupable.h"
+#include "game/modes/award.h"
 #include "game/modes/bonus_round.h"
 #include "game/play/football.h"
 #include "game/play/hit_box.h"
@@ -278,6 +279,8 @@ void BuildPlayer(bool offense, int index, const engine::Color& jersey, const eng
     ai.blockSounds = {PadHitClip(0), PadHitClip(1), PadHitClip(2)};
     ai.tackleAudioSource = &tackle;
     body.AddComponent<Resetable>();
+    // The award ceremony has the field to itself.
+    body.AddComponent<AwardToggle>().enable = false;
 }
 
 // Ten players of the player's team in their formation and eleven opponents facing them.

@@ -33,16 +33,17 @@ engine::GameObject& AddHelmetModel(engine::Transform& parent) {
                         SolidMaterial("Face Mask", {0.55f, 0.55f, 0.58f, 1})});
 }
 
-// The helmet's inside as the wearer sees it: the brim at the top of the view and the face mask's
-// bar at the bottom, just in front of the eyes.
+// The helmet's inside as the wearer sees it: the brim at the top edge of the view and the face
+// mask's bar at the bottom, just in front of the eyes. Both sit above and below the steepest line a
+// 70 degree view takes in, so a window's view stays clear; a headset's wider view catches their edges.
 engine::GameObject& AddHelmetInside(engine::GameObject& head) {
     engine::Camera* camera = head.GetComponentInChildren<engine::Camera>(true);
     engine::Transform& eye = camera ? camera->transform() : head.transform();
     engine::GameObject& inside = *engine::GameObject::Create("Helmet Overlay", &eye);
     const auto padding = SolidMaterial("Helmet Padding", {0.08f, 0.08f, 0.09f, 1});
-    AddMeshPart(&inside.transform(), "Brim", BoxMesh({0.4f, 0.03f, 0.08f}), padding, {{0, 0.085f, 0.09f}});
+    AddMeshPart(&inside.transform(), "Brim", BoxMesh({0.4f, 0.03f, 0.08f}), padding, {{0, 0.125f, 0.08f}});
     AddMeshPart(&inside.transform(), "Mask Bar", BoxMesh({0.4f, 0.012f, 0.012f}),
-                SolidMaterial("Face Mask", {0.55f, 0.55f, 0.58f, 1}), {{0, -0.095f, 0.1f}});
+                SolidMaterial("Face Mask", {0.55f, 0.55f, 0.58f, 1}), {{0, -0.1f, 0.1f}});
     return inside;
 }
 
