@@ -80,7 +80,7 @@ void PrepareDrill(Drill drill) {
     GameManagerRecord& gm = GameManager();
     gm.practiceMode = true;
     gm.exhibitionMode = setup.exhibitionMode;
-    if (setup.fieldGoalTry) gm.fieldGoalTry = true;
+    gm.fieldGoalTry = setup.fieldGoalTry;
     gm.clockStopped = setup.clockStopped;
     gm.state = setup.state;
     gm.timeLeft = setup.timeLeft;

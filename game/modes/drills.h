@@ -19,7 +19,9 @@ inline constexpr int DRILL_COUNT = 5;
 
 struct DrillSetup {
     bool exhibitionMode = false;
-    bool fieldGoalTry = false;  // written only by the drills that set it
+    // Written by every drill: a try left over from the field-goal challenge would turn another
+    // drill's first spot into a turnover and lock the thumbsticks' play change.
+    bool fieldGoalTry = false;
     bool clockStopped = false;
     PlayState state = PlayState::Start;
     float timeLeft = 0;

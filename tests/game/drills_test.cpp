@@ -19,7 +19,8 @@ void LeaveALeagueMatchBehind() {
     GameManagerRecord& gm = GameManager();
     gm.practiceMode = false;
     gm.exhibitionMode = true;
-    gm.fieldGoalTry = false;
+    // As the field-goal challenge leaves it.
+    gm.fieldGoalTry = true;
     gm.clockStopped = true;
     gm.state = PlayState::GameOver;
     gm.timeLeft = 12;
@@ -51,7 +52,9 @@ struct DrillCase {
 
 constexpr float kEndless = std::numeric_limits<float>::max();
 
-// Every drill's row; the values a drill leaves alone are the league match's from above.
+// Every drill's row; the values a drill leaves alone are the match's from above. Every drill
+// writes the field-goal try, which the Part's table leaves alone outside the field-goal challenge:
+// left set, it would make the next drill's first spot a turnover.
 const DrillCase kCases[] = {
     {Drill::Practice, false, false, false, PlayState::BonusTime, 30, 13, 80, 0, 3, 9, "FieldPractice"},
     {Drill::QBChallenge, false, false, false, PlayState::BonusTime, 30, 13, 20, 0, 3, 9, "FieldPracticeQBChallenge"},
