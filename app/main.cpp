@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "app/command_registry.h"
-#include "app/sim/run_record.h"
 #include "app/scene_choice.h"
+#include "app/sim/run_record.h"
 #include "app/window_run.h"
 #include "content/scenes.h"
 #include "content/store_catalog.h"
@@ -140,9 +140,11 @@ int Run(int argc, char** argv) {
                  "Render --frames frames and print frames a second, draw calls and triangles");
     std::string replay;
     bool xr = false;
-    cli.add_flag("--xr", xr, "Play on the headset through OpenXR (fails without one; by default it is used when there)");
+    cli.add_flag("--xr", xr,
+                 "Play on the headset through OpenXR (fails without one; by default it is used when there)");
     cli.add_option("--record", options.record, "Record the run (seed, build, every frame's VR input) to this file");
-    cli.add_option("--replay", replay, "Play a recorded run again (headless with --headless) and check it comes out the same");
+    cli.add_option("--replay", replay,
+                   "Play a recorded run again (headless with --headless) and check it comes out the same");
     for (CommandSetup setup : Registry()) setup(cli);
     try {
         cli.parse(argc, argv);

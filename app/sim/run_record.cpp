@@ -140,7 +140,8 @@ int ReplayRun(const std::filesystem::path& path, bool inWindow) {
     const engine::xr::StateCheck end = recording->checks.empty() ? engine::xr::StateCheck{} : recording->checks.back();
     if (same) {
         std::printf("replay %s: %d frames as recorded, state hash %016jx, score %d-%d\n", path.c_str(),
-                    replay.framesPlayed(), std::uintmax_t(end.hash), GameManager().score(), GameManager().opponentScore);
+                    replay.framesPlayed(), std::uintmax_t(end.hash), GameManager().score(),
+                    GameManager().opponentScore);
         return 0;
     }
     if (const auto& at = replay.divergence()) {

@@ -38,10 +38,10 @@ int RemoveStaleScratchFolders(const fs::path& folder) {
         const int fd = ::open(entry.path().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) continue;
         struct stat info {};
-        const bool stale = ::fstat(fd, &info) == 0 && info.st_uid == ::geteuid() &&
-                           std::chrono::system_clock::now() - std::chrono::system_clock::from_time_t(info.st_mtime) >
-                               kSetUpTime &&
-                           ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        const bool stale =
+            ::fstat(fd, &info) == 0 && info.st_uid == ::geteuid() &&
+            std::chrono::system_clock::now() - std::chrono::system_clock::from_time_t(info.st_mtime) > kSetUpTime &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0;
         if (stale && fs::remove_all(entry.path(), ec) > 0 && !ec) ++removed;
         ::close(fd);
     }

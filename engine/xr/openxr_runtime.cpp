@@ -26,7 +26,8 @@ std::string XrResultName(int result) {
     case value: return #name;
         XR_LIST_ENUM_XrResult(XR_RESULT_NAME)
 #undef XR_RESULT_NAME
-        default: return "XrResult " + std::to_string(result);
+                default : return "XrResult " +
+                          std::to_string(result);
     }
 }
 
@@ -34,13 +35,12 @@ namespace {
 
 // What the game reads of a controller, one action each, for both hands.
 enum Act { Pose, Trigger, Squeeze, Stick, StickClick, ButtonOne, ButtonTwo, Menu, Haptic, kActs };
-const char* const kActNames[kActs] = {"hand_pose", "trigger", "squeeze", "thumbstick", "thumbstick_click",
-                                      "button_one", "button_two", "menu", "vibration"};
-const XrActionType kActTypes[kActs] = {XR_ACTION_TYPE_POSE_INPUT,      XR_ACTION_TYPE_FLOAT_INPUT,
-                                       XR_ACTION_TYPE_FLOAT_INPUT,     XR_ACTION_TYPE_VECTOR2F_INPUT,
-                                       XR_ACTION_TYPE_BOOLEAN_INPUT,   XR_ACTION_TYPE_BOOLEAN_INPUT,
-                                       XR_ACTION_TYPE_BOOLEAN_INPUT,   XR_ACTION_TYPE_BOOLEAN_INPUT,
-                                       XR_ACTION_TYPE_VIBRATION_OUTPUT};
+const char* const kActNames[kActs] = {"hand_pose",  "trigger",    "squeeze", "thumbstick", "thumbstick_click",
+                                      "button_one", "button_two", "menu",    "vibration"};
+const XrActionType kActTypes[kActs] = {
+    XR_ACTION_TYPE_POSE_INPUT,     XR_ACTION_TYPE_FLOAT_INPUT,   XR_ACTION_TYPE_FLOAT_INPUT,
+    XR_ACTION_TYPE_VECTOR2F_INPUT, XR_ACTION_TYPE_BOOLEAN_INPUT, XR_ACTION_TYPE_BOOLEAN_INPUT,
+    XR_ACTION_TYPE_BOOLEAN_INPUT,  XR_ACTION_TYPE_BOOLEAN_INPUT, XR_ACTION_TYPE_VIBRATION_OUTPUT};
 const char* const kHands[2] = {"/user/hand/left", "/user/hand/right"};
 
 // One binding: the action, which hands (bit 0 left, bit 1 right) and the path after the hand.
@@ -197,7 +197,8 @@ struct OpenXrRuntime::Impl {
             std::vector<XrActionSuggestedBinding> suggested;
             for (const Binding& b : p.bindings)
                 for (int h = 0; h < 2; ++h)
-                    if (b.hands & (1 << h)) suggested.push_back({actions[b.act], Path(std::string(kHands[h]) + b.component)});
+                    if (b.hands & (1 << h))
+                        suggested.push_back({actions[b.act], Path(std::string(kHands[h]) + b.component)});
             XrInteractionProfileSuggestedBinding info{XR_TYPE_INTERACTION_PROFILE_SUGGESTED_BINDING};
             info.interactionProfile = Path(p.profile);
             info.countSuggestedBindings = uint32_t(suggested.size());
@@ -232,7 +233,8 @@ struct OpenXrRuntime::Impl {
             int id = 0, count = 0;
             glXQueryContext(binding.xDisplay, binding.glxContext, GLX_FBCONFIG_ID, &id);
             const int wanted[] = {GLX_FBCONFIG_ID, id, None};
-            if (GLXFBConfig* configs = glXChooseFBConfig(binding.xDisplay, DefaultScreen(binding.xDisplay), wanted, &count)) {
+            if (GLXFBConfig* configs =
+                    glXChooseFBConfig(binding.xDisplay, DefaultScreen(binding.xDisplay), wanted, &count)) {
                 if (count > 0) {
                     binding.glxFBConfig = configs[0];
                     if (XVisualInfo* visual = glXGetVisualFromFBConfig(binding.xDisplay, configs[0])) {
@@ -375,7 +377,8 @@ struct OpenXrRuntime::Impl {
                 case XR_TYPE_EVENT_DATA_INSTANCE_LOSS_PENDING: End("the OpenXR runtime is going away"); break;
                 case XR_TYPE_EVENT_DATA_INTERACTION_PROFILE_CHANGED: ReadProfile(); break;
                 case XR_TYPE_EVENT_DATA_DISPLAY_REFRESH_RATE_CHANGED_FB:
-                    SetRefreshRate(reinterpret_cast<XrEventDataDisplayRefreshRateChangedFB&>(event).toDisplayRefreshRate);
+                    SetRefreshRate(
+                        reinterpret_cast<XrEventDataDisplayRefreshRateChangedFB&>(event).toDisplayRefreshRate);
                     break;
                 default: break;
             }
@@ -384,7 +387,8 @@ struct OpenXrRuntime::Impl {
 
     void ReadProfile() {
         XrInteractionProfileState state{XR_TYPE_INTERACTION_PROFILE_STATE};
-        if (!Ok(xrGetCurrentInteractionProfile(session, handPaths[1], &state), "xrGetCurrentInteractionProfile")) return;
+        if (!Ok(xrGetCurrentInteractionProfile(session, handPaths[1], &state), "xrGetCurrentInteractionProfile"))
+            return;
         char text[XR_MAX_PATH_LENGTH] = "";
         uint32_t length = 0;
         if (state.interactionProfile != XR_NULL_PATH)
@@ -422,7 +426,8 @@ struct OpenXrRuntime::Impl {
         c.menu = boolean(Menu);
         XrSpaceLocation where{XR_TYPE_SPACE_LOCATION};
         if (Ok(xrLocateSpace(handSpaces[h], space, frame.predictedDisplayTime, &where), "xrLocateSpace")) {
-            const XrSpaceLocationFlags need = XR_SPACE_LOCATION_POSITION_VALID_BIT | XR_SPACE_LOCATION_ORIENTATION_VALID_BIT;
+            const XrSpaceLocationFlags need =
+                XR_SPACE_LOCATION_POSITION_VALID_BIT | XR_SPACE_LOCATION_ORIENTATION_VALID_BIT;
             c.tracked = (where.locationFlags & need) == need;
             if (c.tracked) {
                 c.position = ToWorld(where.pose.position, settings.unitsPerMeter);
@@ -435,7 +440,8 @@ struct OpenXrRuntime::Impl {
         out = HeadPose{};
         XrSpaceLocation where{XR_TYPE_SPACE_LOCATION};
         if (!Ok(xrLocateSpace(viewSpace, space, frame.predictedDisplayTime, &where), "xrLocateSpace")) return;
-        const XrSpaceLocationFlags need = XR_SPACE_LOCATION_POSITION_VALID_BIT | XR_SPACE_LOCATION_ORIENTATION_VALID_BIT;
+        const XrSpaceLocationFlags need =
+            XR_SPACE_LOCATION_POSITION_VALID_BIT | XR_SPACE_LOCATION_ORIENTATION_VALID_BIT;
         out.tracked = (where.locationFlags & need) == need;
         if (!out.tracked) return;
         out.position = ToWorld(where.pose.position, settings.unitsPerMeter);
@@ -502,7 +508,8 @@ std::unique_ptr<OpenXrRuntime> OpenXrRuntime::Open(const OpenXrSettings& setting
     r = xrGetSystem(impl->instance, &systemInfo, &impl->system);
     if (XR_FAILED(r)) return fail("no headset is there", r);
     XrSystemProperties system{XR_TYPE_SYSTEM_PROPERTIES};
-    if (XR_SUCCEEDED(xrGetSystemProperties(impl->instance, impl->system, &system))) impl->systemName = system.systemName;
+    if (XR_SUCCEEDED(xrGetSystemProperties(impl->instance, impl->system, &system)))
+        impl->systemName = system.systemName;
     xrEnumerateViewConfigurationViews(impl->instance, impl->system, XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO, 0,
                                       &count, nullptr);
     impl->configViews.assign(count, XrViewConfigurationView{XR_TYPE_VIEW_CONFIGURATION_VIEW});

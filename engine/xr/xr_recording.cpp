@@ -228,7 +228,8 @@ std::optional<Recording> ParseRecording(std::string_view bytes, std::string* err
         const uint32_t mask = in.Get<uint32_t>();
         const uint16_t flags = in.Get<uint16_t>();
         f.buttons = in.Get<uint8_t>();
-        if (i == 0 && mask != (kSlots == 32 ? ~0u : (1u << kSlots) - 1)) return fail("corrupt (first frame incomplete)");
+        if (i == 0 && mask != (kSlots == 32 ? ~0u : (1u << kSlots) - 1))
+            return fail("corrupt (first frame incomplete)");
         if (mask >> kSlots) return fail("corrupt (frame " + std::to_string(i) + ")");
         if (mask & 1u) f.deltaTime = in.Get<double>();
         if (mask & 2u) f.realtime = in.Get<double>();

@@ -102,11 +102,11 @@ TEST(OpenXrMatchTest, AnEndedOrLostSessionEndsTheRunCleanlyWithTheCareerSaved) {
         EXPECT_NE(run.err.find("Playing on the headset: Gridiron test headset through Gridiron test runtime"),
                   std::string::npos)
             << run.err;
-        EXPECT_NE(run.err.find(std::string("OpenXR: ") +
-                               (ending == std::string("exit") ? "the runtime stopped the session"
-                                                              : "the session was lost") +
-                               "; the game ends"),
-                  std::string::npos)
+        EXPECT_NE(
+            run.err.find(std::string("OpenXR: ") +
+                         (ending == std::string("exit") ? "the runtime stopped the session" : "the session was lost") +
+                         "; the game ends"),
+            std::string::npos)
             << run.err;
         EXPECT_NE(run.out.find("frames=4"), std::string::npos) << "the run ended with the session\n" << run.out;
         EXPECT_TRUE(std::filesystem::exists(folder / "data" / SaveGame::FILE_NAME));
@@ -141,8 +141,8 @@ TEST(OpenXrMatchTest, AHeadsetRunRecordsAndReplaysHeadless) {
     ::setenv("GRIDIRON_TEST_XR_SCRIPT", script.c_str(), 1);
     testing_support::TestXrRuntime runtime;
     const auto file = folder / "headset.rec";
-    const auto run = testing_support::RunProgram(GRIDIRON_EXE, {"--xr", "--frames", "360", "--record", file.string(),
-                                                                "--data-dir", (folder / "data").string()});
+    const auto run = testing_support::RunProgram(
+        GRIDIRON_EXE, {"--xr", "--frames", "360", "--record", file.string(), "--data-dir", (folder / "data").string()});
     ::unsetenv("GRIDIRON_TEST_XR_SCRIPT");
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("recorded 360 frames"), std::string::npos) << run.out;
@@ -157,8 +157,8 @@ TEST(OpenXrMatchTest, XrWithoutARuntimeFailsWithOneLine) {
     if (!scope) GTEST_SKIP() << why;
     testing_support::TempFolder folder;
     ::setenv("XR_RUNTIME_JSON", (folder / "none.json").c_str(), 1);
-    const auto run = testing_support::RunProgram(GRIDIRON_EXE, {"--xr", "--frames", "5", "--data-dir",
-                                                                (folder / "data").string()});
+    const auto run =
+        testing_support::RunProgram(GRIDIRON_EXE, {"--xr", "--frames", "5", "--data-dir", (folder / "data").string()});
     ::unsetenv("XR_RUNTIME_JSON");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, "gridiron: --xr: no OpenXR runtime is active (XR_ERROR_RUNTIME_UNAVAILABLE)\n");

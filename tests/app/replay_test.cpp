@@ -119,7 +119,8 @@ TEST_F(ReplayTest, AFileThatCannotBePlayedIsRefusedWithOneLine) {
         EXPECT_EQ(replay.err.find('\n'), replay.err.size() - 1) << c.name << ": one line\n" << replay.err;
     }
     // Every shorter cut of a small recording is refused by the parser itself.
-    const ProgramResult shortRun = Gridiron({"--frames", "40", "--headless", "--record", (*folder_ / "short.rec").string()});
+    const ProgramResult shortRun =
+        Gridiron({"--frames", "40", "--headless", "--record", (*folder_ / "short.rec").string()});
     ASSERT_EQ(shortRun.exitCode, 0) << shortRun.err;
     const std::string small = Bytes(*folder_ / "short.rec");
     for (std::size_t n = 0; n < small.size(); ++n) {
@@ -165,7 +166,8 @@ TEST(WindowReplayTest, AWindowMatchReplaysHeadlessToTheSameScoreAndHash) {
             if (frame == 160) runtime->xr().Queue({.kind = Kind::KeyUp, .key = "W"});
             if (frame % 150 == 200 % 150) runtime->xr().Queue({.kind = Kind::MouseButtonDown, .button = 1});
             if (frame % 150 == 240 % 150) runtime->xr().Queue({.kind = Kind::MouseButtonUp, .button = 1});
-            runtime->xr().Queue({.kind = Kind::MouseMotion, .dx = float(frame % 7 - 3), .dy = frame % 60 < 30 ? -6.0f : 6.0f});
+            runtime->xr().Queue(
+                {.kind = Kind::MouseMotion, .dx = float(frame % 7 - 3), .dy = frame % 60 < 30 ? -6.0f : 6.0f});
             runtime->Frame();
         }
         ASSERT_TRUE(recording.Finish());

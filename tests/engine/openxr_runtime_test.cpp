@@ -88,6 +88,23 @@ TEST_F(OpenXrTest, TheSessionRunsFocusedAndEndsOnceWhenTheRuntimeStopsIt) {
     EXPECT_FALSE(xr_->controller(Side::Right).tracked);
 }
 
+TEST_F(OpenXrTest, AHeadsetTakenOffAndPutOnAgainStopsTheSessionAndBeginsItAgain) {
+    runtime_.set_pose("/user/hand/right", XrPosef{{0, 0, 0, 1}, {0, 1, 0}}, 1);
+    Open();
+    Frames(2);
+    ASSERT_TRUE(xr_->controller(Side::Right).tracked);
+    runtime_.take_off();
+    // Stopping: the session ends; idle, then ready again: it begins again, focused.
+    Frames(1);
+    EXPECT_FALSE(xr_->controller(Side::Right).tracked) << "no input while the session stops";
+    Frames(2);
+    EXPECT_TRUE(xr_->sessionRunning());
+    EXPECT_TRUE(xr_->focused());
+    EXPECT_TRUE(xr_->controller(Side::Right).tracked);
+    EXPECT_TRUE(endings_.empty()) << endings_.front();
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
 TEST_F(OpenXrTest, ALostSessionEndsTheGameOnceWithoutAHang) {
     Open();
     Frames(2);

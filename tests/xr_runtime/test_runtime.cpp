@@ -68,18 +68,18 @@ const std::vector<Profile>& Profiles() {
          {"/input/x/click", "/input/x/touch", "/input/y/click", "/input/y/touch", "/input/menu/click"},
          {"/input/a/click", "/input/a/touch", "/input/b/click", "/input/b/touch", "/input/system/click"}},
         {"/interaction_profiles/valve/index_controller",
-         {"/input/system/click", "/input/system/touch", "/input/a/click", "/input/a/touch", "/input/b/click",
-          "/input/b/touch", "/input/squeeze/value", "/input/squeeze/force", "/input/trigger/click",
-          "/input/trigger/value", "/input/trigger/touch", "/input/thumbstick", "/input/thumbstick/x",
-          "/input/thumbstick/y", "/input/thumbstick/click", "/input/thumbstick/touch", "/input/trackpad",
-          "/input/trackpad/x", "/input/trackpad/y", "/input/trackpad/force", "/input/trackpad/touch",
-          "/input/grip/pose", "/input/aim/pose", "/output/haptic"},
+         {"/input/system/click",   "/input/system/touch",  "/input/a/click",          "/input/a/touch",
+          "/input/b/click",        "/input/b/touch",       "/input/squeeze/value",    "/input/squeeze/force",
+          "/input/trigger/click",  "/input/trigger/value", "/input/trigger/touch",    "/input/thumbstick",
+          "/input/thumbstick/x",   "/input/thumbstick/y",  "/input/thumbstick/click", "/input/thumbstick/touch",
+          "/input/trackpad",       "/input/trackpad/x",    "/input/trackpad/y",       "/input/trackpad/force",
+          "/input/trackpad/touch", "/input/grip/pose",     "/input/aim/pose",         "/output/haptic"},
          {},
          {}},
         {"/interaction_profiles/htc/vive_controller",
          {"/input/system/click", "/input/squeeze/click", "/input/menu/click", "/input/trigger/click",
-          "/input/trigger/value", "/input/trackpad", "/input/trackpad/x", "/input/trackpad/y",
-          "/input/trackpad/click", "/input/trackpad/touch", "/input/grip/pose", "/input/aim/pose", "/output/haptic"},
+          "/input/trigger/value", "/input/trackpad", "/input/trackpad/x", "/input/trackpad/y", "/input/trackpad/click",
+          "/input/trackpad/touch", "/input/grip/pose", "/input/aim/pose", "/output/haptic"},
          {},
          {}},
         {"/interaction_profiles/microsoft/motion_controller",
@@ -166,6 +166,7 @@ struct State {
     bool running = false;
     bool lost = false;
     bool exitRequested = false;
+    bool readyAgain = false;
     XrSessionState state = XR_SESSION_STATE_UNKNOWN;
     std::deque<XrEventDataBuffer> events;
     std::vector<std::string> paths{""};
@@ -275,6 +276,8 @@ void ApplyScriptLine(const std::string& line) {
         float x = 0, y = 0;
         in >> path >> x >> y;
         gxr_set_input(path.c_str(), x, y);
+    } else if (what == "takeoff") {
+        gxr_take_off();
     } else if (what == "exit") {
         gxr_request_exit();
     } else if (what == "lose") {
@@ -336,10 +339,10 @@ std::vector<std::string> Bindings(const Action* action, XrPath subaction) {
 
 bool Active() { return S().focusedSynced && !S().lost; }
 
-#define CHECK_SESSION()                                     \
-    do {                                                    \
-        if (!S().session) return XR_ERROR_HANDLE_INVALID;   \
-        if (S().lost) return XR_ERROR_SESSION_LOST;         \
+#define CHECK_SESSION()                                   \
+    do {                                                  \
+        if (!S().session) return XR_ERROR_HANDLE_INVALID; \
+        if (S().lost) return XR_ERROR_SESSION_LOST;       \
     } while (0)
 
 // ------------------------------------------------------------------------------------------------
@@ -390,7 +393,11 @@ XrResult XRAPI_CALL GetInstanceProperties(XrInstance, XrInstanceProperties* p) {
 
 XrResult XRAPI_CALL PollEvent(XrInstance, XrEventDataBuffer* out) {
     State& st = S();
-    if (st.events.empty()) return XR_EVENT_UNAVAILABLE;
+    if (st.events.empty()) {
+        if (st.readyAgain) Queue(XR_SESSION_STATE_READY);
+        st.readyAgain = false;
+        return XR_EVENT_UNAVAILABLE;
+    }
     *out = st.events.front();
     st.events.pop_front();
     if (out->type == XR_TYPE_EVENT_DATA_SESSION_STATE_CHANGED)
@@ -403,8 +410,7 @@ XrResult XRAPI_CALL ResultToString(XrInstance, XrResult value, char buffer[XR_MA
     return XR_SUCCESS;
 }
 
-XrResult XRAPI_CALL StructureTypeToString(XrInstance, XrStructureType value,
-                                          char buffer[XR_MAX_STRUCTURE_NAME_SIZE]) {
+XrResult XRAPI_CALL StructureTypeToString(XrInstance, XrStructureType value, char buffer[XR_MAX_STRUCTURE_NAME_SIZE]) {
     std::snprintf(buffer, XR_MAX_STRUCTURE_NAME_SIZE, "XR_TYPE_%d", int(value));
     return XR_SUCCESS;
 }
@@ -431,8 +437,7 @@ XrResult XRAPI_CALL EnumerateViewConfigurations(XrInstance, XrSystemId, uint32_t
 }
 
 XrResult XRAPI_CALL EnumerateViewConfigurationViews(XrInstance, XrSystemId, XrViewConfigurationType type,
-                                                    uint32_t capacity, uint32_t* count,
-                                                    XrViewConfigurationView* out) {
+                                                    uint32_t capacity, uint32_t* count, XrViewConfigurationView* out) {
     if (type != XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO) return XR_ERROR_VIEW_CONFIGURATION_TYPE_UNSUPPORTED;
     XrViewConfigurationView v{XR_TYPE_VIEW_CONFIGURATION_VIEW};
     v.recommendedImageRectWidth = uint32_t(S().eyeWidth);
@@ -463,7 +468,7 @@ XrResult XRAPI_CALL CreateSession(XrInstance, const XrSessionCreateInfo* info, X
     if (binding && !reinterpret_cast<const XrGraphicsBindingOpenGLXlibKHR*>(binding)->glxContext)
         return XR_ERROR_GRAPHICS_DEVICE_INVALID;
     st.session = true;
-    st.lost = st.running = st.exitRequested = st.focusedSynced = false;
+    st.lost = st.running = st.exitRequested = st.focusedSynced = st.readyAgain = false;
     st.frameBegun = st.frameWaited = false;
     st.frame = 0;
     st.attached.clear();
@@ -500,7 +505,12 @@ XrResult XRAPI_CALL EndSession(XrSession) {
     if (S().state != XR_SESSION_STATE_STOPPING) return XR_ERROR_SESSION_NOT_STOPPING;
     S().running = false;
     Queue(XR_SESSION_STATE_IDLE);
-    if (S().exitRequested) Queue(XR_SESSION_STATE_EXITING);
+    // Taken off and put on again, the headset is ready once more (from the next frame); else the
+    // session is over.
+    if (S().exitRequested)
+        Queue(XR_SESSION_STATE_EXITING);
+    else
+        S().readyAgain = true;
     return XR_SUCCESS;
 }
 
@@ -512,9 +522,9 @@ XrResult XRAPI_CALL RequestExitSession(XrSession) {
 }
 
 XrResult XRAPI_CALL EnumerateReferenceSpaces(XrSession, uint32_t capacity, uint32_t* count, XrReferenceSpaceType* out) {
-    return Enumerate(std::vector{XR_REFERENCE_SPACE_TYPE_VIEW, XR_REFERENCE_SPACE_TYPE_LOCAL,
-                                 XR_REFERENCE_SPACE_TYPE_STAGE},
-                     capacity, count, out);
+    return Enumerate(
+        std::vector{XR_REFERENCE_SPACE_TYPE_VIEW, XR_REFERENCE_SPACE_TYPE_LOCAL, XR_REFERENCE_SPACE_TYPE_STAGE},
+        capacity, count, out);
 }
 
 XrResult XRAPI_CALL CreateReferenceSpace(XrSession, const XrReferenceSpaceCreateInfo* info, XrSpace* space) {
@@ -534,8 +544,8 @@ XrResult XRAPI_CALL CreateActionSpace(XrSession, const XrActionSpaceCreateInfo* 
     CHECK_SESSION();
     auto* action = reinterpret_cast<Action*>(info->action);
     if (action->type != XR_ACTION_TYPE_POSE_INPUT) return XR_ERROR_ACTION_TYPE_MISMATCH;
-    *space = reinterpret_cast<XrSpace>(
-        new Space{Space::Kind::Action, action, info->subactionPath, info->poseInActionSpace});
+    *space =
+        reinterpret_cast<XrSpace>(new Space{Space::Kind::Action, action, info->subactionPath, info->poseInActionSpace});
     return XR_SUCCESS;
 }
 
@@ -551,11 +561,10 @@ XrResult XRAPI_CALL LocateSpace(XrSpace space, XrSpace base, XrTime, XrSpaceLoca
     const Space& s = *reinterpret_cast<Space*>(space);
     if (s.kind == Space::Kind::Action && Bindings(s.action, s.subaction).empty()) tracked = false;
     location->pose = Compose(Invert(basePose), pose);
-    location->locationFlags = tracked && baseTracked
-                                  ? XR_SPACE_LOCATION_POSITION_VALID_BIT | XR_SPACE_LOCATION_ORIENTATION_VALID_BIT |
-                                        XR_SPACE_LOCATION_POSITION_TRACKED_BIT |
-                                        XR_SPACE_LOCATION_ORIENTATION_TRACKED_BIT
-                                  : 0;
+    location->locationFlags =
+        tracked && baseTracked ? XR_SPACE_LOCATION_POSITION_VALID_BIT | XR_SPACE_LOCATION_ORIENTATION_VALID_BIT |
+                                     XR_SPACE_LOCATION_POSITION_TRACKED_BIT | XR_SPACE_LOCATION_ORIENTATION_TRACKED_BIT
+                               : 0;
     return XR_SUCCESS;
 }
 
@@ -574,8 +583,8 @@ XrResult XRAPI_CALL CreateSwapchain(XrSession, const XrSwapchainCreateInfo* info
     glGenTextures(3, chain->images.data());
     for (GLuint t : chain->images) {
         glBindTexture(GL_TEXTURE_2D, t);
-        glTexImage2D(GL_TEXTURE_2D, 0, GLint(info->format), chain->width, chain->height, 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GLint(info->format), chain->width, chain->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     }
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -835,8 +844,7 @@ XrResult XRAPI_CALL GetActionStateFloat(XrSession, const XrActionStateGetInfo* i
     return XR_SUCCESS;
 }
 
-XrResult XRAPI_CALL GetActionStateVector2f(XrSession, const XrActionStateGetInfo* info,
-                                           XrActionStateVector2f* state) {
+XrResult XRAPI_CALL GetActionStateVector2f(XrSession, const XrActionStateGetInfo* info, XrActionStateVector2f* state) {
     CHECK_SESSION();
     auto* action = reinterpret_cast<Action*>(info->action);
     if (action->type != XR_ACTION_TYPE_VECTOR2F_INPUT) return XR_ERROR_ACTION_TYPE_MISMATCH;
@@ -966,8 +974,8 @@ XrResult XRAPI_CALL GetInstanceProcAddr(XrInstance instance, const char* name, P
 
 extern "C" {
 
-__attribute__((visibility("default"))) XrResult xrNegotiateLoaderRuntimeInterface(
-    const XrNegotiateLoaderInfo* loader, XrNegotiateRuntimeRequest* request) {
+__attribute__((visibility("default"))) XrResult xrNegotiateLoaderRuntimeInterface(const XrNegotiateLoaderInfo* loader,
+                                                                                  XrNegotiateRuntimeRequest* request) {
     if (!loader || loader->structType != kLoaderInfo || loader->structVersion != 1 ||
         loader->structSize != sizeof(XrNegotiateLoaderInfo))
         return XR_ERROR_INITIALIZATION_FAILED;
@@ -1023,14 +1031,19 @@ void gxr_request_exit() {
     State& st = S();
     if (!st.session || st.exitRequested) return;
     st.exitRequested = true;
+    gxr_take_off();
+}
+
+void gxr_take_off() {
+    State& st = S();
+    if (!st.session) return;
     if (st.state == XR_SESSION_STATE_FOCUSED) Queue(XR_SESSION_STATE_VISIBLE);
     if (st.state == XR_SESSION_STATE_FOCUSED || st.state == XR_SESSION_STATE_VISIBLE)
         Queue(XR_SESSION_STATE_SYNCHRONIZED);
-    if (st.running) {
+    if (st.running)
         Queue(XR_SESSION_STATE_STOPPING);
-    } else {
+    else if (st.exitRequested)
         Queue(XR_SESSION_STATE_EXITING);
-    }
 }
 
 void gxr_lose_session() {

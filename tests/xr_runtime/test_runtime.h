@@ -26,6 +26,8 @@ GXR_API void gxr_set_view(int width, int height, float refreshRate, float ipd);
 GXR_API void gxr_set_frame_hook(void (*hook)(void* user, int64_t frame), void* user);
 // The runtime asks the application to stop (a user leaving through the system menu).
 GXR_API void gxr_request_exit();
+// The headset is taken off and put on again: the session stops, then is ready once more.
+GXR_API void gxr_take_off();
 // The session is lost (the headset unplugged): loss pending, then every call fails.
 // From now on the call named returns `result` (XR_SUCCESS again to stop).
 GXR_API void gxr_fail_call(const char* call, XrResult result);
@@ -48,7 +50,8 @@ GXR_API const char* gxr_suggested_bindings(const char* profile);
 }
 
 // Every control above, for a test that reaches them by name in the loaded library.
-#define GXR_CONTROLS(X)                                                                                     \
-    X(reset) X(set_profile) X(set_input) X(set_pose) X(set_view) X(set_frame_hook) X(request_exit)         \
-        X(lose_session) X(fail_call) X(session_state) X(frames_ended) X(keep_frames) X(image_frames)       \
-            X(eye_image) X(haptic_count) X(last_haptic) X(suggested_bindings)
+#define GXR_CONTROLS(X)                                                                                               \
+    X(reset)                                                                                                          \
+    X(set_profile) X(set_input) X(set_pose) X(set_view) X(set_frame_hook) X(request_exit) X(take_off) X(lose_session) \
+        X(fail_call) X(session_state) X(frames_ended) X(keep_frames) X(image_frames) X(eye_image) X(haptic_count)     \
+            X(last_haptic) X(suggested_bindings)

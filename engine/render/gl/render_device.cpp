@@ -837,8 +837,9 @@ void GlRenderDevice::DrawCamera(const Camera& camera) {
         for (const xr::EyeView& e : m.eyeViews) {
             m.eyes[e.texture].Bind(e.texture, e.width, e.height);
             glViewport(0, 0, e.width, e.height);
-            const Matrix4x4 projection = glm::frustumLH_NO(nearPlane * e.tanLeft, nearPlane * e.tanRight,
-                                                           nearPlane * e.tanDown, nearPlane * e.tanUp, nearPlane, farPlane);
+            const float n = nearPlane;
+            const Matrix4x4 projection =
+                glm::frustumLH_NO(n * e.tanLeft, n * e.tanRight, n * e.tanDown, n * e.tanUp, n, farPlane);
             draw(eye + facing * e.position, glm::normalize(facing * e.rotation), projection, true);
         }
         const xr::EyeView& left = m.eyeViews.front();
