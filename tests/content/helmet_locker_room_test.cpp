@@ -3,8 +3,12 @@
 // goes back to its stand.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <memory>
+
 #include "engine/core/engine.h"
 #include "engine/core/time.h"
+#include "engine/xr/desktop_xr.h"
 #include "engine/xr/scripted_xr.h"
 #include "game/core/game_manager.h"
 #include "game/core/scene_requests.h"
@@ -116,6 +120,39 @@ TEST_F(HelmetLockerRoomTest, ADroppedHelmetGoesBackToItsStandAfterThreeSeconds) 
                           72 * 5));
     EXPECT_NEAR(engine::Time::time - dropped, 3.0f, 0.2f);
     EXPECT_FALSE(helmet->worn());
+}
+
+// At the desktop: the mouse takes the right hand to the helmet, the left button grips it and H
+// brings it to the head.
+TEST_F(HelmetLockerRoomTest, ADesktopPlayerPutsItOnWithTheMouseAndH) {
+    using engine::xr::DesktopEvent;
+    auto desktop = std::make_unique<engine::xr::DesktopXr>();
+    desktop->Install(engine());
+    Step();
+    const Vector3 hand = HandStatics().RightHand->transform().position();
+    const Vector3 reach = stand - hand;
+    // The mouse moves the hand across and up or down; the wheel, nearer or farther.
+    DesktopEvent move{DesktopEvent::Kind::MouseMotion};
+    move.dx = reach.x / desktop->handPerPixel;
+    move.dy = -reach.y / desktop->handPerPixel;
+    desktop->Queue(move);
+    DesktopEvent wheel{DesktopEvent::Kind::MouseWheel};
+    wheel.dy = std::round(reach.z / 0.05f);
+    desktop->Queue(wheel);
+    Step(10);
+    ASSERT_LT(engine::math::Distance(HandStatics().RightHand->transform().position(), stand), 0.1f);
+    DesktopEvent press{DesktopEvent::Kind::MouseButtonDown};
+    press.button = 1;
+    desktop->Queue(press);
+    Step(4);
+    ASSERT_TRUE(Held()) << "the left button did not take the helmet";
+    DesktopEvent h{DesktopEvent::Kind::KeyDown};
+    h.key = "H";
+    desktop->Queue(h);
+    Step(4);
+    EXPECT_TRUE(helmet->worn());
+    EXPECT_TRUE(StepUntil([&] { return engine().scenes().activeSceneName() == "LoadScreen"; }, 72 * 3));
+    desktop.reset();
 }
 
 }  // namespace
