@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/sim/season.h"
 #include "app/sim/sim.h"
 #include "content/store_catalog.h"
 #include "engine/core/log.h"
@@ -42,5 +43,31 @@ void BM_WholeMatch(benchmark::State& state) {
     state.counters["game_s"] = simulated;
 }
 BENCHMARK(BM_WholeMatch)->Arg(0)->Arg(6)->Unit(benchmark::kMillisecond)->Iterations(8);
+
+// A bot's season from the title through every scene it reaches and back to the locker room.
+void BM_WholeSeason(benchmark::State& state) {
+    const testing_support::TempDir scratch;
+    const std::filesystem::path& folder = scratch.path();
+    engine::Log::SetLevel(engine::LogLevel::Error);
+    engine::io::SetDurableWrites(false);
+    double simulated = 0;
+    unsigned seed = 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        engine::io::SetDataFolderOverride(folder);
+        ResetGlobalsForTesting();
+        state.ResumeTiming();
+        engine::HeadlessRuntime runtime(content::StoreCatalog(), app::SimClock());
+        app::SimSeasonOptions options;
+        options.seed = seed++;
+        simulated += app::PlaySeason(options, runtime).simulatedSeconds;
+    }
+    engine::io::SetDurableWrites(true);
+    state.counters["realtime_x"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
+    state.counters["game_s"] = simulated;
+}
+BENCHMARK(BM_WholeSeason)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
