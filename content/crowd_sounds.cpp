@@ -74,13 +74,13 @@ engine::AudioClipPtr Grunt(const std::string& name, float hertz, std::uint32_t s
 }  // namespace
 
 engine::AudioClipPtr CrowdMurmurClip() {
-    static const engine::AudioClipPtr clip = Clip("Crowd Murmur", VoicesBand(6, 500, 0.25f, 4242u, Steady));
+    static const engine::AudioClipPtr clip = Clip("Crowd Murmur", VoicesBand(6, 500, 0.2f, 4242u, Steady));
     return clip;
 }
 
 engine::AudioClipPtr CrowdCheerClip() {
     static const engine::AudioClipPtr clip = [] {
-        std::vector<float> samples = VoicesBand(5, 1400, 0.9f, 777u, Roar);
+        std::vector<float> samples = VoicesBand(5, 1400, 0.5f, 777u, Roar);
         // Whistles and shrieks over the roar.
         synth::Noise noise{99u};
         for (int whistle = 0; whistle < 6; ++whistle) {
