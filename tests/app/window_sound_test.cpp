@@ -142,12 +142,13 @@ TEST(WindowSoundTest, AfterATouchdownTheSoundCardGetsTheCallAndTheCheerOverTheMu
         GameManager().saveGame.music = -1;  // the crowd alone, so the murmur is what sounds before
         ASSERT_TRUE(runtime->engine().scenes().LoadScene(
             content::FieldSceneName({content::StadiumKind::Home, 3, LeagueType::Bot})));
-        // Frames at the sound card's pace, so nothing queued is cut back.
+        // Frames as fast as the sound card takes them: the queue stays a little ahead of the card, so
+        // the card never runs dry (which would pad the stream with silence) and the device never
+        // has to cut it back, whatever else the machine is doing.
         const auto frame = [&](int count) {
             for (int i = 0; i < count; ++i) {
-                const auto start = std::chrono::steady_clock::now();
+                while (card->queuedSeconds() > 0.12) std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 runtime->Frame();
-                std::this_thread::sleep_until(start + std::chrono::microseconds(1000000 / FPS));
             }
         };
         frame(FPS * 3);
