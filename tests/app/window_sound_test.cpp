@@ -94,17 +94,24 @@ float Correlation(const float* a, const float* b, std::size_t n) {
     return aa > 0 && bb > 0 ? float(ab / std::sqrt(aa * bb)) : 0.0f;
 }
 
-// How well the rise and fall of the line's words shows in the stream's loudness somewhere between
-// `from` and `to` seconds: the best correlation of the two loudness curves. Words and the pauses
-// between them stand out of a crowd's steady roar, and a few samples the sound card drops or pads
-// on the way do not blur a curve taken a hundredth of a second at a time.
+// How well the rise and fall of the line's words shows in the stream's loudness between `from` and
+// `to` seconds. Words and the pauses between them stand out of a crowd's steady roar. The line is
+// taken in thirds, each matched where it fits best, so a stall of the machine that pads the
+// stream with a little silence mid-line (a sound card run dry) moves a third, not the whole match.
 float HeardLine(const std::vector<float>& stream, const std::vector<float>& line, double from, double to) {
     const std::vector<float> heard = Envelope(stream), said = Envelope(line);
+    const std::size_t third = said.size() / 3;
     const auto first = std::size_t(std::max(0.0, from) * 100);
-    const auto last = std::min(std::size_t(to * 100), heard.size() - said.size());
-    float best = 0;
-    for (std::size_t at = first; at < last; ++at) best = std::max(best, Correlation(heard.data() + at, said.data(), said.size()));
-    return best;
+    float sum = 0;
+    for (std::size_t part = 0; part < 3; ++part) {
+        const auto last = std::min(std::size_t(to * 100) + part * third, heard.size() - third);
+        float best = 0;
+        for (std::size_t at = first + part * third; at < last; ++at) {
+            best = std::max(best, Correlation(heard.data() + at, said.data() + part * third, third));
+        }
+        sum += best;
+    }
+    return sum / 3;
 }
 
 TEST(WindowSoundTest, AfterATouchdownTheSoundCardGetsTheCallAndTheCheerOverTheMurmur) {
@@ -185,8 +192,8 @@ TEST(WindowSoundTest, AfterATouchdownTheSoundCardGetsTheCallAndTheCheerOverTheMu
     const std::vector<float> call = AsStreamed(*line, rate);
     const float heardAfter = HeardLine(mono, call, touchdownAt - 0.3, touchdownAt + 1.5);
     const float heardBefore = HeardLine(mono, call, touchdownAt - 2.8, touchdownAt - 1.0 - line->length());
-    EXPECT_GT(heardAfter, 0.6f) << "the announcer's '" << line->name() << "' is in the stream";
-    EXPECT_LT(heardBefore, 0.45f) << "and was not before";
+    EXPECT_GT(heardAfter, 0.75f) << "the announcer's '" << line->name() << "' is in the stream";
+    EXPECT_GT(heardAfter, heardBefore + 0.15f) << "and was not before";
 }
 
 TEST(WindowSoundTest, AHeadlessRunWithoutASoundCardIsSilentWithoutAnErrorLine) {
