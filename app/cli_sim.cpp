@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 
 #include "app/cli_season.h"
@@ -38,6 +39,7 @@ struct MatchArgs {
 };
 
 struct BalanceArgs {
+    app::BotSkill skill = app::BotSkill::Good;
     int matches = 20;
     int round = 0;
     unsigned seed = 1;
@@ -173,6 +175,7 @@ app::SimMatchOptions BalanceMatch(const BalanceArgs& args, int i) {
     app::SimMatchOptions options;
     options.round = args.round;
     options.seed = args.seed + static_cast<unsigned>(i);
+    options.skill = args.skill;
     return options;
 }
 
@@ -311,8 +314,8 @@ void RunBalanceCommand(const BalanceArgs& args) {
         total.wall += f.wall;
     }
     const double n = args.matches;
-    std::printf("round %d, %d matches (seeds %u-%u)\n", args.round, args.matches, args.seed,
-                args.seed + static_cast<unsigned>(args.matches) - 1);
+    std::printf("round %d, %d matches (seeds %u-%u), %s bot\n", args.round, args.matches, args.seed,
+                args.seed + static_cast<unsigned>(args.matches) - 1, app::BotSkillName(args.skill));
     std::printf("completion rate %.1f%%\n", total.attempts ? 100.0 * total.completions / total.attempts : 0.0);
     std::printf("yards per attempt %.2f\n", total.attempts ? total.yards / total.attempts : 0.0);
     std::printf("interceptions %.2f per match (%.1f%% of passes)\n", total.interceptions / n,
@@ -328,6 +331,13 @@ void RunBalanceCommand(const BalanceArgs& args) {
     std::printf("%.0f× real time combined (%d worker%s, %.1f s)\n", elapsed > 0 ? total.simulated / elapsed : 0.0,
                 jobs, jobs == 1 ? "" : "s", elapsed);
     app::SetExitCode(unfinished || total.errors ? 1 : 0);
+}
+
+void AddBotOption(CLI::App& command, app::BotSkill& skill) {
+    static const std::map<std::string, app::BotSkill> skills{
+        {"novice", app::BotSkill::Novice}, {"good", app::BotSkill::Good}, {"expert", app::BotSkill::Expert}};
+    command.add_option("--bot", skill, "How practised the bot quarterback is: novice, good or expert (default good)")
+        ->transform(CLI::CheckedTransformer(skills, CLI::ignore_case));
 }
 
 void SetupSim(CLI::App& root) {
@@ -362,6 +372,7 @@ void SetupSim(CLI::App& root) {
                     "selection is part of them)")
         ->capture_default_str();
     one->add_option("--record", match.record, "Record the match (seed, build, every frame's VR input) to this file");
+    AddBotOption(*one, match.options.skill);
     one->add_flag("--json", match.json, "One JSON object instead of the play-by-play");
     one->add_flag("--quiet", match.quiet, "Only the result");
     one->callback([] { RunMatchCommand(match); });
@@ -372,6 +383,7 @@ void SetupSim(CLI::App& root) {
     many->add_option("--matches", balance.matches, "How many matches")->capture_default_str();
     many->add_option("--round", balance.round, "League round, 0 to 6")->capture_default_str();
     many->add_option("--seed", balance.seed, "Seed of the first match")->capture_default_str();
+    AddBotOption(*many, balance.skill);
     many->add_option("--jobs", balance.jobs,
                      "Worker processes playing the matches (default: one per core); the figures are the same for any "
                      "number");

@@ -1,8 +1,10 @@
 #pragma once
-// The built-in quarterback: plays a match through the VR runtime only, as a person would. It flicks
-// a thumbstick to pick a play, pulls the trigger to snap, reads the field, leads a receiver and
-// moves the tracked hand at the constant velocity the throw turns into that pass, then opens the
-// trigger. Under pressure it scrambles with the thumbsticks; with no one open it runs.
+// The built-in quarterback: plays a match through the VR runtime only, as a person would. It picks
+// a play for the down, the distance, the field position, the clock and the defense's line-up with
+// thumbstick flicks, pulls the trigger to snap, reads its receivers along their routes, leads the
+// one that is open and moves the tracked hand at the constant velocity the throw turns into that
+// pass, then opens the trigger. Pressed, it throws short and quick; with nobody open by the time a
+// player of its skill gives up on the pass it runs into open field or throws the ball away.
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -10,11 +12,19 @@
 #include "engine/math/math.h"
 #include "engine/xr/scripted_xr.h"
 
+class PlayerAI;
+
 namespace app {
+
+// How practised the quarterback is: a novice looks late, holds the ball and misses his man; an
+// expert reads and releases as a practised player does.
+enum class BotSkill : std::int32_t { Novice, Good, Expert };
+
+const char* BotSkillName(BotSkill skill);
 
 // One throw as the bot planned and made it.
 struct BotThrow {
-    int receiver = -1;                    // offensive index of the target
+    int receiver = -1;                    // offensive index of the target; -1 for a throw-away
     engine::Vector3 catchPoint{0, 0, 0};  // where the bot meant the ball to come down
     engine::Vector3 ballVelocity{0, 0, 0};
     // The part of it the player's running carries into the throw, as planned.
@@ -30,29 +40,38 @@ struct BotField;
 
 class BotQuarterback {
 public:
-    BotQuarterback(engine::xr::ScriptedXr& xr, std::uint32_t seed);
+    BotQuarterback(engine::xr::ScriptedXr& xr, std::uint32_t seed, BotSkill skill = BotSkill::Good);
     ~BotQuarterback();
     BotQuarterback(const BotQuarterback&) = delete;
     BotQuarterback& operator=(const BotQuarterback&) = delete;
 
     const std::vector<BotThrow>& throws() const { return throws_; }
 
-    // Frames of constant hand motion before the trigger opens: long enough that the samples of the
-    // still hand before it weigh next to nothing in the release.
-    static constexpr int THROW_FRAMES = 26;
-    static constexpr int WIND_UP_FRAMES = 8;
+    // Frames of constant hand motion before the trigger opens: more than the release's motion
+    // samples, so the still hand before the motion weighs next to nothing in the release.
+    static int ThrowFrames(BotSkill skill);
 
 private:
     enum class Phase { PreSnap, Snapping, TakingBall, Reading, WindUp, Throwing, FollowThrough, Running, Receiving, Watching };
+    struct Route;
 
     void Think();
+    void ChoosePlay();
     void PreSnap();
     // A drill that begins with the ball already snapped: pull the trigger until the ball is in hand.
     void TakeSnappedBall();
+    void NoteRoutes();
     void Read();
-    bool PlanThrow(const BotField& field, float readTime, bool pressured);
+    bool PlanThrow(const BotField& field, float needed, float minGain);
+    bool PlanThrowAway(const BotField& field);
+    // The margin a pass needs now: the round's, the skill's, less what the moment gives up.
+    float Window(float given) const;
+    bool AimAt(const BotField& field, const engine::Vector3& catchPoint, float flight, int receiver);
+    engine::Vector3 Predict(const PlayerAI& receiver, float seconds) const;
     void WindUp();
     void Throw();
+    // Past the pocket: into open field, or the ball away when the way stays shut.
+    void Run();
     void Scramble(const BotField& field, bool run);
     // In the receiver's body with the pass in the air: run to where it comes down, reach for it.
     void Receive();
@@ -61,17 +80,20 @@ private:
 
     engine::xr::ScriptedXr& xr_;
     std::mt19937 random_;
+    BotSkill skill_;
     Phase phase_ = Phase::Watching;
     int phaseFrames_ = 0;
     int lastState_ = -1;
 
     // Pre-snap.
+    bool playChosen_ = false;
     int wantedPlay_ = 0;
     bool wantedMirror_ = false;
     int flickFrames_ = 0;
     float snapDelay_ = 0;
-    float readMin_ = 1;
-    float readMax_ = 3.5f;
+
+    // After the snap: where each receiver started and how far along his route he is.
+    std::vector<Route> routes_;
 
     // The throw in progress.
     engine::Vector3 handStart_{0, 0, 0};

@@ -108,6 +108,7 @@ public:
         current_.spotClock = spot.clock;
         current_.clockPenalty = spot.clock - current_.after.clock;
         current_.duration = engine::Time::time - snapTime_;
+        if (current_.pocket < 0) current_.pocket = current_.duration;
         current_.spotYards = spot.yardsGained;
         current_.spotLateral = spot.xYardsGained;
         current_.spotDowns = spot.downsGained;
@@ -189,6 +190,7 @@ private:
             bonusStartTotal_ = GameManager().totalScore;
         }
         if (!open_) return;
+        if (from == PlayState::Snapped && current_.pocket < 0) current_.pocket = engine::Time::time - snapTime_;
         if (to == PlayState::Thrown) {
             current_.thrown = true;
             if (engine::GameObject* ball = engine::FindWithTag("Football")) {
@@ -346,7 +348,7 @@ MatchReport PlayMatch(const SimMatchOptions& options, engine::Engine& engine, en
 
     {
         std::optional<BotQuarterback> bot;
-        if (botHands) bot.emplace(*botHands, options.seed);
+        if (botHands) bot.emplace(*botHands, options.seed, options.skill);
         const float start = engine::Time::time;
         while (RequestedScene().empty() && engine::Time::time - start < options.timeLimit && !engine.quitRequested &&
                (!more || more())) {
@@ -361,8 +363,8 @@ MatchReport PlayMatch(const SimMatchOptions& options, engine::Engine& engine, en
 }
 
 std::string PlayByPlay(const MatchReport& report) {
-    std::string out = fmt::format("{} vs {}, round {}, seed {}\n", report.team, report.opponent,
-                                  report.options.round, report.options.seed);
+    std::string out = fmt::format("{} vs {}, round {}, seed {}, {} bot\n", report.team, report.opponent,
+                                  report.options.round, report.options.seed, BotSkillName(report.options.skill));
     for (const PlayReport& play : report.plays) {
         const MatchSnapshot& b = play.before;
         std::string action = play.thrown
@@ -386,8 +388,9 @@ std::string PlayByPlay(const MatchReport& report) {
 
 std::string MatchJson(const MatchReport& report) {
     std::string out =
-        fmt::format("{{\"team\": {}, \"opponent\": {}, \"round\": {}, \"seed\": {}, \"plays\": [",
-                    Quoted(report.team), Quoted(report.opponent), report.options.round, report.options.seed);
+        fmt::format("{{\"team\": {}, \"opponent\": {}, \"round\": {}, \"seed\": {}, \"bot\": {}, \"plays\": [",
+                    Quoted(report.team), Quoted(report.opponent), report.options.round, report.options.seed,
+                    Quoted(BotSkillName(report.options.skill)));
     for (std::size_t i = 0; i < report.plays.size(); ++i) {
         const PlayReport& p = report.plays[i];
         const PlayFlags& f = p.flags;
@@ -395,12 +398,12 @@ std::string MatchJson(const MatchReport& report) {
         out += fmt::format(
             "{}\n  {{\"before\": {}, \"after\": {}, \"outcome\": {}, \"yards\": {}, \"thrown\": {}, \"targeted\": {}, "
             "\"caughtBy\": {}, \"releaseSpeed\": {}, \"releaseAngle\": {}, \"snapClock\": {}, \"spotClock\": {}, "
-            "\"clockPenalty\": {}, \"duration\": {}, \"spot\": {{\"yards\": {}, \"lateral\": {}, \"downs\": {}}}, "
+            "\"clockPenalty\": {}, \"duration\": {}, \"pocket\": {}, \"spot\": {{\"yards\": {}, \"lateral\": {}, \"downs\": {}}}, "
             "\"ended\": {}, \"downAt\": {{\"x\": {}, \"z\": {}}}, ",
             i ? "," : "", SnapshotJson(p.before), SnapshotJson(p.after), p.outcome.empty() ? "null" : Quoted(p.outcome),
             Json(p.yards), Bool(p.thrown), p.targeted, p.caughtBy.empty() ? "null" : Quoted(p.caughtBy),
             Json(p.releaseSpeed), Json(p.releaseAngle), Json(p.before.clock), Json(p.spotClock), Json(p.clockPenalty),
-            Json(p.duration), Json(p.spotYards), Json(p.spotLateral), p.spotDowns, Quoted(p.ended), Json(p.downAt.x),
+            Json(p.duration), Json(p.pocket), Json(p.spotYards), Json(p.spotLateral), p.spotDowns, Quoted(p.ended), Json(p.downAt.x),
             Json(p.downAt.z));
         out += fmt::format(
             "\"flags\": {{\"sacked\": {}, \"incomplete\": {}, \"intercepted\": {}, \"deflected\": {}, "

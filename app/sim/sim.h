@@ -16,6 +16,7 @@ struct SimMatchOptions {
     int team = -1;    // the save game's team when negative
     int league = -1;  // the save game's league type when negative
     std::uint32_t seed = 1;
+    BotSkill skill = BotSkill::Good;
     // Simulated seconds after which a match that has not ended is given up as stuck.
     float timeLimit = 1800;
 };
@@ -69,6 +70,7 @@ struct PlayReport {
     float spotClock = 0;     // time left when the play was spotted
     float clockPenalty = 0;  // seconds the spot itself took off the clock
     float duration = 0;      // simulated seconds from the snap to the spot
+    float pocket = -1;       // simulated seconds the passer held the ball behind the line
     float spotYards = 0;     // the spot's arguments
     float spotLateral = 0;
     int spotDowns = 0;

@@ -21,7 +21,7 @@ TEST_F(BotQuarterbackTest, ItsThrowIsAHandMotionTheReleaseTurnsIntoThePlannedPas
     const app::MatchReport report = app::PlayMatch(options, runtime());
     ASSERT_FALSE(report.throws.empty()) << "the bot threw no pass in 90 s";
     const app::BotThrow planned = report.throws.front();
-    ASSERT_GT(planned.releaseFrame, app::BotQuarterback::THROW_FRAMES - 2);
+    ASSERT_GT(planned.releaseFrame, app::BotQuarterback::ThrowFrames(options.skill) - 2);
 
     RestartRuntime(std::make_unique<engine::HeadlessClock>());
     GameManager().NewGame();

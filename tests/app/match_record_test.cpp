@@ -57,6 +57,7 @@ const json kPlay = {
     {"spotClock", "number"},
     {"clockPenalty", "number"},
     {"duration", "number"},
+    {"pocket", "number"},
     {"spot", {{"yards", "number"}, {"lateral", "number"}, {"downs", "integer"}}},
     {"ended", "string"},
     {"downAt", {{"x", "number"}, {"z", "number"}}},
@@ -83,6 +84,7 @@ const json kMatch = {
     {"opponent", "string"},
     {"round", "integer"},
     {"seed", "integer"},
+    {"bot", "string"},
     {"result",
      {{"outcome", "string"},
       {"score", "integer"},
@@ -182,5 +184,32 @@ TEST(MatchRecordTest, EveryPlayCarriesItsFieldsAndTheyAddUp) {
 TEST(MatchRecordTest, ThePlayByPlayCountsRoundsAsTheOptionDoes) {
     const auto run = testing_support::RunProgram(GRIDIRON_EXE, {"sim", "match", "--round", "3", "--seed", "2"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_NE(run.out.find(", round 3, seed 2"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(", round 3, seed 2, good bot"), std::string::npos) << run.out;
+}
+
+// Whatever its skill, the bot never stands in the pocket beyond a few seconds: it throws, runs or
+// throws the ball away, and the rush cannot be waited out.
+TEST(MatchRecordTest, NoQuarterbackPlayOfTheBotLastsLong) {
+    struct Bound {
+        const char* skill;
+        float pocket;  // seconds behind the line, at most
+    };
+    for (const Bound& bound : {Bound{"novice", 8}, Bound{"good", 6}, Bound{"expert", 4.5f}}) {
+        for (const int round : {0, 3, 6}) {
+            for (const int seed : {1, 2, 3}) {
+                SCOPED_TRACE(std::string(bound.skill) + " round " + std::to_string(round) + " seed " +
+                             std::to_string(seed));
+                const auto run = testing_support::RunProgram(
+                    GRIDIRON_EXE, {"sim", "match", "--round", std::to_string(round), "--seed", std::to_string(seed),
+                                   "--bot", bound.skill, "--json"});
+                ASSERT_EQ(run.exitCode, 0) << run.err;
+                const json match = json::parse(run.out);
+                EXPECT_EQ(match["bot"], bound.skill);
+                for (const json& play : match["plays"]) {
+                    EXPECT_LE(play["pocket"].get<double>(), bound.pocket) << play.dump();
+                    EXPECT_LE(play["duration"].get<double>(), 20) << play.dump();
+                }
+            }
+        }
+    }
 }
