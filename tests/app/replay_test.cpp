@@ -120,7 +120,8 @@ TEST_F(ReplayTest, AFileThatCannotBePlayedIsRefusedWithOneLine) {
     }
     // Every shorter cut of a small recording is refused by the parser itself.
     const ProgramResult shortRun =
-        Gridiron({"--frames", "40", "--headless", "--record", (*folder_ / "short.rec").string()});
+        Gridiron({"--frames", "40", "--headless", "--data-dir", (*folder_ / "data").string(), "--record",
+                  (*folder_ / "short.rec").string()});
     ASSERT_EQ(shortRun.exitCode, 0) << shortRun.err;
     const std::string small = Bytes(*folder_ / "short.rec");
     for (std::size_t n = 0; n < small.size(); ++n) {
