@@ -1,5 +1,6 @@
 #include "app/sim/run_record.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <sstream>
 
@@ -96,10 +97,10 @@ int ReplayRun(const std::filesystem::path& path, bool inWindow) {
     }
     // The run's own data folder, holding the files it started from.
     ScratchDataFolder data;
-    for (const auto& [name, bytes] : recording->files) {
-        if (std::filesystem::path(name).filename() != name) continue;  // never outside the folder
-        engine::io::ReplaceFileAtomically(data.path() / name, bytes);
-    }
+    // Only the files a run keeps, by their own names: a file from elsewhere names no other path.
+    for (const auto& [name, bytes] : recording->files)
+        if (std::find(std::begin(kDataFiles), std::end(kDataFiles), name) != std::end(kDataFiles))
+            engine::io::ReplaceFileAtomically(data.path() / name, bytes);
     engine::Random::InitState(recording->seed);
     const std::optional<SimMatchOptions> sim = ParseSimStart(recording->scene);
 

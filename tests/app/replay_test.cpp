@@ -131,6 +131,25 @@ TEST_F(ReplayTest, AFileThatCannotBePlayedIsRefusedWithOneLine) {
     }
 }
 
+TEST_F(ReplayTest, ARecordingsFilesGoOnlyIntoTheReplaysOwnFolder) {
+    Recording recording = Parse(Match());
+    recording.files.emplace_back("../escaped.txt", "written outside");
+    recording.files.emplace_back("other.txt", "not a file the game keeps");
+    const auto path = folder_->Write("files.rec", engine::xr::EncodeRecording(recording));
+    testing_support::TempFolder temp;
+    const char* old = std::getenv("TMPDIR");
+    const std::string previous = old ? old : "";
+    ::setenv("TMPDIR", temp.path().c_str(), 1);
+    const ProgramResult replay = Gridiron({"--replay", path.string(), "--headless"});
+    if (old)
+        ::setenv("TMPDIR", previous.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    EXPECT_EQ(replay.exitCode, 0) << replay.out << replay.err;
+    EXPECT_FALSE(std::filesystem::exists(temp / "escaped.txt"));
+    EXPECT_TRUE(std::filesystem::is_empty(temp.path())) << "the scratch folder is gone too";
+}
+
 // A match played in a window with the mouse and keys (scripted, as the window would report
 // them) replays headless to the same score and state hash.
 TEST(WindowReplayTest, AWindowMatchReplaysHeadlessToTheSameScoreAndHash) {
