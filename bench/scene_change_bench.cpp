@@ -26,8 +26,9 @@ using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-// From `from` to `to`: the whole change and the frame of the switch, in wall milliseconds.
-void BM_SceneChange(benchmark::State& state, const char* from, const char* to) {
+// From the settled scene `from`, a request for `to` (none: the scene's own loader is activated, as
+// the locker-room helmet does) until `target` has run its first frame.
+void BM_SceneChange(benchmark::State& state, const char* from, const char* to, const char* target) {
     const testing_support::TempDir scratch;
     engine::Log::SetLevel(engine::LogLevel::Error);
     engine::io::SetDataFolderOverride(scratch.path());
@@ -36,16 +37,24 @@ void BM_SceneChange(benchmark::State& state, const char* from, const char* to) {
     engine::Engine& engine = runtime.engine();
     content::RegisterScenes(engine.scenes());
     GameManager().NewGame();
+    const std::string arrival = SceneLoader::Resolve(target);
     double switchMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         LoadFirstScene(from);
         engine.RunFrames(150);  // faded in and settled
-        const std::string target = SceneLoader::Resolve(to);
         state.ResumeTiming();
-        ActivateScene(to);
+        if (*to) {
+            ActivateScene(to);
+        } else {
+            SceneLoader::Activate();
+        }
         Clock::duration switchFrame{};
-        while (engine.scenes().activeSceneName() != target) {
+        for (int frame = 0; engine.scenes().activeSceneName() != arrival; ++frame) {
+            if (frame == 72 * 5) {
+                state.SkipWithError("the change did not arrive");
+                return;
+            }
             const auto start = Clock::now();
             engine.RunFrames(1);
             switchFrame = Clock::now() - start;
@@ -55,7 +64,9 @@ void BM_SceneChange(benchmark::State& state, const char* from, const char* to) {
     }
     state.counters["switch_ms"] = benchmark::Counter(switchMs, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK_CAPTURE(BM_SceneChange, LockerRoomToField, "LockerRoom", "Field")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_SceneChange, FieldToLockerRoom, "Field", "LockerRoom")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SceneChange, FieldToLockerRoom, "Field", "LockerRoom", "LockerRoom")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SceneChange, LockerRoomToLoadScreen, "LockerRoom", "", "LoadScreen")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SceneChange, LoadScreenToField, "LoadScreen", "Field", "Field")->Unit(benchmark::kMillisecond);
 
 }  // namespace

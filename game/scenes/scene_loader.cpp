@@ -69,6 +69,9 @@ void SceneLoaderBase::Start() {
     globals.doneFading = false;
     globals.activating = false;
     globals.sceneName = ResolveOwnScene();
+    // A background load begun in an earlier scene is over: this scene is what it led to, or it
+    // was left behind.
+    globals.loader.reset();
     StartRoutine(FadeIn());
     if (PreloadsAtStart()) {
         globals.loader = engine::Engine::Get().scenes().LoadSceneAsync(ExistingSceneOrLockerRoom(globals.sceneName));
@@ -119,7 +122,7 @@ engine::Routine SceneLoaderBase::LoadLevel() {
     }
     const std::string target = ExistingSceneOrLockerRoom(globals.sceneName);
     // A background load begun for this very scene is let through rather than loaded twice.
-    if (globals.loader && !globals.loader->failed && globals.loader->sceneName == target) {
+    if (globals.loader && !globals.loader->isDone && globals.loader->sceneName == target) {
         globals.loader->allowSceneActivation = true;
         co_return;
     }

@@ -362,3 +362,21 @@ TEST_F(SceneFlowTest, EveryRegisteredSceneHasOneLoader) {
 }
 
 }  // namespace
+
+namespace {
+
+// The same way taken again (a run started over in the same process, as the sim's next match is)
+// goes just as the first time.
+TEST_F(SceneFlowTest, TheSameChangeWorksEveryTime) {
+    RegisterFlowScenes([](SceneLoader&) {});
+    for (int time = 0; time < 3; ++time) {
+        SCOPED_TRACE(time);
+        ASSERT_TRUE(LoadFirstScene("From"));
+        Step(FPS * 2);
+        ActivateScene("To");
+        ASSERT_TRUE(StepUntil([&] { return engine().scenes().activeSceneName() == "To"; }, FPS * 3));
+    }
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
+}  // namespace
