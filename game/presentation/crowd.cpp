@@ -47,11 +47,7 @@ void CrowdRandomizer::PlaceCard(engine::GameObject& card, const std::vector<engi
     auto* filter = card.GetComponent<engine::MeshFilter>();
     auto* renderer = card.GetComponent<engine::MeshRenderer>();
     if (filter && filter->sharedMesh && filter->sharedMesh->vertices.size() >= 4) {
-        const engine::MeshPtr mesh = filter->mesh();
-        const std::vector<engine::Vector2> uv = CardUv(engine::Random::Range(0, max), width, max);
-        mesh->uv.resize(mesh->vertices.size());
-        std::copy(uv.begin(), uv.end(), mesh->uv.begin());
-        mesh->MarkChanged();
+        filter->sharedMesh = CardMesh(filter->sharedMesh, engine::Random::Range(0, max));
     }
     if (renderer && home && homeAlternate) renderer->SetSharedMaterial(homeAlternate);
     auto pickSection = [&]() -> engine::Transform* {
@@ -77,6 +73,21 @@ void CrowdRandomizer::PlaceCard(engine::GameObject& card, const std::vector<engi
         siblingRenderer.receiveShadows = renderer->receiveShadows;
     }
     sibling.transform().SetParent(pickSection(), true);
+}
+
+engine::MeshPtr CrowdRandomizer::CardMesh(const engine::MeshPtr& card, int k) {
+    // Every card showing the same columns of the same card shape draws the same mesh: a few dozen
+    // meshes instead of one per card, which the combiners then read from the cache.
+    auto& [source, mesh] = cardMeshes_[{card.get(), k}];
+    if (!mesh) {
+        source = card;  // held, so its address names it for as long as the entry lives
+        mesh = std::make_shared<engine::Mesh>(*card);
+        const std::vector<engine::Vector2> uv = CardUv(k, width, max);
+        mesh->uv.resize(mesh->vertices.size());
+        std::copy(uv.begin(), uv.end(), mesh->uv.begin());
+        mesh->MarkChanged();
+    }
+    return mesh;
 }
 
 // ---- CrowdCombiner ----
@@ -137,11 +148,13 @@ void CrowdCombiner::BuildMergedObject(const engine::MaterialPtr& material,
 
 void CrowdCombiner::Update() {
     if (!doneMerging) return;
-    for (const auto& card : burnAfterMerging) {
-        if (card) engine::Destroy(card.get());
+    // Thousands of cards destroyed in one frame would cost many frames' time, so they go at the
+    // collecting pace, from the last collected back.
+    for (int burnt = 0; burnt < BURNS_PER_FRAME && !burnAfterMerging.empty(); ++burnt) {
+        if (burnAfterMerging.back()) engine::Destroy(burnAfterMerging.back().get());
+        burnAfterMerging.pop_back();
     }
-    burnAfterMerging.clear();
-    engine::Destroy(this);
+    if (burnAfterMerging.empty()) engine::Destroy(this);
 }
 
 // ---- CrowdPlacementHelper ----

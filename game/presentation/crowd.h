@@ -4,6 +4,8 @@
 // strip, add a second card at the same spot and hand both to the stand sections, and each section's
 // combiner then merges its cards into one mesh per material and destroys the cards. Both jobs run
 // over several frames with fixed budgets; the field stays dark until four sections have merged.
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -40,12 +42,18 @@ public:
 private:
     engine::Routine PlaceCrowd();
     void PlaceCard(engine::GameObject& card, const std::vector<engine::GameObject*>& sections, bool home);
+    engine::MeshPtr CardMesh(const engine::MeshPtr& card, int k);
+
+    // By card shape and first column: the shape, and the copy showing those columns.
+    std::map<std::pair<const engine::Mesh*, int>, std::pair<engine::MeshPtr, engine::MeshPtr>> cardMeshes_;
 };
 
 // On each stand section (tagged "Crowd"): merges the section's cards, one mesh per material.
 class CrowdCombiner : public engine::Component {
 public:
     static constexpr int COLLECTIONS_PER_FRAME = 200;
+    // Cards destroyed per frame once the merge is done.
+    static constexpr int BURNS_PER_FRAME = COLLECTIONS_PER_FRAME;
 
     static int MergedCrowds() { return CrowdStatics().MergedCrowds; }
 

@@ -156,7 +156,21 @@ TEST_F(CrowdTest, EachSectionMergesIntoOneMeshPerMaterialThenBurnsItsCards) {
         }
     }
     ASSERT_EQ(CrowdCombiner::MergedCrowds(), 4);
-    Step();  // the combiners' next frame: cards and combiners go
+    // From the combiners' next frame the cards go, at most BURNS_PER_FRAME of a section a frame,
+    // and the combiners after them.
+    auto children = [&] {
+        int count = 0;
+        for (const engine::GameObject* section : sections) count += section->transform().childCount();
+        return count;
+    };
+    int burning = 0;
+    while (sections[0]->GetComponent<CrowdCombiner>() && burning < 100) {
+        const int before = children();
+        Step();
+        ++burning;
+        ASSERT_LE(before - children(), 4 * CrowdCombiner::BURNS_PER_FRAME);
+    }
+    EXPECT_GE(burning, 2000 / (4 * CrowdCombiner::BURNS_PER_FRAME));
     int vertices = 0;
     for (const engine::GameObject* section : sections) {
         EXPECT_EQ(section->GetComponent<CrowdCombiner>(), nullptr);
