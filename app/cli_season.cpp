@@ -28,7 +28,7 @@ void RunSeasonCommand(const SeasonArgs& args) {
 
 }  // namespace
 
-void AddSeasonCommand(CLI::App& sim) {
+void AddSeasonCommand(CLI::App& sim, void (*addBotOption)(CLI::App& command, BotSkill& skill)) {
     static SeasonArgs season;
     CLI::App* command = sim.add_subcommand(
         "season", "Play a whole league season from the title to the award ceremony and back to the locker room");
@@ -39,6 +39,7 @@ void AddSeasonCommand(CLI::App& sim) {
         ->check(CLI::Range(0, 7));
     command->add_option("--seed", season.options.seed, "Seed: the same seed plays the same season")
         ->capture_default_str();
+    addBotOption(*command, season.options.skill);
     command->add_flag("--json", season.json, "One JSON object, every round with its plays, instead of the summary");
     command->callback([] { RunSeasonCommand(season); });
 }

@@ -392,7 +392,7 @@ void SetupSim(CLI::App& root) {
     many->callback([] { RunBalanceCommand(balance); });
 
     app::AddSimDrillCommand(*sim);
-    app::AddSeasonCommand(*sim);
+    app::AddSeasonCommand(*sim, AddBotOption);
 }
 
 }  // namespace

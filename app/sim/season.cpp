@@ -171,11 +171,12 @@ SeasonReport PlaySeason(const SimSeasonOptions& options, engine::HeadlessRuntime
             match->options.seed = options.seed + static_cast<std::uint32_t>(matchRound);
             match->options.team = gm.saveGame.team;
             match->options.league = gm.saveGame.leagueType;
+            match->options.skill = options.skill;
             match->team = Conference().userTeam().name;
             match->opponent = Conference().opponent().name;
             recorder = &RecordMatch(*match);
             matchStart = engine::Time::time;
-            bot = std::make_unique<BotQuarterback>(runtime.xr(), match->options.seed);
+            bot = std::make_unique<BotQuarterback>(runtime.xr(), match->options.seed, options.skill);
         } else {
             hands.TakeOver();
         }
@@ -220,7 +221,8 @@ SeasonReport PlaySeason(const SimSeasonOptions& options, engine::HeadlessRuntime
 }
 
 std::string SeasonText(const SeasonReport& report) {
-    std::string out = fmt::format("{} season, {} league, seed {}\n", report.team, report.league, report.options.seed);
+    std::string out = fmt::format("{} season, {} league, seed {}, {} bot\n", report.team, report.league,
+                                  report.options.seed, BotSkillName(report.options.skill));
     for (std::size_t i = 0; i < report.rounds.size(); ++i) {
         const MatchReport& match = report.rounds[i];
         out += fmt::format("Round {}: {:<10} at {:<26} {:>2}-{:<2} {:<10} total {}\n", match.options.round + 1,

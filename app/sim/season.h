@@ -16,6 +16,7 @@ struct SimSeasonOptions {
     int team = -1;    // the save game's team when negative
     int league = -1;  // the save game's league type when negative
     std::uint32_t seed = 1;
+    BotSkill skill = BotSkill::Good;
     // Simulated seconds after which a season that has not come back to the locker room is given up.
     float timeLimit = 3600;
     // Called after every frame of a match; tests decide matches through it. The bot plays either way.

@@ -48,7 +48,7 @@ std::string ReadFile(const std::filesystem::path& path) {
 TEST(SeasonCliTest, TheSeasonPlayedIsTheOneStatsAndTheLeaderboardShow) {
     testing_support::TempDir data;
     const std::string dir = data.path().string();
-    const auto season = Gridiron({"sim", "season", "--seed", "23", "--data-dir", dir, "--team", "2", "--league", "2"});
+    const auto season = Gridiron({"sim", "season", "--seed", "26", "--data-dir", dir, "--team", "2", "--league", "2"});
     ASSERT_EQ(season.exitCode, 0) << season.err << season.out;
     EXPECT_EQ(season.err.find("rror"), std::string::npos) << season.err;
 
@@ -87,20 +87,20 @@ TEST(SeasonCliTest, TheSeasonPlayedIsTheOneStatsAndTheLeaderboardShow) {
 }
 
 TEST(SeasonCliTest, TheJsonRecordHasEveryRoundWithItsPlays) {
-    const auto json = Gridiron({"sim", "season", "--seed", "23", "--json"});
+    const auto json = Gridiron({"sim", "season", "--seed", "26", "--json"});
     ASSERT_EQ(json.exitCode, 0) << json.err;
     for (const char* key : {"\"rounds\": [", "\"stadium\": \"Field", "\"match\": {", "\"plays\": [", "\"before\": {",
                             "\"result\": {", "\"scenes\": [\"Title\", \"LockerRoom\"", "\"place\": ", "\"ceremony\": "}) {
         EXPECT_NE(json.out.find(key), std::string::npos) << key;
     }
-    EXPECT_EQ(json.out, Gridiron({"sim", "season", "--seed", "23", "--json"}).out) << "the same seed, the same season";
+    EXPECT_EQ(json.out, Gridiron({"sim", "season", "--seed", "26", "--json"}).out) << "the same seed, the same season";
 }
 
 // Without a window the game is the bot's season, as `sim season` plays it with the same seed.
 TEST(SeasonCliTest, AHeadlessRunPlaysTheBotsSeason) {
-    const auto run = Gridiron({"--headless", "--seed", "23"});
+    const auto run = Gridiron({"--headless", "--seed", "26"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, Gridiron({"sim", "season", "--seed", "23"}).out);
+    EXPECT_EQ(run.out, Gridiron({"sim", "season", "--seed", "26"}).out);
     EXPECT_NE(run.out.find("Round 1: "), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("Place reached: "), std::string::npos) << run.out;
 }
