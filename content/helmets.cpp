@@ -68,7 +68,8 @@ engine::GameObject& BuildLockerRoomHelmet(engine::GameObject& head, const Vector
     // The locker room keeps the default layer: a field's collision matrix lasts beyond its scene, and
     // the helmet's layer there ignores the default one its stand is on.
     engine::GameObject& helmet = AddHelmetBody("Helmet", layers::Default);
-    helmet.transform().SetPosition(stand);
+    // Its face mask towards the player in the middle of the room; worn, it turns with the head.
+    helmet.transform().SetPositionAndRotation(stand, engine::math::Euler(0, 180, 0));
     // The trigger that feels for the head; the sphere is what it rests on.
     auto& opening = helmet.AddComponent<engine::CapsuleCollider>();
     opening.SetIsTrigger(true);
