@@ -34,7 +34,9 @@
 #include "game/play/hit_box.h"
 #include "game/play/qb.h"
 #include "game/plays/playbook.h"
+#include "game/presentation/heads_up.h"
 #include "game/presentation/jumbotron.h"
+#include "game/presentation/play_review.h"
 #include "game/presentation/team_colors.h"
 #include "game/scenes/scene_flow.h"
 #include "game/scenes/scene_loader.h"
@@ -368,6 +370,22 @@ void BuildSceneFlow() {
     menu.PlayCam = &BuildPlayCam(head);
 }
 
+// What the player is told of his plays: the result and the window's strip, and the throw coach on a
+// panel low in the view.
+void BuildPlayReview() {
+    engine::GameObject& review = *engine::GameObject::Create("Play Review");
+    review.AddComponent<PlayReviewer>();
+    review.AddComponent<HeadsUpStrip>();
+    engine::GameObject* head = engine::FindWithTag("Head");
+    if (!head) return;
+    engine::GameObject& board =
+        AddBoard(&head->transform(), "Coach Panel", {0.3f, -0.3f, 1.1f}, {0.62f, 0.2f}, {0.03f, 0.05f, 0.1f, 0.85f});
+    // The panel hides itself, so what shows it lives beside it.
+    auto& coach = review.AddComponent<CoachPanel>();
+    coach.board = &board;
+    coach.text = &AddText(&board.transform(), "Coach Text", {0, 0, -0.01f}, "", 2.4f, {1, 0.95f, 0.7f, 1});
+}
+
 // The drills' fields: the play test and the four practice fields.
 bool DrillField(FieldKind kind) { return kind != FieldKind::League && kind != FieldKind::ExhibitionGame; }
 
@@ -437,6 +455,7 @@ void BuildFieldScene(const FieldSceneParams& params) {
     BuildStadiumPresentation();
     BuildAwardCeremony();
     BuildSceneFlow();
+    BuildPlayReview();
     if (DrillField(field.kind)) LeadDrillEndToLockerRoom();
 }
 

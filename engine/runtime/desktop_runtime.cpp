@@ -10,6 +10,7 @@
 #include "engine/audio/sdl_audio_device.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
+#include "engine/render/heads_up.h"
 #include "engine/store/store.h"
 
 namespace engine {
@@ -97,8 +98,8 @@ DesktopRuntime::~DesktopRuntime() {
 }
 
 void DesktopRuntime::ShowHelp() {
-    render_->SetOverlay(helpShown_ || Input::GetButton("Pause") ? xr::DesktopXr::ControlsHelp()
-                                                                : std::vector<std::string>{});
+    render_->SetOverlay(helpShown_ ? xr::DesktopXr::ControlsHelp() : std::vector<std::string>{});
+    render_->SetStrip(HeadsUpLines());
 }
 
 void DesktopRuntime::PollEvents() {

@@ -169,6 +169,16 @@ engine::GameObject* Hand::ChooseOnField(bool& process) {
     const InteractionLinks& links = InteractionLinkage();
     const int moving = PlayerAIStatics().MovingCount();
 
+    if (football && game.state == PlayState::Start) {
+        // Said on screen: a click that does nothing looks like a broken game.
+        const char* refusal = !hands.finishedStartup ? "the ball is not ready yet"
+                              : moving > 1           ? "players are still moving to their places"
+                              : !hands.InPocket      ? "step back behind the ball first"
+                                                     : nullptr;
+        HandGlobals& record = HandStatics();
+        record.snapRefusal = refusal ? refusal : "";
+        record.snapRefusedAt = engine::Time::time;
+    }
     if (football && moving <= 1 && game.state == PlayState::Start && hands.finishedStartup && hands.InPocket) {
         if (auto* body = football->GetComponent<engine::Rigidbody>()) body->SetDetectCollisions(false);
         game.clockStopped = false;

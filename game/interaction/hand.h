@@ -32,6 +32,10 @@ struct HandGlobals {
     // Each thumbstick as (x, 0, y).
     engine::Vector3 inputDirectionLeft{0, 0, 0};
     engine::Vector3 inputDirectionRight{0, 0, 0};
+    // Why the last try to snap was refused, in the player's words, and when (game time); empty
+    // once a snap is taken.
+    std::string snapRefusal;
+    float snapRefusedAt = 0;
     // Game time of the last play change (the field-goal toggle sets it too).
     float lastPlayChange = 0;
     // Raised after the player switches the catch scheme; the save game holds the new one.

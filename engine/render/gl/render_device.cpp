@@ -233,6 +233,7 @@ struct GlRenderDevice::Impl {
     std::unordered_map<GLuint, EyeTarget> eyes;  // by the eye texture
     std::vector<xr::EyeView> eyeViews;
     std::vector<std::string> overlay;
+    std::vector<std::string> strip;
 
     // Per frame.
     bool frameOpen = false;
@@ -732,7 +733,7 @@ struct GlRenderDevice::Impl {
         glBindFramebuffer(GL_FRAMEBUFFER, scene.fbo);
         glViewport(0, 0, scene.width, scene.height);
         DrawFade();
-        if (!overlay.empty()) DrawOverlay(device);
+        DrawOverlay(device);
     }
 
     // The VR runtime's fade over whatever is bound.
@@ -752,22 +753,30 @@ struct GlRenderDevice::Impl {
     }
 
     void DrawOverlay(GlRenderDevice& device) {
+        if (!overlay.empty()) DrawTextBox(device, overlay, false);
+        if (!strip.empty()) DrawTextBox(device, strip, true);
+    }
+
+    // A dark box of white 20-pixel lines at the window's top left, or its bottom left.
+    void DrawTextBox(GlRenderDevice& device, const std::vector<std::string>& lines, bool bottom) {
         // Screen pixels of the window, mapped onto the scene target whatever its scale.
         const Resolution screen = device.screenResolution();
         const float sx = 2.0f / float(std::max(screen.width, 1)), sy = 2.0f / float(std::max(screen.height, 1));
         const float scale = 20.0f / Font::kPixelHeight;  // 20-pixel lines
         auto toNdc = [&](float x, float y) { return Vector3(x * sx - 1.0f, 1.0f - y * sy, 0); };
         float widest = 0;
-        for (const std::string& line : overlay) widest = std::max(widest, font.Width(line) * scale);
-        const float height = float(overlay.size()) * 24.0f + 16.0f;
-        DrawQuads({Quad{{toNdc(8, 8 + height), toNdc(24 + widest, 8 + height), toNdc(24 + widest, 8), toNdc(8, 8)},
+        for (const std::string& line : lines) widest = std::max(widest, font.Width(line) * scale);
+        const float height = float(lines.size()) * 24.0f + 16.0f;
+        const float boxTop = bottom ? float(screen.height) - 8 - height : 8;
+        DrawQuads({Quad{{toNdc(8, boxTop + height), toNdc(24 + widest, boxTop + height), toNdc(24 + widest, boxTop),
+                         toNdc(8, boxTop)},
                         {{{0, 0}, {1, 0}, {1, 1}, {0, 1}}},
                         Color{0, 0, 0, 0.6f}}},
                   white, kUnlit);
         std::vector<Quad> glyphs;
-        for (size_t i = 0; i < overlay.size(); ++i) {
-            const float left = 16.0f, top = 16.0f + float(i) * 24.0f;
-            for (const GlyphQuad& g : font.Layout(overlay[i])) {
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const float left = 16.0f, top = boxTop + 8.0f + float(i) * 24.0f;
+            for (const GlyphQuad& g : font.Layout(lines[i])) {
                 const float x0 = left + g.x0 * scale, x1 = left + g.x1 * scale;
                 const float y0 = top + g.y0 * scale, y1 = top + g.y1 * scale;
                 glyphs.push_back({{toNdc(x0, y1), toNdc(x1, y1), toNdc(x1, y0), toNdc(x0, y0)},
@@ -800,6 +809,8 @@ float GlRenderDevice::renderScale() const {
 }
 
 void GlRenderDevice::SetOverlay(std::vector<std::string> lines) { impl_->overlay = std::move(lines); }
+
+void GlRenderDevice::SetStrip(std::vector<std::string> lines) { impl_->strip = std::move(lines); }
 
 void GlRenderDevice::DrawCamera(const Camera& camera) {
     Impl& m = *impl_;

@@ -43,6 +43,8 @@ public:
     float renderScale() const;
     // Lines drawn over the frame at the top left (the controls help); none when empty.
     void SetOverlay(std::vector<std::string> lines);
+    // Lines drawn over the frame at the bottom left (the heads-up strip); none when empty.
+    void SetStrip(std::vector<std::string> lines);
 
 protected:
     void DrawCamera(const Camera& camera) override;

@@ -1,0 +1,10 @@
+#include "engine/render/heads_up.h"
+
+namespace engine {
+
+std::vector<std::string>& HeadsUpLines() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+}  // namespace engine

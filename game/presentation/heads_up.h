@@ -1,0 +1,32 @@
+#pragma once
+// The window's heads-up strip and the throw coach's panel in the world.
+#include <string>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/render/text_label.h"
+
+// Fills the window's strip every frame: score and clock, down and distance, the selected play,
+// the last play's result and a refused snap's reason. Clears it when it goes.
+class HeadsUpStrip : public engine::Component {
+public:
+    // Seconds a refused snap's reason stays up.
+    static constexpr float REFUSAL_TIME = 3.0f;
+
+    void LateUpdate() override;
+    void OnDestroy() override;
+
+    // The strip's lines as they stand now.
+    static std::vector<std::string> Lines();
+};
+
+// The throw coach on a panel in front of the player: shown from a pass's release until the next
+// snap.
+class CoachPanel : public engine::Component {
+public:
+    engine::Ref<engine::TextLabel> text;
+    // The panel's board, shown with the text.
+    engine::Ref<engine::GameObject> board;
+
+    void LateUpdate() override;
+};

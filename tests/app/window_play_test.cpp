@@ -1,0 +1,169 @@
+// A pass played in the window as a person plays it: the mouse's clicks and flicks posted into
+// SDL's queue, the game's own hands and throw, and pictures of the window checked after it.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "content/scenes.h"
+#include "content/store_catalog.h"
+#include "engine/core/random.h"
+#include "engine/core/time.h"
+#include "engine/io/folders.h"
+#include "engine/render/heads_up.h"
+#include "engine/runtime/desktop_runtime.h"
+#include "game/ai/player_ai.h"
+#include "game/core/game_manager.h"
+#include "game/core/globals.h"
+#include "game/core/field_position.h"
+#include "game/core/scene_requests.h"
+#include "game/interaction/hand.h"
+#include "game/presentation/play_review.h"
+#include "tests/support/engine_fixture.h"
+#include "tests/support/picture.h"
+#include "tests/support/virtual_display.h"
+
+namespace {
+
+class WindowPlayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        const std::string display = testing_support::TestDisplay(why);
+        if (display.empty()) GTEST_SKIP() << why;
+        scope_ = std::make_unique<testing_support::DisplayScope>(display);
+        ::setenv("GRIDIRON_DATA_DIR", data_.path().c_str(), 1);
+        engine::io::SetDataFolderOverride(data_.path());
+        ResetGlobalsForTesting();
+        engine::Random::InitState(5);
+        engine::DesktopSettings settings;
+        settings.window.hidden = true;
+        settings.window.vsync = false;
+        settings.frameCap = 0;
+        settings.sound = false;
+        settings.showHelp = false;
+        std::string error;
+        runtime_ = engine::DesktopRuntime::Open(content::StoreCatalog(), settings,
+                                                std::make_unique<engine::HeadlessClock>(), error);
+        if (!runtime_) GTEST_SKIP() << error;
+        content::RegisterScenes(runtime_->engine().scenes());
+    }
+
+    void TearDown() override {
+        runtime_.reset();
+        scope_.reset();
+        ResetGlobalsForTesting();
+        engine::io::SetDataFolderOverride({});
+        ::unsetenv("GRIDIRON_DATA_DIR");
+    }
+
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) runtime_->Frame();
+    }
+
+    void Post(SDL_Event e) {
+        e.motion.windowID = runtime_->window().id();
+        SDL_PushEvent(&e);
+    }
+    void Button(bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.button.windowID = runtime_->window().id();
+        SDL_PushEvent(&e);
+    }
+    void Motion(int dx, int dy) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.xrel = dx;
+        e.motion.yrel = dy;
+        e.motion.windowID = runtime_->window().id();
+        SDL_PushEvent(&e);
+    }
+
+    // Frames until a click would snap the ball; false when that never comes.
+    bool WaitUntilTheSnapIsReady(int frames = 1500) {
+        for (int i = 0; i < frames; ++i) {
+            const HandGlobals& hands = HandStatics();
+            if (GameManager().state == PlayState::Start && PlayerAIStatics().MovingCount() <= 1 &&
+                hands.finishedStartup && hands.InPocket && SceneFadeDone())
+                return true;
+            runtime_->Frame();
+        }
+        return false;
+    }
+
+    // Clicks to snap, then flicks: `frames` frames of (dx, dy) pixels, the button up in the last.
+    void SnapAndThrow(int dx, int dy, int frames) {
+        // The mouse all the way down and back to rest, wherever the last throw left it.
+        Motion(-1000, 1000);
+        Motion(205, -150);
+        Frames(1);
+        Button(true);
+        Frames(2);
+        ASSERT_EQ(GameManager().state, PlayState::Snapped) << "refused: " << HandStatics().snapRefusal << " touched " << (HandStatics().RightHand && HandStatics().RightHand->closestTouched ? HandStatics().RightHand->closestTouched->name : "-") << " scene " << (HandStatics().RightHand ? HandStatics().RightHand->activeSceneName : "") << " trigger "
+            << engine::xr::XrDevice::Get().controller(engine::xr::Side::Right).indexTrigger;
+        Frames(20);
+        for (int i = 1; i <= frames; ++i) {
+            Motion(dx, dy);
+            if (i == frames) Button(false);
+            Frames(1);
+        }
+        Frames(2);
+        ASSERT_EQ(GameManager().state, PlayState::Thrown);
+    }
+
+    // Frames until the play has been told; false when it never is.
+    bool WaitForTheResult(int frames = 1500) {
+        const int told = PlayReview().told;
+        for (int i = 0; i < frames && PlayReview().told == told; ++i) runtime_->Frame();
+        return PlayReview().told != told;
+    }
+
+    testing_support::TempDir data_, pictures_;
+    std::unique_ptr<testing_support::DisplayScope> scope_;
+    std::unique_ptr<engine::DesktopRuntime> runtime_;
+};
+
+// Where a test keeps its pictures: $GRIDIRON_TEST_PICTURES when set (to look at them), else its
+// own temporary folder.
+std::string PicturePath(const testing_support::TempDir& temp, const char* name) {
+    const char* keep = std::getenv("GRIDIRON_TEST_PICTURES");
+    return ((keep && *keep) ? std::filesystem::path(keep) : temp.path()) / name;
+}
+
+TEST_F(WindowPlayTest, AfterACompletedPassTheResultAndTheCoachAreOnScreen) {
+    ASSERT_TRUE(runtime_->engine().scenes().LoadScene("FieldRockets"));
+    ASSERT_TRUE(WaitUntilTheSnapIsReady());
+    EXPECT_EQ(engine::HeadsUpLines().size(), 2u) << "score, clock and down; the play; no result yet";
+    // A soft flick up and to the right, at the tight end on the right.
+    SnapAndThrow(10, -16, 12);
+    ASSERT_TRUE(WaitForTheResult());
+    const std::string result = PlayReview().lastResult;
+    ASSERT_EQ(result.rfind("Complete to #", 0), 0u) << result;
+    const std::vector<std::string> coach = CoachLines(PlayReview().lastThrow);
+    ASSERT_GE(coach.size(), 2u);
+    EXPECT_EQ(coach[0].rfind("Throw: ", 0), 0u) << coach[0];
+    Frames(3);
+    const std::vector<std::string>& strip = engine::HeadsUpLines();
+    ASSERT_FALSE(strip.empty());
+    EXPECT_EQ(strip.back(), "Last play: " + result);
+
+    const std::string path = PicturePath(pictures_, "completed-pass.png");
+    ASSERT_TRUE(runtime_->render().CaptureNow(path, 1));
+    const testing_support::Picture shot = testing_support::LoadPicture(path);
+    ASSERT_EQ(shot.width, 1280);
+    const auto white = [](testing_support::Rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; };
+    // The strip: white words along the bottom left, over the turf.
+    EXPECT_GT(Share(shot, white, 0.01, 0.86, 0.19, 0.98), 0.04) << "the strip's words";
+    // The coach's panel: pale yellow words on a dark navy board right of the view's centre.
+    const auto coachInk = [](testing_support::Rgb c) { return c.r > 190 && c.g > 180 && c.b > 110 && c.b + 20 < c.r; };
+    EXPECT_GT(Share(shot, coachInk, 0.5, 0.55, 0.9, 0.85), 0.005) << "the coach's words";
+}
+
+}  // namespace
