@@ -1,6 +1,7 @@
 #include "content/field_scene.h"
 
 #include "content/award_ceremony.h"
+#include "content/big_screen.h"
 #include "content/helmets.h"
 #include "content/meshes.h"
 #include "content/player_model.h"
@@ -371,7 +372,7 @@ void BuildSceneFlow() {
 }
 
 // What the player is told of his plays: the result and the window's strip, and the throw coach on a
-// panel low in the view.
+// panel low in the view, near enough that the linemen in front never stand between.
 void BuildPlayReview() {
     engine::GameObject& review = *engine::GameObject::Create("Play Review");
     review.AddComponent<PlayReviewer>();
@@ -379,11 +380,11 @@ void BuildPlayReview() {
     engine::GameObject* head = engine::FindWithTag("Head");
     if (!head) return;
     engine::GameObject& board =
-        AddBoard(&head->transform(), "Coach Panel", {0.3f, -0.3f, 1.1f}, {0.62f, 0.2f}, {0.03f, 0.05f, 0.1f, 0.85f});
+        AddBoard(&head->transform(), "Coach Panel", {0.16f, -0.16f, 0.6f}, {0.34f, 0.11f}, {0.03f, 0.05f, 0.1f, 0.85f});
     // The panel hides itself, so what shows it lives beside it.
     auto& coach = review.AddComponent<CoachPanel>();
     coach.board = &board;
-    coach.text = &AddText(&board.transform(), "Coach Text", {0, 0, -0.01f}, "", 2.4f, {1, 0.95f, 0.7f, 1});
+    coach.text = &AddText(&board.transform(), "Coach Text", {0, 0, -0.005f}, "", 1.3f, {1, 0.95f, 0.7f, 1});
 }
 
 // The drills' fields: the play test and the four practice fields.
@@ -450,6 +451,7 @@ void BuildFieldScene(const FieldSceneParams& params) {
     BuildBall();
     BuildRig();
     BuildTeams();
+    BuildBigScreenPictures();
     BuildCoordinators();
     BuildBonusRound();
     BuildStadiumPresentation();

@@ -10,6 +10,7 @@
 #include "engine/audio/sdl_audio_device.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
+#include "engine/core/time.h"
 #include "engine/render/heads_up.h"
 #include "engine/store/store.h"
 
@@ -24,11 +25,14 @@ double Seconds() {
 }  // namespace
 
 // Polls the window's events at the start of every frame, before the devices read their input,
-// and shows the controls help once the named buttons are up to date.
+// and, once the named buttons are up to date, pauses for the menu and shows the controls help.
 struct DesktopRuntime::Events final : System {
     explicit Events(DesktopRuntime& runtime) : runtime_(runtime) {}
     void PollInput() override { runtime_.PollEvents(); }
-    void BeforeUpdate() override { runtime_.ShowHelp(); }
+    void BeforeUpdate() override {
+        runtime_.PauseWithTheMenu();
+        runtime_.ShowHelp();
+    }
     DesktopRuntime& runtime_;
 };
 
@@ -95,6 +99,18 @@ DesktopRuntime::~DesktopRuntime() {
     xr_.rumble = nullptr;
     for (void* pad : pads_) SDL_GameControllerClose(static_cast<SDL_GameController*>(pad));
     SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+void DesktopRuntime::PauseWithTheMenu() {
+    // The window's menu stops the game's clock; closing it gives back the scale the game had.
+    if (xr_.menuOpen() == pausedByMenu_) return;
+    pausedByMenu_ = xr_.menuOpen();
+    if (pausedByMenu_) {
+        scaleBeforePause_ = Time::timeScale;
+        Time::timeScale = 0;
+    } else {
+        Time::timeScale = scaleBeforePause_;
+    }
 }
 
 void DesktopRuntime::ShowHelp() {

@@ -65,6 +65,7 @@ private:
     // Reads the window's queue: window changes here, input to the desktop headset.
     void PollEvents();
     void ShowHelp();
+    void PauseWithTheMenu();
     void WatchSwaps();
 
     Clock* clock_;
@@ -80,6 +81,8 @@ private:
     bool soundOn_ = false;
     bool helpShown_ = true;
     bool minimised_ = false;
+    bool pausedByMenu_ = false;
+    float scaleBeforePause_ = 1;
     double frameCap_ = 0;
     double nextFrame_ = 0;
     std::vector<void*> pads_;  // the open game controllers

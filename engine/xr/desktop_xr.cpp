@@ -82,6 +82,9 @@ void DesktopXr::Apply(const DesktopEvent& e) {
     using Kind = DesktopEvent::Kind;
     switch (e.kind) {
         case Kind::KeyDown:
+            // Escape opens the menu and a second press closes it: a window pauses the game while
+            // its menu is open, and nobody holds a key down for that.
+            if (e.key == "Escape" && !Key(e.key)) menuOpen_ = !menuOpen_;
             if (!Key(e.key)) keys_.push_back(e.key);
             namedKeys_.SetKey(e.key, true);
             break;
@@ -145,7 +148,7 @@ void DesktopXr::ReadInputs(ControllerState& left, ControllerState& right, HeadPo
     right.buttonTwo = Key("F") || pad(PadButton::B);
     left.thumbstickPress = Key("Z") || pad(PadButton::LeftStick);
     right.thumbstickPress = Key("X") || mouse_[2] || pad(PadButton::RightStick);
-    left.menu = Key("Escape") || pad(PadButton::Start);
+    left.menu = menuOpen_ || pad(PadButton::Start);
     right.menu = false;
     left.indexTrigger = std::clamp(axis(PadAxis::TriggerLeft), 0.0f, 1.0f);
     right.indexTrigger = mouse_[1] ? 1.0f : std::clamp(axis(PadAxis::TriggerRight), 0.0f, 1.0f);

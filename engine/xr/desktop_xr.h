@@ -62,7 +62,8 @@ struct DesktopEvent {
 //   as fast as the flick, as steep as the arc where the button is let go.
 // - Left button: right index trigger; right button: right grip; middle button: right stick press.
 // - W A S D: left thumbstick; arrows: right thumbstick; Shift + arrows: left thumbstick.
-// - Q, E: left face buttons (lower, upper); R, F: right face buttons; Escape: menu ("Pause");
+// - Q, E: left face buttons (lower, upper); R, F: right face buttons; Escape opens the menu
+//   ("Pause" held) and pressed again closes it;
 //   Z, X: left and right stick presses; Tab held: the mouse turns the head instead; H held: the
 //   right hand is at the head, so a held helmet goes on.
 // - Named buttons have keys of their own too: Left Ctrl "Fire1", Left Alt "Fire2",
@@ -87,6 +88,8 @@ public:
     float eyeHeight = 1.8f;
 
     bool IsHeld(std::string_view button) const override;
+    // Escape has opened the menu (it holds the left menu button until pressed again).
+    bool menuOpen() const { return menuOpen_; }
 
     // Where the controllers' vibration goes: the window's game controller rumbles with the
     // stronger of the two hands. Unset, vibration is only recorded.
@@ -110,6 +113,7 @@ private:
     // The right hand's place in the head's frame: across, up, and how far in front.
     float handX_ = 0.22f, handY_ = -0.2f, reach_ = 0.45f;
     float yaw_ = 0.0f, pitch_ = 0.0f;
+    bool menuOpen_ = false;
 };
 
 }  // namespace engine::xr

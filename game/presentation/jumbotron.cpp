@@ -118,7 +118,7 @@ void JumboCam::Follow() {
 
 void TvCamera::Start() {
     JumboCam::Start();
-    FollowCameras().tvCameraEnabled = true;
+    FollowCameras().tvCameraEnabled = startEnabled;
 }
 
 void TvCamera::Update() {

@@ -94,6 +94,9 @@ protected:
 class TvCamera : public JumboCam {
 public:
     engine::Ref<engine::GameObject> qbCam;
+    // Whether the spectator sees this camera when it starts. Beside a headset the spectator has a
+    // screen of his own; in a window the one picture is the player's, so the field opens on his eyes.
+    bool startEnabled = true;
 
     void Start() override;
     void Update() override;

@@ -143,6 +143,15 @@ TEST_F(WindowPlayTest, AfterACompletedPassTheResultAndTheCoachAreOnScreen) {
     EXPECT_EQ(engine::HeadsUpLines().size(), 2u) << "score, clock and down; the play; no result yet";
     // A soft flick up and to the right, at the tight end on the right.
     SnapAndThrow(10, -16, 12);
+    Frames(20);
+    {
+        // The big screen shows the live camera's picture of the play, not a black screen.
+        const std::string path = PicturePath(pictures_, "pass-in-the-air.png");
+        ASSERT_TRUE(runtime_->render().CaptureNow(path, 1));
+        const testing_support::Picture shot = testing_support::LoadPicture(path);
+        const auto lit = [](testing_support::Rgb c) { return c.r + c.g + c.b > 150; };
+        EXPECT_GT(Share(shot, lit, 0.465, 0.39, 0.535, 0.43), 0.5) << "the live picture on the big screen";
+    }
     ASSERT_TRUE(WaitForTheResult());
     const std::string result = PlayReview().lastResult;
     ASSERT_EQ(result.rfind("Complete to #", 0), 0u) << result;

@@ -170,7 +170,6 @@ TEST_F(DesktopXrTest, KeysHoldTheirControlsAndNamedButtonsUntilLetGo) {
         {{"E"}, [](const XrDevice& x) { return x.controller(Side::Left).buttonTwo; }, "left upper face button"},
         {{"R"}, button("Fire1"), "right lower face button is Fire1"},
         {{"F"}, button("Fire2"), "right upper face button is Fire2"},
-        {{"Escape"}, button("Pause"), "menu"},
         {{"Left Ctrl"}, button("Fire1"), "named key"},
         {{"Left Alt"}, button("Fire2"), "named key"},
         {{"C"}, button("SpectatorCamera"), "named key"},
@@ -185,6 +184,18 @@ TEST_F(DesktopXrTest, KeysHoldTheirControlsAndNamedButtonsUntilLetGo) {
         for (const std::string& key : c.keys) desktop.Queue(KeyEvent(key, false));
         Step();
         EXPECT_FALSE(c.holds(XrDevice::Get()));
+    }
+}
+
+TEST_F(DesktopXrTest, EscapeOpensTheMenuAndAgainClosesIt) {
+    for (const bool open : {true, false}) {
+        desktop.Queue(KeyEvent("Escape", true));
+        desktop.Queue(KeyEvent("Escape", false));
+        Step();
+        EXPECT_EQ(Input::GetButton("Pause"), open);
+        EXPECT_EQ(desktop.menuOpen(), open);
+        Step();
+        EXPECT_EQ(Input::GetButton("Pause"), open) << "held until the next press";
     }
 }
 

@@ -134,16 +134,29 @@ TEST_F(DesktopWindowTest, LosingFocusLetsGoOfHeldKeys) {
     EXPECT_FALSE(Input::GetButton("Fire1"));
 }
 
-TEST_F(DesktopWindowTest, HelpShowsAtStartF1HidesItAndPauseBringsItBack) {
+TEST_F(DesktopWindowTest, HelpShowsAtStartAndF1HidesAndShowsIt) {
     EXPECT_GT(HelpInk(), 0.01);
     Key(SDLK_F1, true);
     Key(SDLK_F1, false);
     EXPECT_EQ(HelpInk(), 0.0);
-    Key(SDLK_ESCAPE, true);
-    EXPECT_GT(HelpInk(), 0.01) << "shown while Pause is held";
-    EXPECT_TRUE(Input::GetButton("Pause"));
-    Key(SDLK_ESCAPE, false);
-    EXPECT_EQ(HelpInk(), 0.0);
+    Key(SDLK_F1, true);
+    Key(SDLK_F1, false);
+    EXPECT_GT(HelpInk(), 0.01);
+}
+
+TEST_F(DesktopWindowTest, EscapeOpensTheMenuAndPausesTheGameUntilPressedAgain) {
+    Key(SDLK_F1, true);
+    Key(SDLK_F1, false);
+    Time::timeScale = 0.5f;
+    for (const bool open : {true, false}) {
+        Key(SDLK_ESCAPE, true);
+        Key(SDLK_ESCAPE, false);
+        Frame(2);
+        EXPECT_EQ(Input::GetButton("Pause"), open) << "the menu button stays held while the menu is open";
+        EXPECT_EQ(Time::timeScale, open ? 0.0f : 0.5f) << "paused, then the game's own scale back";
+        EXPECT_EQ(HelpInk(), 0.0) << "the help is F1's alone";
+    }
+    Time::timeScale = 1;
 }
 
 TEST_F(DesktopWindowTest, MinimisedWindowPausesTheGame) {
