@@ -94,43 +94,40 @@ float Correlation(const float* a, const float* b, std::size_t n) {
     return aa > 0 && bb > 0 ? float(ab / std::sqrt(aa * bb)) : 0.0f;
 }
 
-// How well the rise and fall of the line's words shows in the stream's loudness between `from` and
-// `to` seconds. Words and the pauses between them stand out of a crowd's steady roar. The line is
-// taken in thirds, each matched where it fits best, so a stall of the machine that pads the
-// stream with a little silence mid-line (a sound card run dry) moves a third, not the whole match.
-float HeardLine(const std::vector<float>& stream, const std::vector<float>& line, double from, double to) {
+// How well the rise and fall of the line's words shows in the stream's loudness where it would
+// start `at` seconds in. Words and the pauses between them stand out of a crowd's steady roar. The
+// line is taken in thirds, each matched where it fits best within a few hundredths of its place, so
+// the card's buffering or a short stall moves a third a little without spoiling the match.
+float HeardLine(const std::vector<float>& stream, const std::vector<float>& line, double at) {
     const std::vector<float> heard = Envelope(stream), said = Envelope(line);
     const std::size_t third = said.size() / 3;
-    const auto first = std::size_t(std::max(0.0, from) * 100);
+    const auto start = std::size_t(std::max(0.0, at) * 100);
     float sum = 0;
     for (std::size_t part = 0; part < 3; ++part) {
-        const auto last = std::min(std::size_t(to * 100) + part * third, heard.size() - third);
         float best = 0;
-        for (std::size_t at = first + part * third; at < last; ++at) {
-            best = std::max(best, Correlation(heard.data() + at, said.data() + part * third, third));
+        const std::size_t place = start + part * third;
+        for (std::size_t x = place - std::min<std::size_t>(place, 5); x <= place + 15 && x + third <= heard.size(); ++x) {
+            best = std::max(best, Correlation(heard.data() + x, said.data() + part * third, third));
         }
         sum += best;
     }
     return sum / 3;
 }
 
-TEST(WindowSoundTest, AfterATouchdownTheSoundCardGetsTheCallAndTheCheerOverTheMurmur) {
-    std::string why;
-    const std::string display = testing_support::TestDisplay(why);
-    if (display.empty()) GTEST_SKIP() << why;
-    testing_support::DisplayScope scope(display);
-    testing_support::TempDir data;
-    std::vector<testing_support::LogLine> log;
-    testing_support::BeginTestSession(data.path(), log);
-    ResetGlobalsForTesting();
-    const auto played = data.path() / "played.raw";
+constexpr int kCardRate = 48000;  // the sound card's rate the game asks for, which the disk driver takes
+
+// A touchdown in the window, as the sound card heard it.
+struct Recording {
+    std::vector<float> mono;  // the stream, brought down to kRate
+    double touchdownAt = 0;   // where in it the touchdown's sounds begin, seconds
+    engine::AudioClipPtr line;  // the announcer's call
+    bool ranDry = false;        // the machine stalled and the card played silence mid-stream
+};
+
+// Three seconds of the field, a touchdown, three seconds more, through SDL's file-writing driver.
+void RecordTouchdown(const std::filesystem::path& played, Recording& recording) {
     ::setenv("SDL_AUDIODRIVER", "disk", 1);
     ::setenv("SDL_DISKAUDIOFILE", played.c_str(), 1);
-
-    std::vector<float> stream;
-    const int rate = 48000;  // the sound card's rate the game asks for, which the disk driver takes
-    double touchdownAt = 0;
-    engine::AudioClipPtr line;
     {
         engine::DesktopSettings settings;
         settings.window = {.width = 320, .height = 180, .hidden = true, .vsync = false};
@@ -149,50 +146,76 @@ TEST(WindowSoundTest, AfterATouchdownTheSoundCardGetsTheCallAndTheCheerOverTheMu
         GameManager().saveGame.music = -1;  // the crowd alone, so the murmur is what sounds before
         ASSERT_TRUE(runtime->engine().scenes().LoadScene(
             content::FieldSceneName({content::StadiumKind::Home, 3, LeagueType::Bot})));
-        // Frames as fast as the sound card takes them: the queue stays a little ahead of the card, so
-        // the card never runs dry (which would pad the stream with silence) and the device never
-        // has to cut it back, whatever else the machine is doing.
+        // Frames as fast as the sound card takes them: the queue stays a fifth of a second ahead of
+        // the card (short of where the device would cut it back), so only a longer stall of the
+        // machine lets the card run dry, and that is noticed.
         const auto frame = [&](int count) {
             for (int i = 0; i < count; ++i) {
-                while (card->queuedSeconds() > 0.12) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                while (card->queuedSeconds() > 0.2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                if (engine::Time::frameCount > 10 && card->queuedSeconds() <= 0) recording.ranDry = true;
                 runtime->Frame();
             }
         };
         frame(FPS * 3);
-        touchdownAt = double(engine::Time::frameCount) / FPS;
         // The outcome as the play cycle raises it (the cycle itself, waiting for a snap, stays out of it).
         Events().touchdown = true;
         Events().PlayStop();
+        // Its sounds go out after what is already played (the file so far) and queued.
+        std::error_code ignored;
+        recording.touchdownAt =
+            double(std::filesystem::file_size(played, ignored)) / (2 * sizeof(float) * kCardRate) + card->queuedSeconds();
         auto* announcer = engine::FindObjectOfType<Announcer>();
         ASSERT_NE(announcer, nullptr);
-        line = announcer->GetComponent<engine::AudioSource>()->clip;
-        ASSERT_NE(line, nullptr) << "the announcer calls the touchdown";
+        recording.line = announcer->GetComponent<engine::AudioSource>()->clip;
+        ASSERT_NE(recording.line, nullptr) << "the announcer calls the touchdown";
         ASSERT_TRUE(announcer->GetComponent<engine::AudioSource>()->isPlaying());
         frame(FPS * 3);
-        EXPECT_EQ(announcer->GetComponent<engine::AudioSource>()->clip, line) << "nothing cut the call off";
+        EXPECT_EQ(announcer->GetComponent<engine::AudioSource>()->clip, recording.line) << "nothing cut the call off";
         for (int i = 0; i < 100 && card->queuedSeconds() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     ::unsetenv("SDL_AUDIODRIVER");
     ::unsetenv("SDL_DISKAUDIOFILE");
-    testing_support::EndTestSession();
-
     std::ifstream in(played, std::ios::binary);
     std::vector<float> samples;
     float s;
     while (in.read(reinterpret_cast<char*>(&s), sizeof s)) samples.push_back(s);
-    const std::vector<float> mono = Down(samples, rate);
-    ASSERT_GT(mono.size(), std::size_t(5 * kRate)) << "the stream holds the run";
+    recording.mono = Down(samples, kCardRate);
+}
 
-    const float murmur = Rms(mono, touchdownAt - 1.5, touchdownAt - 0.2);
-    const float cheer = Rms(mono, touchdownAt + 0.5, touchdownAt + 2.5);
+TEST(WindowSoundTest, AfterATouchdownTheSoundCardGetsTheCallAndTheCheerOverTheMurmur) {
+    std::string why;
+    const std::string display = testing_support::TestDisplay(why);
+    if (display.empty()) GTEST_SKIP() << why;
+    testing_support::DisplayScope scope(display);
+    testing_support::TempDir data;
+    std::vector<testing_support::LogLine> log;
+    testing_support::BeginTestSession(data.path(), log);
+
+    // A stall long enough to run the card dry pads the stream with silence; such a take is
+    // recorded again.
+    Recording take;
+    for (int attempt = 0; attempt < 3 && (attempt == 0 || take.ranDry); ++attempt) {
+        ResetGlobalsForTesting();
+        take = {};
+        ASSERT_NO_FATAL_FAILURE(RecordTouchdown(data.path() / ("played" + std::to_string(attempt) + ".raw"), take));
+    }
+    testing_support::EndTestSession();
+    ASSERT_FALSE(take.ranDry) << "the machine was too busy to feed the sound card in three takes";
+    const std::vector<float>& mono = take.mono;
+    const double at = take.touchdownAt;
+    ASSERT_GT(mono.size(), std::size_t((at + 3) * kRate)) << "the stream holds the run";
+
+    const float murmur = Rms(mono, at - 1.5, at - 0.1);
+    const float cheer = Rms(mono, at + 0.3, at + 2.3);
     EXPECT_GT(murmur, 0.003f) << "the crowd murmurs before the play";
     EXPECT_GT(cheer, 2 * murmur) << "and cheers above it after the touchdown";
 
-    const std::vector<float> call = AsStreamed(*line, rate);
-    const float heardAfter = HeardLine(mono, call, touchdownAt - 0.3, touchdownAt + 1.5);
-    const float heardBefore = HeardLine(mono, call, touchdownAt - 2.8, touchdownAt - 1.0 - line->length());
-    EXPECT_GT(heardAfter, 0.75f) << "the announcer's '" << line->name() << "' is in the stream";
+    const std::vector<float> call = AsStreamed(*take.line, kCardRate);
+    const float heardAfter = HeardLine(mono, call, at);
+    // Where the murmur alone sounded, the same match finds nothing.
+    const float heardBefore = HeardLine(mono, call, at - 0.2 - take.line->length());
+    EXPECT_GT(heardAfter, 0.75f) << "the announcer's '" << take.line->name() << "' is in the stream";
     EXPECT_GT(heardAfter, heardBefore + 0.15f) << "and was not before";
 }
 
