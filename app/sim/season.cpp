@@ -142,6 +142,8 @@ SeasonReport PlaySeason(const SimSeasonOptions& options, engine::HeadlessRuntime
     report.team = Conference().userTeam().name;
     report.league = LeagueTypeName(static_cast<LeagueType>(gm.saveGame.leagueType));
 
+    // A match's recorder writes into its report until its scene goes: the reports never move.
+    report.rounds.reserve(ConferenceRecord::ROUND_COUNT);
     SeasonHands hands(runtime.xr());
     std::unique_ptr<BotQuarterback> bot;
     PlayRecorder* recorder = nullptr;
@@ -199,7 +201,7 @@ SeasonReport PlaySeason(const SimSeasonOptions& options, engine::HeadlessRuntime
             match->simulatedSeconds = engine::Time::time - matchStart;
             recorder = nullptr;
         }
-        if (active.rfind("Field", 0) == 0 && GameManager().state == PlayState::Award && report.ceremony.empty()) {
+        if (IsField(active) && GameManager().state == PlayState::Award && report.ceremony.empty()) {
             report.ceremony = CeremonyText();
         }
         if (seasonStarted && active == "LockerRoom") {
