@@ -98,9 +98,10 @@ TEST(SeasonCliTest, TheJsonRecordHasEveryRoundWithItsPlays) {
 
 // Without a window the game is the bot's season, as `sim season` plays it with the same seed.
 TEST(SeasonCliTest, AHeadlessRunPlaysTheBotsSeason) {
-    const auto run = Gridiron({"--headless", "--seed", "26"});
+    testing_support::TempDir headless, sim;
+    const auto run = Gridiron({"--headless", "--seed", "26", "--data-dir", headless.path().string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, Gridiron({"sim", "season", "--seed", "26"}).out);
+    EXPECT_EQ(run.out, Gridiron({"sim", "season", "--seed", "26", "--data-dir", sim.path().string()}).out);
     EXPECT_NE(run.out.find("Round 1: "), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("Place reached: "), std::string::npos) << run.out;
 }
