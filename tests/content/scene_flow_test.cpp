@@ -380,3 +380,37 @@ TEST_F(SceneFlowTest, TheSameChangeWorksEveryTime) {
 }
 
 }  // namespace
+
+namespace {
+
+// The bonus round's skip button waits at the right hand; pressed, the round ends and the next
+// opponent's loading screen follows without the pause.
+TEST_F(SceneFlowTest, TheSkipButtonEndsTheBonusRoundFromTheHand) {
+    GameManager().NewGame();
+    ASSERT_TRUE(LoadFirstScene("Field"));
+    ASSERT_TRUE(StepUntil([] { return SceneFadeDone(); }, FPS * 4));
+    engine::GameObject* button = nullptr;
+    for (const auto& object : engine().objects())
+        if (object->name == "Skip Button") button = object.get();
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->activeInHierarchy()) << "no skipping a match";
+
+    GameManagerRecord& gm = GameManager();
+    gm.state = PlayState::BonusTime;
+    gm.timeLeft = 30;
+    gm.clockStopped = false;
+    Step(3);
+    ASSERT_TRUE(button->activeInHierarchy());
+    auto& hand = xr().input(engine::xr::Side::Right);
+    hand.tracked = true;
+    hand.position = {0.45f, 1.15f, 0.45f};
+    Step(5);
+    hand.indexTrigger = 1;
+    Step(2);
+    EXPECT_TRUE(SceneLoaderStatics().activating);
+    EXPECT_EQ(SceneLoaderStatics().sceneName, "LoadScreen");
+    EXPECT_GT(gm.timeLeft, -1.0f);
+    EXPECT_LT(gm.timeLeft, 1.0f);
+}
+
+}  // namespace
