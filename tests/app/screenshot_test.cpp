@@ -132,28 +132,27 @@ TEST_F(ScreenshotTest, FieldSceneShowsTheFieldAndBothTeamsLinedUp) {
 }  // namespace
 
 TEST_F(ScreenshotTest, TheTitleAndTheLockerRoomAreSeen) {
+    using testing_support::Share;
     const auto whiteish = [](testing_support::Rgb c) { return c.r > 220 && c.g > 220 && c.b > 220; };
     const auto goldish = [](testing_support::Rgb c) { return c.r > 150 && c.g > 110 && c.b + 70 < c.r; };
     const auto steel = [](testing_support::Rgb c) { return c.b > c.r + 12 && c.b > c.g + 6 && c.b < 160; };
-    {
-        const std::string path = Path("title.png");
-        const auto run = Run({"--screenshot", path, "--frames", "150", "--scene", "title"});
-        ASSERT_EQ(run.exitCode, 0) << run.err;
-        const testing_support::Picture title = testing_support::LoadPicture(path);
-        ASSERT_GT(title.width, 0);
-        EXPECT_GT(testing_support::Share(title, whiteish, 0.3, 0.3, 0.7, 0.45), 0.1) << "the game's name";
-        EXPECT_GT(testing_support::Share(title, goldish, 0.2, 0.15, 0.8, 0.5), 0.02) << "the goal posts";
-        EXPECT_GT(testing_support::Share(title, whiteish, 0.35, 0.66, 0.65, 0.72), 0.01) << "how to start";
-    }
-    {
-        const std::string path = Path("locker.png");
-        const auto run = Run({"--screenshot", path, "--frames", "150", "--scene", "LockerRoom"});
-        ASSERT_EQ(run.exitCode, 0) << run.err;
-        const testing_support::Picture room = testing_support::LoadPicture(path);
-        ASSERT_GT(room.width, 0);
-        EXPECT_GT(testing_support::Share(room, steel, 0, 0.45, 0.15, 0.8), 0.3) << "lockers";
-        EXPECT_GT(testing_support::Share(room, steel, 0.85, 0.45, 1, 0.8), 0.3) << "lockers";
-        EXPECT_GT(testing_support::Share(room, whiteish, 0.38, 0.18, 0.62, 0.25), 0.3) << "a ceiling light";
-        EXPECT_GT(testing_support::Share(room, goldish, 0.65, 0.62, 0.9, 0.95), 0.005) << "the mode board's signs";
-    }
+    // The scene's picture after its fade-in; empty when it could not be taken.
+    const auto shoot = [this](const char* scene) {
+        const std::string path = Path((std::string(scene) + ".png").c_str());
+        const auto run = Run({"--screenshot", path, "--frames", "150", "--scene", scene});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        return testing_support::LoadPicture(path);
+    };
+    const testing_support::Picture title = shoot("title");
+    ASSERT_GT(title.width, 0);
+    EXPECT_GT(Share(title, whiteish, 0.3, 0.3, 0.7, 0.45), 0.1) << "the game's name";
+    EXPECT_GT(Share(title, goldish, 0.2, 0.15, 0.8, 0.5), 0.02) << "the goal posts";
+    EXPECT_GT(Share(title, whiteish, 0.35, 0.66, 0.65, 0.72), 0.01) << "how to start";
+
+    const testing_support::Picture room = shoot("LockerRoom");
+    ASSERT_GT(room.width, 0);
+    EXPECT_GT(Share(room, steel, 0, 0.45, 0.15, 0.8), 0.3) << "lockers";
+    EXPECT_GT(Share(room, steel, 0.85, 0.45, 1, 0.8), 0.3) << "lockers";
+    EXPECT_GT(Share(room, whiteish, 0.38, 0.18, 0.62, 0.25), 0.3) << "a ceiling light";
+    EXPECT_GT(Share(room, goldish, 0.65, 0.62, 0.9, 0.95), 0.005) << "the mode board's signs";
 }
