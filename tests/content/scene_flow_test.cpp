@@ -414,3 +414,27 @@ TEST_F(SceneFlowTest, TheSkipButtonEndsTheBonusRoundFromTheHand) {
 }
 
 }  // namespace
+
+namespace {
+
+// A control that loads ahead (BeginLoad) and an animation event that starts the change
+// (LoadSceneEvent) lead to the loader's own scene, built once.
+TEST_F(SceneFlowTest, ABegunLoadAndALoadSceneEventLeadToTheLoadersScene) {
+    RegisterFlowScenes([](SceneLoader& loader) {
+        loader.scene = "To";
+        engine::GameObject::Create("Event")->AddComponent<LoadSceneEvent>();
+    });
+    ASSERT_NO_FATAL_FAILURE(LoadScene("From"));
+    EXPECT_EQ(SceneLoader::LoadPercentage(), 0.0f);
+    SceneLoader::BeginLoad();
+    Step();
+    EXPECT_FLOAT_EQ(SceneLoader::LoadPercentage(), 1.0f);
+    Step(FPS);
+    EXPECT_EQ(engine().scenes().activeSceneName(), "From");
+    engine::FindObjectOfType<LoadSceneEvent>()->LoadNextScene();
+    ASSERT_TRUE(StepUntil([&] { return engine().scenes().activeSceneName() == "To"; }, FPS * 2));
+    Step(FPS);
+    EXPECT_EQ(builds, (std::vector<std::string>{"To"}));
+}
+
+}  // namespace
