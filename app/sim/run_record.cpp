@@ -146,8 +146,10 @@ int ReplayRun(const std::filesystem::path& path, bool inWindow) {
         return 0;
     }
     if (const auto& at = replay.divergence()) {
-        std::printf("replay %s parts from the recording at frame %d: state hash %016jx, recorded %016jx\n",
-                    path.c_str(), at->frame, std::uintmax_t(replay.divergedHash()), std::uintmax_t(at->hash));
+        std::printf(
+            "replay %s parts from the recording between frames %d and %d: state hash %016jx at %d, recorded %016jx\n",
+            path.c_str(), replay.lastSameFrame(), at->frame, std::uintmax_t(replay.divergedHash()), at->frame,
+            std::uintmax_t(at->hash));
     } else {
         std::printf("replay %s stopped after %d of %zu frames\n", path.c_str(), replay.framesPlayed(),
                     recording->frames.size());

@@ -410,6 +410,7 @@ void ReplayXr::CheckFrame(const Engine& engine) {
     const uint64_t hash = StateHash(engine);
     if (hash == check.hash) {
         ++checksPassed_;
+        if (!divergence_) lastSameFrame_ = check.frame;
     } else if (!divergence_) {
         divergence_ = check;
         divergedHash_ = hash;

@@ -128,6 +128,8 @@ public:
     const std::optional<StateCheck>& divergence() const { return divergence_; }
     uint64_t divergedHash() const { return divergedHash_; }
     int checksPassed() const { return checksPassed_; }
+    // The frame of the last check that passed before the run parted (0: none did).
+    int lastSameFrame() const { return lastSameFrame_; }
     // Checks the closing hash (call after the last frame ran); false if the run parted anywhere.
     bool CheckEnd(const Engine& engine);
 
@@ -146,6 +148,7 @@ private:
     std::optional<StateCheck> divergence_;
     uint64_t divergedHash_ = 0;
     int checksPassed_ = 0;
+    int lastSameFrame_ = 0;
 };
 
 }  // namespace engine::xr

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -82,12 +83,17 @@ TEST_F(ReplayTest, AnAlteredInputPartsFromTheRecordingAtTheFirstCheckAfterIt) {
     const auto path = folder_->Write("altered.rec", engine::xr::EncodeRecording(recording));
     const ProgramResult replay = Gridiron({"--replay", path.string(), "--headless"});
     EXPECT_EQ(replay.exitCode, 1);
-    const std::string marker = "parts from the recording at frame ";
+    const std::string marker = "parts from the recording between frames ";
     const auto at = replay.out.find(marker);
     ASSERT_NE(at, std::string::npos) << replay.out;
-    const int frame = std::stoi(replay.out.substr(at + marker.size()));
-    EXPECT_GT(frame, altered);
-    EXPECT_LE(frame, altered + recording.checkInterval) << replay.out;
+    std::istringstream words(replay.out.substr(at + marker.size()));
+    int same = -1, parted = -1;
+    std::string andWord;
+    words >> same >> andWord >> parted;
+    // The last frame still the same comes before the altered one, the first check after it tells.
+    EXPECT_LE(same, altered) << replay.out;
+    EXPECT_GT(same, altered - recording.checkInterval) << replay.out;
+    EXPECT_EQ(parted, same + recording.checkInterval) << replay.out;
 }
 
 TEST_F(ReplayTest, AFileThatCannotBePlayedIsRefusedWithOneLine) {
