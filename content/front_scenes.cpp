@@ -250,6 +250,7 @@ void BuildLoadScreen(const LoadScreenParams& params) {
     AddText(&board.transform(), "Next", {0, 0.45f, -0.02f}, params.heading.empty() ? NextMatchText() : params.heading,
             22);
     AddLoadingBar(&board.transform(), {0, -0.5f, -0.03f}, 2.4f, false);
+    BuildRoundCall();
     BuildPause(*rig.head);
 }
 

@@ -9,6 +9,7 @@
 #include "engine/core/engine.h"
 #include "engine/physics/collider.h"
 #include "game/interaction/hand.h"
+#include "game/presentation/ambient_motion.h"
 #include "game/presentation/announcer.h"
 #include "game/presentation/music.h"
 #include "game/presentation/mustache.h"
@@ -78,7 +79,22 @@ void BuildMusicPlayer() {
     }
 }
 
+// A blimp circling high over the stadium, turning as it goes.
+void BuildBlimp() {
+    engine::GameObject& centre = *engine::GameObject::Create("Blimp Centre");
+    centre.transform().SetPosition({0, 0, 50});
+    engine::GameObject& blimp = AddMeshPart(nullptr, "Blimp", SphereMesh(0.5f), SolidMaterial("Blimp", {0.85f, 0.85f, 0.9f, 1}),
+                                            {{0, 0, 0}, {0, 0, 0}, {4, 4, 14}});
+    auto& orbit = blimp.AddComponent<Orbit>();
+    orbit.centerPoint = &centre.transform();
+    orbit.xSpread = 70;
+    orbit.zSpread = 90;
+    orbit.yOffset = 45;
+    orbit.rotSpeed = 0.05f;
+}
+
 void BuildStadiumPresentation() {
+    BuildBlimp();
     BuildAnnouncer();
     BuildMouth();
     BuildCrowdNoise();
@@ -116,6 +132,17 @@ void BuildLockerRoomPresentation(engine::Transform* room, const engine::Vector3&
     AddSource(coach, nullptr);
     coach.AddComponent<engine::Animator>();
     coach.AddComponent<Mustache>().audioManager = GameAudio().mixer;
+
+    // The announcer greets the player's team as he walks in.
+    engine::GameObject& greeting = *engine::GameObject::Create("Team Call", room);
+    AddSource(greeting, nullptr);
+    greeting.AddComponent<TeamNameAudio>().teamNameClips = TeamNameClips();
+}
+
+void BuildRoundCall() {
+    engine::GameObject& call = *engine::GameObject::Create("Round Call");
+    AddSource(call, nullptr);
+    call.AddComponent<RoundAudioClip>().roundNumberClips = RoundNumberClips();
 }
 
 }  // namespace content

@@ -14,4 +14,7 @@ void BuildMusicPlayer();
 // The locker room's music player, its boombox at `boomboxAt` (in the room) and the coach's voice.
 void BuildLockerRoomPresentation(engine::Transform* room, const engine::Vector3& boomboxAt);
 
+// The announcer calls the round of the coming match (the loading screens).
+void BuildRoundCall();
+
 }  // namespace content
