@@ -77,24 +77,14 @@ void ToggleCollisions::Update() {
     if (GameManager().state != PlayState::Start) gameObject().layer = 0;
 }
 
-void ActivateOnSnap::Start() {
+void SnapSwitch::Start() {
     FieldPosition().OnReset.Add(this, "OnReset", [this] {
-        if (PlayAction) PlayAction->SetActive(false);
+        if (PlayAction) PlayAction->SetActive(!shownWhileSnapped_);
     });
 }
-void ActivateOnSnap::OnDestroy() { FieldPosition().OnReset.Remove(this, "OnReset"); }
-void ActivateOnSnap::Update() {
-    if (PlayAction && GameManager().state == PlayState::Snapped) PlayAction->SetActive(true);
-}
-
-void DeActivateOnSnap::Start() {
-    FieldPosition().OnReset.Add(this, "OnReset", [this] {
-        if (PlayAction) PlayAction->SetActive(true);
-    });
-}
-void DeActivateOnSnap::OnDestroy() { FieldPosition().OnReset.Remove(this, "OnReset"); }
-void DeActivateOnSnap::Update() {
-    if (PlayAction && GameManager().state == PlayState::Snapped) PlayAction->SetActive(false);
+void SnapSwitch::OnDestroy() { FieldPosition().OnReset.Remove(this, "OnReset"); }
+void SnapSwitch::Update() {
+    if (PlayAction && GameManager().state == PlayState::Snapped) PlayAction->SetActive(shownWhileSnapped_);
 }
 
 void ActivateOnTouchdown::OnTouchdown() {

@@ -75,20 +75,29 @@ public:
     void Update() override;
 };
 
-class ActivateOnSnap : public engine::Component {
+// Shows `PlayAction` from the snap (or hides it, the other way round) until the field resets.
+class SnapSwitch : public engine::Component {
 public:
     engine::Ref<engine::GameObject> PlayAction;
     void Start() override;
     void OnDestroy() override;
     void Update() override;
+
+protected:
+    explicit SnapSwitch(bool shownWhileSnapped) : shownWhileSnapped_(shownWhileSnapped) {}
+
+private:
+    bool shownWhileSnapped_;
 };
 
-class DeActivateOnSnap : public engine::Component {
+class ActivateOnSnap : public SnapSwitch {
 public:
-    engine::Ref<engine::GameObject> PlayAction;
-    void Start() override;
-    void OnDestroy() override;
-    void Update() override;
+    ActivateOnSnap() : SnapSwitch(true) {}
+};
+
+class DeActivateOnSnap : public SnapSwitch {
+public:
+    DeActivateOnSnap() : SnapSwitch(false) {}
 };
 
 class ActivateOnTouchdown : public FootballBehaviour {

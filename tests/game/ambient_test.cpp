@@ -201,26 +201,20 @@ TEST_F(AmbientTest, LockAndPlusIconsFollowTheCareerAndTheClock) {
     EXPECT_FALSE(plusRef) << "gone after its half second";
 }
 
-class MustacheTest : public GameTest {
+class MustacheTest : public AudioGameTest {
 protected:
     void SetUp() override {
-        GameTest::SetUp();
-        engine().AddSystem(audio);
+        AudioGameTest::SetUp();
         mixer = std::make_shared<engine::AudioMixer>("mixer");
         auto duck = mixer->AddGroup("Duck");
         mixer->ExposeParameter(Mustache::DUCK_PARAMETER, duck);
         mixer->ExposeParameter("GameVolume", mixer->AddGroup("Game", duck));
-    }
-    void TearDown() override {
-        engine().RemoveSystem(audio);
-        GameTest::TearDown();
     }
     float Level(const char* parameter) const {
         float db = 0;
         mixer->GetFloat(parameter, db);
         return db;
     }
-    engine::NullAudioDevice audio;
     engine::AudioMixerPtr mixer;
 };
 

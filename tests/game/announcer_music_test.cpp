@@ -34,17 +34,8 @@ std::string ListOf(const engine::AudioSource& source) {
     return name.substr(0, name.rfind(' '));
 }
 
-class AnnouncerTest : public GameTest {
+class AnnouncerTest : public AudioGameTest {
 protected:
-    void SetUp() override {
-        GameTest::SetUp();
-        engine().AddSystem(audio);
-    }
-    void TearDown() override {
-        engine().RemoveSystem(audio);
-        GameTest::TearDown();
-    }
-
     Announcer& AddAnnouncer() {
         engine::GameObject& object = *engine::GameObject::Create("announcer");
         source = &object.AddComponent<engine::AudioSource>();
@@ -66,7 +57,6 @@ protected:
         return a;
     }
 
-    engine::NullAudioDevice audio;
     engine::AudioSource* source = nullptr;
 };
 

@@ -15,6 +15,16 @@ void GameTest::SetUp() {
     engine::store::SetService(&store);
 }
 
+void AudioGameTest::SetUp() {
+    GameTest::SetUp();
+    engine().AddSystem(audio);
+}
+
+void AudioGameTest::TearDown() {
+    engine().RemoveSystem(audio);
+    GameTest::TearDown();
+}
+
 void GameTest::TearDown() {
     engine::store::SetService(nullptr);
     ResetGlobalsForTesting();

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/audio/audio_device.h"
 #include "engine/store/scripted_store.h"
 #include "game/core/globals.h"
 #include "tests/support/engine_fixture.h"
@@ -26,4 +27,13 @@ protected:
     std::vector<std::string> SentNames(engine::store::Operation operation) const;
 
     engine::store::ScriptedStore store;
+};
+
+// A game test whose sources play and end on the clock, as they do headless.
+class AudioGameTest : public GameTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    engine::NullAudioDevice audio;
 };

@@ -35,18 +35,7 @@ Heard Read(engine::Animator& animator) {
     return heard;
 }
 
-class ReactionsTest : public GameTest {
-protected:
-    void SetUp() override {
-        GameTest::SetUp();
-        engine().AddSystem(audio);
-    }
-    void TearDown() override {
-        engine().RemoveSystem(audio);
-        GameTest::TearDown();
-    }
-    engine::NullAudioDevice audio;
-};
+using ReactionsTest = AudioGameTest;
 
 template <class Reaction>
 engine::Animator& AddReacting(const char* name) {
