@@ -149,14 +149,15 @@ void RecordTouchdown(const std::filesystem::path& played, Recording& recording) 
         // Frames as fast as the sound card takes them: the queue stays a fifth of a second ahead of
         // the card (short of where the device would cut it back), so only a longer stall of the
         // machine lets the card run dry, and that is noticed.
-        const auto frame = [&](int count) {
+        const auto frame = [&](int count, bool watch) {
             for (int i = 0; i < count; ++i) {
                 while (card->queuedSeconds() > 0.2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                if (engine::Time::frameCount > 10 && card->queuedSeconds() <= 0) recording.ranDry = true;
+                if (watch && card->queuedSeconds() <= 0) recording.ranDry = true;
                 runtime->Frame();
             }
         };
-        frame(FPS * 3);
+        // Before the touchdown a dry spell does not matter: its place is read from the stream.
+        frame(FPS * 3, false);
         // The outcome as the play cycle raises it (the cycle itself, waiting for a snap, stays out of it).
         Events().touchdown = true;
         Events().PlayStop();
@@ -169,7 +170,7 @@ void RecordTouchdown(const std::filesystem::path& played, Recording& recording) 
         recording.line = announcer->GetComponent<engine::AudioSource>()->clip;
         ASSERT_NE(recording.line, nullptr) << "the announcer calls the touchdown";
         ASSERT_TRUE(announcer->GetComponent<engine::AudioSource>()->isPlaying());
-        frame(FPS * 3);
+        frame(FPS * 3, true);
         EXPECT_EQ(announcer->GetComponent<engine::AudioSource>()->clip, recording.line) << "nothing cut the call off";
         for (int i = 0; i < 100 && card->queuedSeconds() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -192,16 +193,16 @@ TEST(WindowSoundTest, AfterATouchdownTheSoundCardGetsTheCallAndTheCheerOverTheMu
     std::vector<testing_support::LogLine> log;
     testing_support::BeginTestSession(data.path(), log);
 
-    // A stall long enough to run the card dry pads the stream with silence; such a take is
-    // recorded again.
+    // A stall long enough to run the card dry after the touchdown pads the call with silence; such
+    // a take is recorded again.
     Recording take;
-    for (int attempt = 0; attempt < 3 && (attempt == 0 || take.ranDry); ++attempt) {
+    for (int attempt = 0; attempt < 5 && (attempt == 0 || take.ranDry); ++attempt) {
         ResetGlobalsForTesting();
         take = {};
         ASSERT_NO_FATAL_FAILURE(RecordTouchdown(data.path() / ("played" + std::to_string(attempt) + ".raw"), take));
     }
     testing_support::EndTestSession();
-    ASSERT_FALSE(take.ranDry) << "the machine was too busy to feed the sound card in three takes";
+    ASSERT_FALSE(take.ranDry) << "the machine was too busy to feed the sound card in five takes";
     const std::vector<float>& mono = take.mono;
     const double at = take.touchdownAt;
     ASSERT_GT(mono.size(), std::size_t((at + 3) * kRate)) << "the stream holds the run";
