@@ -138,6 +138,11 @@ void ReactionMotion::LateUpdate() {
     if (state == "tried") euler.x = 25 * wave;
     if (state == "lookaround") euler.y = 50 * std::sin(2 * std::numbers::pi_v<float> * t);
     if (state == "hit") euler.x = -35 * wave;
+    // Most of the time a figure stands still: the pose it already holds is not written again.
+    if (written_ && position == lastPosition_ && euler == lastEuler_) return;
+    written_ = true;
+    lastPosition_ = position;
+    lastEuler_ = euler;
     model->SetLocalPosition(position);
     model->SetLocalEulerAngles(euler);
 }

@@ -17,6 +17,11 @@ class ReactionMotion : public engine::Component {
 public:
     engine::Ref<engine::Transform> model;
     void LateUpdate() override;
+
+private:
+    bool written_ = false;
+    engine::Vector3 lastPosition_{0, 0, 0};
+    engine::Vector3 lastEuler_{0, 0, 0};
 };
 
 // Builds every sideline figure of a field, the mascot's heads one per team.

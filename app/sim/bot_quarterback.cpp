@@ -366,22 +366,17 @@ void BotQuarterback::PreSnap() {
     if (!Behind() && gm.timeLeft < 75 && !gm.clockStopped && ProfileOf(skill_).readsPlays) {
         delay = std::min(gm.playClock - 2, 20.0f) + 0.3f;
     }
+    const HandGlobals& hands = HandStatics();
+    if (waited < delay || !hands.finishedStartup || !hands.InPocket || PlayerAIStatics().MovingCount() > 1) return;
     // Never while a defender is still walking back through the backfield to his spot.
-    bool linedUp = true;
-    const Vector3 me = ReadField().me;
     if (waited < 8) {
-        for (engine::GameObject* object : engine::FindObjectsWithTag("Player")) {
-            const PlayerAI* ai = object->GetComponent<PlayerAI>();
-            if (ai && !ai->isOffense && ai->position().z < FieldPosition().z + 0.5f &&
-                math::Magnitude(Flat(ai->position() - me)) < 4)
-                linedUp = false;
+        const Field field = ReadField();
+        for (const PlayerAI* d : field.defenders) {
+            if (d->position().z < FieldPosition().z + 0.5f && math::Magnitude(Flat(d->position() - field.me)) < 4) return;
         }
     }
-    const HandGlobals& hands = HandStatics();
-    if (waited >= delay && linedUp && hands.finishedStartup && hands.InPocket && PlayerAIStatics().MovingCount() <= 1) {
-        right.indexTrigger = 1;
-        EnterPhase(Phase::Snapping);
-    }
+    right.indexTrigger = 1;
+    EnterPhase(Phase::Snapping);
 }
 
 void BotQuarterback::TakeSnappedBall() {

@@ -182,6 +182,7 @@ void Engine::UpdateEnabledState(Component& c) {
     if (effective == c.notifiedEnabled_) return;
     c.notifiedEnabled_ = effective;
     if (effective) {
+        ++enables_;
         GUARDED(c, "OnEnable", c.OnEnable());
     } else {
         GUARDED(c, "OnDisable", c.OnDisable());
@@ -233,7 +234,11 @@ void Engine::RunStarts() {
     // Kept in place, so a frame with nothing new to start allocates nothing. Components added by a
     // Start land past `due` and wait for the next pass (before Update, or the next frame's first),
     // after the ones still waiting.
+    // Those still waiting can only start once something was enabled, so a frame that added and
+    // enabled nothing does not look at them again.
+    if (pendingStart_.size() == startsSeenSize_ && enables_ == startsSeenEnables_) return;
     const std::size_t due = pendingStart_.size();
+    const std::size_t enablesBefore = enables_;
     std::size_t waiting = 0;
     for (std::size_t i = 0; i < due; ++i) {
         Component* c = pendingStart_[i];
@@ -247,6 +252,9 @@ void Engine::RunStarts() {
     }
     pendingStart_.erase(pendingStart_.begin() + static_cast<std::ptrdiff_t>(waiting),
                         pendingStart_.begin() + static_cast<std::ptrdiff_t>(due));
+    // What a Start added or enabled makes the next pass look again.
+    startsSeenSize_ = waiting;
+    startsSeenEnables_ = enablesBefore;
 }
 
 void Engine::Step() {

@@ -161,6 +161,10 @@ private:
     std::vector<Component*> updaters_;
     std::vector<Component*> lateUpdaters_;
     std::vector<Component*> pendingStart_;
+    // Components that became enabled so far, and what the last pass over pendingStart_ saw.
+    std::size_t enables_ = 0;
+    std::size_t startsSeenSize_ = 0;
+    std::size_t startsSeenEnables_ = static_cast<std::size_t>(-1);
     std::vector<std::unique_ptr<GameObject>> deadObjects_;
     std::vector<std::unique_ptr<Component>> deadComponents_;
     struct TimedDestroy {
