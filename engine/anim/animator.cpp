@@ -78,8 +78,9 @@ void Animator::Warn(std::string_view what, std::string_view name, std::string_vi
 }
 
 Animator::Value* Animator::Find(std::string_view name, AnimatorParameterType type, bool create) {
+    const std::size_t hash = std::hash<std::string_view>{}(name);
     for (Value& v : values_) {
-        if (v.name != name) continue;
+        if (v.hash != hash || v.name != name) continue;
         if (v.type == type) return &v;
         Warn("parameter", name, TypeName(type));
         return nullptr;

@@ -125,7 +125,8 @@ void Offense::Update() {
     }
 
     // The blocker pool.
-    std::vector<BlockAssignment*> pool;
+    std::vector<BlockAssignment*>& pool = pool_;
+    pool.clear();
     const engine::Transform* ballParent = offense.football ? offense.football->parent() : nullptr;
     for (int i = 0; i < OffenseRecord::OFFENSE_PLAYERS; ++i) {
         BlockAssignment& assignment = offense.assignments[static_cast<size_t>(i)];
@@ -144,17 +145,17 @@ void Offense::Update() {
         }
     }
 
-    // The most immediate threats first.
-    struct Threat {
-        engine::Transform* defender;
-        float time;
-    };
-    std::vector<Threat> threats;
+    // The most immediate threats first; of equal ones, the first listed. Sorted in place by
+    // insertion, which keeps that order and, unlike a stable sort's buffer, allocates nothing.
+    std::vector<Threat>& threats = threats_;
+    threats.clear();
     for (const engine::Ref<engine::Transform>& defender : offense.defenders) {
-        if (defender)
-            threats.push_back({defender.get(), InterceptTime(defender.get(), protectedPoint, protectedVelocity)});
+        if (!defender) continue;
+        const Threat threat{defender.get(), InterceptTime(defender.get(), protectedPoint, protectedVelocity)};
+        auto at = threats.end();
+        while (at != threats.begin() && threat.time < (at - 1)->time) --at;
+        threats.insert(at, threat);
     }
-    std::stable_sort(threats.begin(), threats.end(), [](const Threat& a, const Threat& b) { return a.time < b.time; });
 
     for (const Threat& threat : threats) {
         if (pool.empty()) break;

@@ -100,4 +100,13 @@ public:
 
 private:
     engine::Routine DelayedReceiverSwap();
+
+    // A defender and how soon he can reach the protected point.
+    struct Threat {
+        engine::Transform* defender;
+        float time;
+    };
+    // Refilled every frame; kept so a frame allocates nothing.
+    std::vector<BlockAssignment*> pool_;
+    std::vector<Threat> threats_;
 };
