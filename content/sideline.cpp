@@ -123,21 +123,41 @@ engine::AnimatorControllerPtr ReactionController() {
     return controller;
 }
 
+ReactionMotion::Move ReactionMotion::MoveOf(const std::string& state) {
+    if (state == "jump" || state == "itsgood" || state == "happy") return Move::Jump;
+    if (state == "Cheer") return Move::Cheer;
+    if (state == "fight") return Move::Fight;
+    if (state == "tried") return Move::Tried;
+    if (state == "lookaround") return Move::LookAround;
+    if (state == "hit") return Move::Hit;
+    return Move::None;
+}
+
 void ReactionMotion::LateUpdate() {
     auto* animator = GetComponent<engine::Animator>();
     if (!animator || !model) return;
-    const std::string state = animator->currentStateName(0);
+    // The state's name is matched against the moves only when it changes.
+    std::string state = animator->currentStateName(0);
+    if (!written_ || state != state_) {
+        state_ = std::move(state);
+        move_ = MoveOf(state_);
+    }
     // The offset holds the move back, so a row of people does not move as one.
     const float offset = animator->GetFloat("Offset");
     const float t = std::clamp((animator->normalizedTime(0) - offset * 0.5f) / (1 - offset * 0.5f), 0.0f, 1.0f);
     const float wave = std::sin(std::numbers::pi_v<float> * t);
     Vector3 position{0, 0, 0}, euler{0, 0, 0};
-    if (state == "jump" || state == "itsgood" || state == "happy") position.y = 0.6f * wave;
-    if (state == "Cheer") position.y = 0.3f * std::abs(std::sin(std::numbers::pi_v<float> * animator->normalizedTime(0)));
-    if (state == "fight") euler.z = 12 * std::sin(6 * std::numbers::pi_v<float> * t);
-    if (state == "tried") euler.x = 25 * wave;
-    if (state == "lookaround") euler.y = 50 * std::sin(2 * std::numbers::pi_v<float> * t);
-    if (state == "hit") euler.x = -35 * wave;
+    switch (move_) {
+        case Move::Jump: position.y = 0.6f * wave; break;
+        case Move::Cheer:
+            position.y = 0.3f * std::abs(std::sin(std::numbers::pi_v<float> * animator->normalizedTime(0)));
+            break;
+        case Move::Fight: euler.z = 12 * std::sin(6 * std::numbers::pi_v<float> * t); break;
+        case Move::Tried: euler.x = 25 * wave; break;
+        case Move::LookAround: euler.y = 50 * std::sin(2 * std::numbers::pi_v<float> * t); break;
+        case Move::Hit: euler.x = -35 * wave; break;
+        case Move::None: break;
+    }
     // Most of the time a figure stands still: the pose it already holds is not written again.
     if (written_ && position == lastPosition_ && euler == lastEuler_) return;
     written_ = true;

@@ -1,6 +1,9 @@
 #pragma once
 // The people around the field: sideline players, cheerleaders, the mascot, the coach and a few
 // fans at the front of the stands, each a simple figure whose animator the reactions drive.
+#include <cstdint>
+#include <string>
+
 #include "engine/anim/animator.h"
 #include "engine/core/component.h"
 
@@ -19,6 +22,11 @@ public:
     void LateUpdate() override;
 
 private:
+    enum class Move : std::int32_t { None, Jump, Cheer, Fight, Tried, LookAround, Hit };
+    static Move MoveOf(const std::string& state);
+
+    std::string state_;
+    Move move_ = Move::None;
     bool written_ = false;
     engine::Vector3 lastPosition_{0, 0, 0};
     engine::Vector3 lastEuler_{0, 0, 0};

@@ -78,9 +78,10 @@ void Animator::Warn(std::string_view what, std::string_view name, std::string_vi
 }
 
 Animator::Value* Animator::Find(std::string_view name, AnimatorParameterType type, bool create) {
-    const std::size_t hash = std::hash<std::string_view>{}(name);
     for (Value& v : values_) {
-        if (v.hash != hash || v.name != name) continue;
+        // Looked up many times a frame: the length and the first letter tell most names apart
+        // before a full comparison.
+        if (v.name.size() != name.size() || (!name.empty() && v.name[0] != name[0]) || v.name != name) continue;
         if (v.type == type) return &v;
         Warn("parameter", name, TypeName(type));
         return nullptr;

@@ -1,5 +1,4 @@
 #pragma once
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,8 +54,6 @@ private:
         std::string name;
         AnimatorParameterType type;
         float value;
-        // Of the name: parameters are looked up by name many times a frame.
-        std::size_t hash = std::hash<std::string_view>{}(name);
     };
     struct LayerState {
         const AnimatorLayer* graph = nullptr;  // none without a controller
