@@ -18,6 +18,8 @@
 #include "game/core/scene_requests.h"
 #include "game/interaction/hand.h"
 #include "game/interaction/pickupable.h"
+#include "engine/render/camera.h"
+#include "game/presentation/ambient_switches.h"
 #include "game/presentation/crowd.h"
 #include "game/presentation/music.h"
 #include "game/presentation/mustache.h"
@@ -189,6 +191,26 @@ TEST_F(StadiumPresentationTest, BallsThrownAtTheCoachAndTheMascot) {
     EXPECT_TRUE(states.count("hit")) << "the mascot reels when the ball hits him";
     const auto& achievements = GameManager().saveGame.Achievements;
     EXPECT_EQ(std::count(achievements.begin(), achievements.end(), "IneligibleReceiver"), 1);
+}
+
+TEST_F(StadiumPresentationTest, ASlowRenderCameraDrawsItsFramesASecond) {
+    RegisterScene("Studio", [] {
+        engine::GameObject& cameraObject = *engine::GameObject::Create("slow camera");
+        auto& camera = cameraObject.AddComponent<engine::Camera>();
+        camera.targetTexture = std::make_shared<engine::Texture>("view", 8, 8);
+        auto& pacer = engine::GameObject::Create("pacer")->AddComponent<rendercam>();
+        pacer.renderCam = &camera;
+        pacer.FPS = 5;
+    });
+    ASSERT_NO_FATAL_FAILURE(LoadScene("Studio"));
+    auto* camera = engine::Find("slow camera")->GetComponent<engine::Camera>();
+    auto* pacer = engine::Find("pacer")->GetComponent<rendercam>();
+    int renders = 0;
+    camera->AddRenderedListener(*pacer, [&](engine::Camera&) { ++renders; });
+    const int before = renders;
+    Step(FPS * 2);
+    EXPECT_NEAR(renders - before, 10, 1) << "five frames a second, not one a frame";
+    EXPECT_FALSE(camera->enabled()) << "off between its frames";
 }
 
 }  // namespace
