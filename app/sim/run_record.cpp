@@ -107,6 +107,7 @@ int ReplayRun(const std::filesystem::path& path, bool inWindow) {
     std::unique_ptr<engine::HeadlessRuntime> headless;
     std::unique_ptr<engine::DesktopRuntime> window;
     auto clock = std::make_unique<engine::xr::ReplayClock>(*recording);
+    if (inWindow && sim) std::fprintf(stderr, "gridiron: a bot match replays headless\n");
     if (inWindow && !sim) {
         engine::DesktopSettings settings;
         settings.showHelp = false;

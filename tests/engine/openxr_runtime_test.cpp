@@ -71,6 +71,10 @@ TEST_F(OpenXrTest, TheSessionRunsFocusedAndEndsOnceWhenTheRuntimeStopsIt) {
     EXPECT_EQ(runtime_.frames_ended(), 3) << "every frame waited for is ended";
     EXPECT_EQ(xr_->info().refreshRate, 72.0f);
     EXPECT_EQ(xr_->headsetType(), 7) << "a 72 Hz headset";
+    runtime_.set_view(64, 64, 90, 0.064f);
+    Frames(1);
+    EXPECT_EQ(xr_->info().refreshRate, 90.0f) << "the display's new rate";
+    EXPECT_EQ(xr_->headsetType(), 4096);
 
     runtime_.request_exit();
     Frames(3);

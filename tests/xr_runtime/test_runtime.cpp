@@ -1017,10 +1017,19 @@ void gxr_set_profile(const char* profile) { S().profile = profile; }
 void gxr_set_input(const char* path, float x, float y) { S().inputs[path] = {x, y}; }
 void gxr_set_pose(const char* user, XrPosef pose, int tracked) { S().poses[user] = {pose, tracked != 0}; }
 void gxr_set_view(int width, int height, float refreshRate, float ipd) {
-    S().eyeWidth = width;
-    S().eyeHeight = height;
-    S().refreshRate = refreshRate;
-    S().ipd = ipd;
+    State& st = S();
+    if (st.session && refreshRate != st.refreshRate) {
+        XrEventDataBuffer buffer{};
+        auto* e = reinterpret_cast<XrEventDataDisplayRefreshRateChangedFB*>(&buffer);
+        e->type = XR_TYPE_EVENT_DATA_DISPLAY_REFRESH_RATE_CHANGED_FB;
+        e->fromDisplayRefreshRate = st.refreshRate;
+        e->toDisplayRefreshRate = refreshRate;
+        st.events.push_back(buffer);
+    }
+    st.eyeWidth = width;
+    st.eyeHeight = height;
+    st.refreshRate = refreshRate;
+    st.ipd = ipd;
 }
 void gxr_set_frame_hook(void (*hook)(void*, int64_t), void* user) {
     S().hook = hook;

@@ -21,6 +21,7 @@ GXR_API void gxr_set_profile(const char* profile);
 GXR_API void gxr_set_input(const char* path, float x, float y);
 // "/user/head", "/user/hand/left" or "/user/hand/right" in the stage space.
 GXR_API void gxr_set_pose(const char* user, XrPosef pose, int tracked);
+// A new refresh rate during a session is announced as XR_FB_display_refresh_rate does.
 GXR_API void gxr_set_view(int width, int height, float refreshRate, float ipd);
 // Called at the start of every xrWaitFrame with the frame's number, before anything is read.
 GXR_API void gxr_set_frame_hook(void (*hook)(void* user, int64_t frame), void* user);
