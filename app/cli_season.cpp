@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/command_registry.h"
+#include "app/sim/run_record.h"
 #include "app/sim/season.h"
 #include "app/sim/sim_session.h"
 
@@ -13,15 +14,19 @@ namespace {
 struct SeasonArgs {
     SimSeasonOptions options;
     bool json = false;
+    std::string record;
 };
 
 void RunSeasonCommand(const SeasonArgs& args) {
     // Without --data-dir the season plays in a scratch folder of its own.
     if (DataDirGiven() && !ApplyDataDir()) return;
     if (DataDirGiven() && !HoldDataFolder()) return SetExitCode(1);
+    // A season begins where the game does, in the title: its recording plays back as such a run.
+    const SimRecordingRequest record{args.record, args.options.seed, SceneStart("")};
     SeasonReport report;
     const int errorLines = RunSimSession(
-        !DataDirGiven(), [&](engine::HeadlessRuntime& runtime) { report = PlaySeason(args.options, runtime); });
+        !DataDirGiven(), [&](engine::HeadlessRuntime& runtime) { report = PlaySeason(args.options, runtime); },
+        args.record.empty() ? nullptr : &record);
     std::fputs((args.json ? SeasonJson(report) : SeasonText(report)).c_str(), stdout);
     SetExitCode(report.finished && errorLines == 0 ? 0 : 1);
 }
@@ -41,6 +46,13 @@ void AddSeasonCommand(CLI::App& sim, void (*addBotOption)(CLI::App& command, Bot
         ->capture_default_str();
     addBotOption(*command, season.options.skill);
     command->add_flag("--json", season.json, "One JSON object, every round with its plays, instead of the summary");
+    // The recording keeps the career's files, not these overrides, so a playback could not follow them.
+    command
+        ->add_option("--record", season.record,
+                     "Record the season (seed, build, every frame's VR input) to this file; with the career's own team "
+                     "and league")
+        ->excludes("--team")
+        ->excludes("--league");
     command->callback([] { RunSeasonCommand(season); });
 }
 

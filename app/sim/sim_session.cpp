@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/sim/run_record.h"
 #include "app/sim/scratch_data.h"
 #include "app/sim/sim.h"
 #include "content/store_catalog.h"
@@ -11,7 +12,8 @@
 
 namespace app {
 
-int RunSimSession(bool scratchFolder, const std::function<void(engine::HeadlessRuntime&)>& play) {
+int RunSimSession(bool scratchFolder, const std::function<void(engine::HeadlessRuntime&)>& play,
+                  const SimRecordingRequest* record) {
     int errorLines = 0;
     engine::Log::SetCapture(
         [&errorLines](engine::LogLevel level, std::string_view) { errorLines += level == engine::LogLevel::Error; },
@@ -29,8 +31,15 @@ int RunSimSession(bool scratchFolder, const std::function<void(engine::HeadlessR
             playable = false;
         }
         if (playable) {
-            engine::HeadlessRuntime runtime(content::StoreCatalog(), SimClock());
+            // Made before the run writes to the data folder, whose files the recording keeps.
+            std::unique_ptr<RunRecording> recording;
+            if (record) recording = std::make_unique<RunRecording>(record->path, record->seed);
+            std::unique_ptr<engine::Clock> clock = SimClock();
+            if (recording) clock = recording->WrapClock(std::move(clock));
+            engine::HeadlessRuntime runtime(content::StoreCatalog(), std::move(clock));
+            if (recording) recording->Start(runtime.engine(), runtime.xr(), record->start);
             play(runtime);
+            if (recording && !recording->Finish()) ++errorLines;
         }
     }
     ResetGlobalsForTesting();

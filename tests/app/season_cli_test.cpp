@@ -105,3 +105,18 @@ TEST(SeasonCliTest, AHeadlessRunPlaysTheBotsSeason) {
     EXPECT_NE(run.out.find("Round 1: "), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("Place reached: "), std::string::npos) << run.out;
 }
+
+// A recorded season plays back, from the title through the helmet and every round, as recorded.
+TEST(SeasonCliTest, ARecordedSeasonReplaysAsRecorded) {
+    testing_support::TempDir folder;
+    const std::string file = (folder.path() / "season.rec").string();
+    const auto season = Gridiron({"sim", "season", "--seed", "4", "--record", file});
+    ASSERT_EQ(season.exitCode, 0) << season.err;
+    EXPECT_NE(season.out.find("recorded "), std::string::npos) << season.out;
+    const auto replay = Gridiron({"--headless", "--replay", file});
+    EXPECT_EQ(replay.exitCode, 0) << replay.out << replay.err;
+    EXPECT_NE(replay.out.find("as recorded"), std::string::npos) << replay.out;
+
+    // The recording keeps the career's files, not a team or league given for the run.
+    EXPECT_NE(Gridiron({"sim", "season", "--team", "3", "--record", file}).exitCode, 0);
+}
