@@ -15,6 +15,7 @@
 #include <string>
 
 #include "app/cli_season.h"
+#include "app/cli_soak.h"
 #include "app/command_registry.h"
 #include "app/sim/drill_sim.h"
 #include "app/sim/run_record.h"
@@ -393,6 +394,7 @@ void SetupSim(CLI::App& root) {
 
     app::AddSimDrillCommand(*sim);
     app::AddSeasonCommand(*sim, AddBotOption);
+    app::AddSoakCommand(*sim);
 }
 
 }  // namespace

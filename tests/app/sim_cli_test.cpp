@@ -166,3 +166,14 @@ TEST(SimCliTest, BalanceGivesTheSameFiguresOnAnyNumberOfWorkers) {
     EXPECT_EQ(one, figures("3"));
     EXPECT_EQ(Sim({"balance", "--matches", "2", "--jobs", "-1"}).exitCode, 2);
 }
+
+// The soak plays its runs one after another on one career and reports what it watched for.
+TEST(SimCliTest, SoakPlaysItsRunsAndReportsWhatItWatched) {
+    const auto result = Sim({"soak", "--matches", "3", "--seed", "5"});
+    ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+    EXPECT_NE(result.out.find("soak: 3 matches, 0 seasons, 0 unfinished, 0 error lines, 0 positions not a number"),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("MiB after the last"), std::string::npos) << result.out;
+    EXPECT_EQ(Sim({"soak", "--matches", "0"}).exitCode, 2);
+}
