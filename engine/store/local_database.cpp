@@ -311,8 +311,20 @@ Message<NoPayload> LocalDatabase::OpenFile(const LocalStoreSettings& settings, b
                                                           settings.database.string() + ": " + error.message());
         }
     }
+    // A database that is a link would be written through, wherever it leads: its file is copied into
+    // the folder instead, the link kept aside, and SQLite never follows one.
+    std::error_code linkError;
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(settings.database, linkError))) {
+        std::string error;
+        const std::optional<std::string> bytes = io::ReadFile(settings.database, &error);
+        if (!bytes || !io::ReplaceFileAtomically(settings.database, *bytes, &error)) {
+            return Failure<NoPayload>(kErrorDatabase, "Cannot open the store database " +
+                                                          settings.database.string() + ": " + error);
+        }
+    }
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(settings.database.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int rc = sqlite3_open_v2(settings.database.c_str(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
     if (rc != SQLITE_OK) {
         std::string text = "Cannot open the store database " + settings.database.string() + ": " +
                            (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));

@@ -318,6 +318,38 @@ TEST(LocalDatabase, AnUnreadableFileIsKeptAsideAndANewOneStarted) {
     }
 }
 
+// A store.db that is a link is never written through: the database it leads to is copied into the
+// folder, the link kept aside, and what it led to stays as it was.
+TEST(LocalDatabase, ALinkedDatabaseIsCopiedIntoTheFolderAndItsTargetLeftAlone) {
+    TempFolder outside;
+    TempFolder folder;
+    const fs::path target = outside.path() / "boards.db";
+    LocalStoreSettings settings{target, "app", "me", TestCatalog()};
+    {
+        LocalDatabase db;
+        ASSERT_FALSE(db.Open(settings).isError);
+        ASSERT_FALSE(db.Write(kBoard, 7, false).isError);
+    }
+    const auto bytes = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string before = bytes(target);
+    fs::create_symlink(target, folder.path() / "store.db");
+    settings.database = folder.path() / "store.db";
+    {
+        LocalDatabase db;
+        ASSERT_FALSE(db.Open(settings).isError);
+        const auto entries = db.Entries(kBoard, 5, LeaderboardFilter::None, LeaderboardStart::Top);
+        ASSERT_EQ(entries.payload.size(), 1u) << "the boards came along";
+        ASSERT_FALSE(db.Write(kBoard, 9, true).isError);
+    }
+    EXPECT_FALSE(fs::is_symlink(folder.path() / "store.db"));
+    EXPECT_EQ(fs::read_symlink(folder.path() / "store-link-1.db"), target);
+    EXPECT_EQ(bytes(target), before);
+    for (const auto& entry : fs::directory_iterator(outside.path())) EXPECT_EQ(entry.path(), target);
+}
+
 class LocalStoreTest : public LocalDatabaseTest {
 protected:
     void SetUp() override {}
