@@ -1,6 +1,7 @@
 #include "engine/xr/xr_recording.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "engine/core/log.h"
@@ -237,6 +238,12 @@ std::optional<Recording> ParseRecording(std::string_view bytes, std::string* err
         Floats(f, values);
         for (int k = 0; k < kFloats; ++k)
             if (mask & (1u << (kDoubles + k))) values[k] = in.Get<float>();
+        // A number the game could not use (a hand at NaN, time running back) is no recording's.
+        for (float v : values)
+            if (!std::isfinite(v))
+                return fail("corrupt (a number that is not finite in frame " + std::to_string(i) + ")");
+        if (!std::isfinite(f.deltaTime) || !std::isfinite(f.realtime) || f.deltaTime < 0)
+            return fail("corrupt (frame " + std::to_string(i) + "'s time)");
         SetFloats(f, values);
         SetControllerFlags(f.left, flags);
         SetControllerFlags(f.right, flags >> 5);

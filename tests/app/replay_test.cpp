@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -100,6 +101,10 @@ TEST_F(ReplayTest, AFileThatCannotBePlayedIsRefusedWithOneLine) {
     const std::string good = Bytes(Match());
     Recording otherBuild = Parse(Match());
     otherBuild.build = "0.0.1+000000000000";
+    Recording notANumber = Parse(Match());
+    notANumber.frames[300].right.position.y = std::nanf("");
+    Recording backwards = Parse(Match());
+    backwards.frames[10].deltaTime = -1;
     std::string flipped = good;
     flipped[flipped.size() / 2] ^= 0x10;
     struct Case {
@@ -114,6 +119,8 @@ TEST_F(ReplayTest, AFileThatCannotBePlayedIsRefusedWithOneLine) {
         {"flipped.rec", flipped, "corrupt"},
         {"text.rec", "<SaveGame/>\n", "not a Gridiron recording"},
         {"other.rec", engine::xr::EncodeRecording(otherBuild), "recorded by build 0.0.1+000000000000"},
+        {"nan.rec", engine::xr::EncodeRecording(notANumber), "not finite in frame 300"},
+        {"backwards.rec", engine::xr::EncodeRecording(backwards), "frame 10's time"},
     };
     for (const Case& c : cases) {
         const auto path = folder_->Write(c.name, c.bytes);
@@ -125,9 +132,8 @@ TEST_F(ReplayTest, AFileThatCannotBePlayedIsRefusedWithOneLine) {
         EXPECT_EQ(replay.err.find('\n'), replay.err.size() - 1) << c.name << ": one line\n" << replay.err;
     }
     // Every shorter cut of a small recording is refused by the parser itself.
-    const ProgramResult shortRun =
-        Gridiron({"--frames", "40", "--headless", "--data-dir", (*folder_ / "data").string(), "--record",
-                  (*folder_ / "short.rec").string()});
+    const ProgramResult shortRun = Gridiron({"--frames", "40", "--headless", "--data-dir", (*folder_ / "data").string(),
+                                             "--record", (*folder_ / "short.rec").string()});
     ASSERT_EQ(shortRun.exitCode, 0) << shortRun.err;
     const std::string small = Bytes(*folder_ / "short.rec");
     for (std::size_t n = 0; n < small.size(); ++n) {
