@@ -26,7 +26,8 @@ std::vector<engine::Vector2> CrowdRandomizer::CardUv(int k, int width, int max) 
 engine::Routine CrowdRandomizer::PlaceCrowd() {
     CrowdGlobals& crowd = CrowdStatics();
     crowd.unplacedCrowds += transform().childCount();
-    const std::vector<engine::GameObject*> sections = engine::FindObjectsWithTag("Crowd");
+    std::vector<engine::Ref<engine::GameObject>> sections;
+    for (engine::GameObject* section : engine::FindObjectsWithTag("Crowd")) sections.emplace_back(section);
     std::vector<engine::Ref<engine::GameObject>> cards;
     cards.reserve(static_cast<std::size_t>(transform().childCount()));
     for (int i = 0; i < transform().childCount(); ++i) cards.emplace_back(transform().GetChild(i)->gameObject());
@@ -42,7 +43,7 @@ engine::Routine CrowdRandomizer::PlaceCrowd() {
     }
 }
 
-void CrowdRandomizer::PlaceCard(engine::GameObject& card, const std::vector<engine::GameObject*>& sections,
+void CrowdRandomizer::PlaceCard(engine::GameObject& card, std::vector<engine::Ref<engine::GameObject>>& sections,
                                 bool home) {
     auto* filter = card.GetComponent<engine::MeshFilter>();
     auto* renderer = card.GetComponent<engine::MeshRenderer>();
@@ -50,6 +51,8 @@ void CrowdRandomizer::PlaceCard(engine::GameObject& card, const std::vector<engi
         filter->sharedMesh = CardMesh(filter->sharedMesh, engine::Random::Range(0, max));
     }
     if (renderer && home && homeAlternate) renderer->SetSharedMaterial(homeAlternate);
+    // A section destroyed while the routine waited is no longer dealt to.
+    std::erase_if(sections, [](const engine::Ref<engine::GameObject>& section) { return !section; });
     auto pickSection = [&]() -> engine::Transform* {
         if (sections.empty()) return transform().parent();
         return &sections[static_cast<std::size_t>(engine::Random::Range(0, int(sections.size())))]->transform();

@@ -41,7 +41,7 @@ public:
 
 private:
     engine::Routine PlaceCrowd();
-    void PlaceCard(engine::GameObject& card, const std::vector<engine::GameObject*>& sections, bool home);
+    void PlaceCard(engine::GameObject& card, std::vector<engine::Ref<engine::GameObject>>& sections, bool home);
     engine::MeshPtr CardMesh(const engine::MeshPtr& card, int k);
 
     // By card shape and first column: the shape, and the copy showing those columns.
