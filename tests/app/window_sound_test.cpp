@@ -157,7 +157,14 @@ void RecordTouchdown(const std::filesystem::path& played, Recording& recording) 
             }
         };
         // Before the touchdown a dry spell does not matter: its place is read from the stream.
-        frame(FPS * 3, false);
+        // The announcer's welcome has ended and the murmur sounds alone for two seconds first.
+        frame(FPS, false);
+        auto* announcer = engine::FindObjectOfType<Announcer>();
+        ASSERT_NE(announcer, nullptr);
+        auto* announcerVoice = announcer->GetComponent<engine::AudioSource>();
+        for (int i = 0; i < FPS * 8 && announcerVoice->isPlaying(); ++i) frame(1, false);
+        ASSERT_FALSE(announcerVoice->isPlaying());
+        frame(FPS * 2, false);
         // The outcome as the play cycle raises it (the cycle itself, waiting for a snap, stays out of it).
         Events().touchdown = true;
         Events().PlayStop();
@@ -165,8 +172,6 @@ void RecordTouchdown(const std::filesystem::path& played, Recording& recording) 
         std::error_code ignored;
         recording.touchdownAt =
             double(std::filesystem::file_size(played, ignored)) / (2 * sizeof(float) * kCardRate) + card->queuedSeconds();
-        auto* announcer = engine::FindObjectOfType<Announcer>();
-        ASSERT_NE(announcer, nullptr);
         recording.line = announcer->GetComponent<engine::AudioSource>()->clip;
         ASSERT_NE(recording.line, nullptr) << "the announcer calls the touchdown";
         ASSERT_TRUE(announcer->GetComponent<engine::AudioSource>()->isPlaying());
