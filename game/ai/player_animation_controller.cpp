@@ -38,23 +38,37 @@ void PlayerAnimationController::Update() {
     }
 }
 
-void PlayerAnimationController::SetBool(const char* name, bool value) {
-    if (anim) anim->SetBool(name, value);
+void PlayerAnimationController::SetBool(Flag flag, const char* name, bool value) {
+    if (!anim) return;
+    // Set every step, changed seldom: the animator is told only what it does not hold yet.
+    if (anim.get() != flagsOf_) {
+        flagsOf_ = anim.get();
+        flagsKnown_ = 0;
+    }
+    const std::uint32_t bit = 1u << static_cast<std::uint32_t>(flag);
+    if ((flagsKnown_ & bit) && ((flagsSet_ & bit) != 0) == value) return;
+    anim->SetBool(name, value);
+    flagsKnown_ |= bit;
+    flagsSet_ = value ? flagsSet_ | bit : flagsSet_ & ~bit;
 }
 
-void PlayerAnimationController::Celebrate(bool b) { SetBool("isCelebrating", b); }
-void PlayerAnimationController::Defeated(bool b) { SetBool("isDefeated", b); }
-void PlayerAnimationController::Catch(bool b) { SetBool("isCaughtBall", b); }
-void PlayerAnimationController::TakeStance(bool b) { SetBool("inStance", b); }
+void PlayerAnimationController::Celebrate(bool b) { SetBool(Flag::Celebrating, "isCelebrating", b); }
+void PlayerAnimationController::Defeated(bool b) { SetBool(Flag::Defeated, "isDefeated", b); }
+void PlayerAnimationController::Catch(bool b) { SetBool(Flag::CaughtBall, "isCaughtBall", b); }
+void PlayerAnimationController::TakeStance(bool b) { SetBool(Flag::Stance, "inStance", b); }
 
 void PlayerAnimationController::Running(bool isRunning) {
     if (!isRunning) {
-        SetBool("isBackpedaling", false);
-        SetBool("isBouncing", false);
+        SetBool(Flag::Backpedaling, "isBackpedaling", false);
+        SetBool(Flag::Bouncing, "isBouncing", false);
         return;
     }
     const bool backwards = rb && glm::dot(rb->velocity(), transform().forward()) < 0;
-    SetBool(backwards ? "isBackpedaling" : "isBouncing", true);
+    if (backwards) {
+        SetBool(Flag::Backpedaling, "isBackpedaling", true);
+    } else {
+        SetBool(Flag::Bouncing, "isBouncing", true);
+    }
 }
 
 void PlayerAnimationController::GotTackled() {

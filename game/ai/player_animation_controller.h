@@ -1,6 +1,7 @@
 #pragma once
 // Drives an AI player's animator: stance before the snap, running forwards or backwards, catching,
 // the game-over poses and the contact triggers.
+#include <cstdint>
 #include <string>
 
 #include "engine/core/component.h"
@@ -45,7 +46,13 @@ public:
     void Pushing();
 
 private:
-    void SetBool(const char* name, bool value);
+    // The animator's bools this controller sets, one bit each.
+    enum class Flag : std::uint32_t { Celebrating, Defeated, CaughtBall, Stance, Backpedaling, Bouncing };
+    void SetBool(Flag flag, const char* name, bool value);
+
+    const engine::Animator* flagsOf_ = nullptr;  // the animator the bits below describe
+    std::uint32_t flagsKnown_ = 0;
+    std::uint32_t flagsSet_ = 0;
 
     bool hasRoute_ = true;
 };
