@@ -2,6 +2,7 @@
 
 #include "content/award_ceremony.h"
 #include "content/big_screen.h"
+#include "content/exhibition.h"
 #include "content/helmets.h"
 #include "content/meshes.h"
 #include "content/player_model.h"
@@ -481,7 +482,12 @@ void BuildFieldScene(const FieldSceneParams& params) {
     BuildAwardCeremony();
     BuildSceneFlow();
     BuildPlayReview();
-    if (DrillField(field.kind)) LeadDrillEndToLockerRoom();
+    BuildSpecialTeams();
+    if (DrillField(field.kind)) {
+        LeadDrillEndToLockerRoom();
+    } else {
+        BuildExhibitionGame();
+    }
 }
 
 std::vector<FieldSceneParams> AllFieldScenes() {

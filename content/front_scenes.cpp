@@ -3,6 +3,7 @@
 #include <array>
 
 #include "content/drill_buttons.h"
+#include "content/exhibition.h"
 #include "content/helmets.h"
 #include "content/meshes.h"
 #include "content/presentation.h"
@@ -16,6 +17,7 @@
 #include "engine/render/camera.h"
 #include "game/core/game_manager.h"
 #include "game/modes/conference.h"
+#include "game/modes/exhibition_object_toggle.h"
 #include "game/scenes/scene_flow.h"
 #include "game/scenes/scene_loader.h"
 
@@ -190,7 +192,7 @@ LockerRoomPlaces BuildLockerRoomRoom() {
     };
     const std::array<ButtonPlace, 7> buttons{{
         {&places.exhibitionButton, "Exhibition Button", "EXHIBITION", {-0.13f, 0.1f, -0.01f}},
-        {&places.seriesButton, "Series Button", "SERIES", {-0.13f, -0.03f, -0.01f}},
+        {&places.seriesButton, "Series Button", "ONE GAME OR SERIES", {-0.13f, -0.03f, -0.01f}},
         {&places.practiceButton, "Practice Button", "PRACTICE", {-0.13f, -0.16f, -0.01f}},
         {&places.qbChallengeButton, "QB Challenge Button", "QB CHALLENGE", {0.13f, 0.1f, -0.01f}},
         {&places.receiverChallengeButton, "Receiver Challenge Button", "RECEIVER\nCHALLENGE", {0.13f, -0.03f, -0.01f}},
@@ -221,6 +223,8 @@ void BuildLockerRoom() {
     const ViewRig rig = BuildViewRig(nullptr, {0, 0, 0}, {0.1f, 0.1f, 0.12f, 1});
     // The season starts by putting this helmet on.
     BuildLockerRoomHelmet(*rig.head, places.helmetStand->position() + Vector3{0, HELMET_REST_HEIGHT, 0});
+    BuildExhibitionButton(places.exhibitionButton);
+    BuildExhibitionSwitch(places.seriesButton);
     BuildDrillButton(places.practiceButton, Drill::Practice);
     BuildDrillButton(places.qbChallengeButton, Drill::QBChallenge);
     BuildDrillButton(places.fieldGoalChallengeButton, Drill::FieldGoalChallenge);
@@ -240,7 +244,7 @@ void BuildLoadScreen(const LoadScreenParams& params) {
         // The next league round's match begins here. A series game, set up as an exhibition game
         // before its loading screen, keeps its own set-up: the object stays inactive for it.
         engine::GameObject& newGame = *engine::GameObject::Create("New Game");
-        newGame.SetActive(!GameManager().exhibitionMode);
+        newGame.AddComponent<ExhibitionObjectToggle>().showsForMode = VisibleMode::Standard;
         newGame.AddComponent<NewGame>();
     }
     AddSceneLoader({.scene = params.scene, .autoActivate = true, .autoActivateTime = 3, .preload = true});
