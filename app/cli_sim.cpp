@@ -18,6 +18,7 @@
 #include "app/cli_soak.h"
 #include "app/command_registry.h"
 #include "app/sim/drill_sim.h"
+#include "app/sim/exhibition_sim.h"
 #include "app/sim/run_record.h"
 #include "app/sim/scratch_data.h"
 #include "app/sim/sim.h"
@@ -393,6 +394,7 @@ void SetupSim(CLI::App& root) {
     many->callback([] { RunBalanceCommand(balance); });
 
     app::AddSimDrillCommand(*sim);
+    app::AddSimExhibitionCommands(*sim);
     app::AddSeasonCommand(*sim, AddBotOption);
     app::AddSoakCommand(*sim);
 }

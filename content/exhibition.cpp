@@ -266,7 +266,7 @@ void BuildSpecialTeams() {
 
 void BuildExhibitionGame() {
     engine::GameObject& game = *engine::GameObject::Create("Exhibition Game");
-    game.AddComponent<ExhibitionObjectToggle>().showsForMode = VisibleMode::Exhibition;
+    game.AddComponent<ExhibitionObjectToggle>(VisibleMode::Exhibition);
     engine::GameObject& referee = *engine::GameObject::Create("Exhibition", &game.transform());
     referee.tag = "Exhibition";
     auto& mode = referee.AddComponent<ExhibitionMode>();

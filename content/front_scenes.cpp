@@ -244,7 +244,7 @@ void BuildLoadScreen(const LoadScreenParams& params) {
         // The next league round's match begins here. A series game, set up as an exhibition game
         // before its loading screen, keeps its own set-up: the object stays inactive for it.
         engine::GameObject& newGame = *engine::GameObject::Create("New Game");
-        newGame.AddComponent<ExhibitionObjectToggle>().showsForMode = VisibleMode::Standard;
+        newGame.AddComponent<ExhibitionObjectToggle>(VisibleMode::Standard);
         newGame.AddComponent<NewGame>();
     }
     AddSceneLoader({.scene = params.scene, .autoActivate = true, .autoActivateTime = 3, .preload = true});

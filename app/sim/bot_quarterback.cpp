@@ -1,5 +1,7 @@
 #include "app/sim/bot_quarterback.h"
 
+#include "app/sim/bot_kicking.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -205,6 +207,7 @@ void BotQuarterback::Think() {
             ResetControls();
             const SkillProfile& profile = ProfileOf(skill_);
             playChosen_ = false;
+            kickCalled_ = false;
             snapDelay_ = std::uniform_real_distribution<float>(profile.snapMin, profile.snapMax)(random_);
             scrambleSide_ = std::uniform_int_distribution<int>(0, 1)(random_) ? 1 : -1;
             EnterPhase(Phase::PreSnap);
@@ -349,6 +352,7 @@ void BotQuarterback::PreSnap() {
         }
         return;
     }
+    if (KickPreSnap()) return;
     PlaybookRecord& playbook = Playbook();
     const bool settled = playbook.index == wantedPlay_ && gm.saveGame.playFlipped == wantedMirror_;
     const float sinceChange = engine::Time::time - HandStatics().lastPlayChange;
@@ -445,6 +449,14 @@ void BotQuarterback::Read() {
         }
     }
     const float readTime = static_cast<float>(phaseFrames_) * FrameTime();
+    if (GameManager().fieldGoalTry) {
+        // The kick goes at once, before the rush arrives.
+        if (PlanKick(field)) {
+            xr_.input(Side::Left).thumbstick = {0, 0};
+            EnterPhase(Phase::WindUp);
+        }
+        return;
+    }
     float nearest = std::numeric_limits<float>::infinity();
     bool free = false;
     for (const PlayerAI* d : field.defenders) {
@@ -504,7 +516,9 @@ bool BotQuarterback::AimAt(const BotField& field, const Vector3& catchPoint, flo
     const Vector3 release = field.cameraRig->TransformPoint(kReleasePoint);
     const Vector3 carry = field.body ? field.body->velocity() * Pickupable::CARRY_FACTOR : Vector3{0, 0, 0};
     const Vector3 velocity = (catchPoint - release - 0.5f * engine::Physics::gravity * flight * flight) / flight;
-    if (math::Magnitude(velocity) > kMaxPassSpeed) return false;
+    // The same arm throws harder when the throw is a kick (the game raises its power).
+    const float boost = GameManager().saveGame.throwPower > 0 ? power / GameManager().saveGame.throwPower : 1;
+    if (math::Magnitude(velocity) > kMaxPassSpeed * boost) return false;
     current_ = {};
     current_.receiver = receiver;
     current_.catchPoint = catchPoint;
@@ -601,6 +615,50 @@ bool BotQuarterback::PlanThrow(const BotField& field, float needed, float minGai
         bestPoint.z += scatter(random_);
     }
     return AimAt(field, bestPoint, bestFlight, bestReceiver);
+}
+
+bool BotQuarterback::KickPreSnap() {
+    const GameManagerRecord& gm = GameManager();
+    auto& right = xr_.input(Side::Right);
+    if (!gm.exhibitionMode || gm.state != PlayState::Start || YardSticks().down < 4) return false;
+    if (!kickCalled_) {
+        kickCalled_ = true;
+        const FourthDown situation{FieldPosition().z, YardSticks().lineToGain - FieldPosition().z,
+                                   gm.score() - gm.opponentScore, gm.timeLeft};
+        kickCall_ = static_cast<int>(CoachCall(situation));
+    }
+    switch (static_cast<FourthDownCall>(kickCall_)) {
+        case FourthDownCall::Punt:
+            // Held until the punt has handed the ball over.
+            right.buttonOne = true;
+            return true;
+        case FourthDownCall::FieldGoal:
+            right.buttonTwo = !gm.fieldGoalTry;
+            // The kicking team lines up while the view blinks back in.
+            return !gm.fieldGoalTry || engine::Time::time - HandStatics().lastPlayChange < 1.4f;
+        case FourthDownCall::GoForIt: break;
+    }
+    return false;
+}
+
+bool BotQuarterback::PlanKick(const BotField& field) {
+    if (!field.cameraRig) return false;
+    const Vector3 release = field.cameraRig->TransformPoint(kReleasePoint);
+    // Between the uprights, halfway up them.
+    Vector3 target{0, 7, 110};
+    const float aimError = ProfileOf(skill_).aimError;
+    if (aimError > 0) target.x += std::normal_distribution<float>(0, aimError * 0.6f)(random_);
+    // The slowest arc that gets there.
+    float bestFlight = 0;
+    float bestSpeed = std::numeric_limits<float>::infinity();
+    for (float flight = 0.8f; flight <= 5.0f; flight += 0.05f) {
+        const Vector3 v = (target - release - 0.5f * engine::Physics::gravity * flight * flight) / flight;
+        if (math::Magnitude(v) < bestSpeed) {
+            bestSpeed = math::Magnitude(v);
+            bestFlight = flight;
+        }
+    }
+    return AimAt(field, target, bestFlight, -1);
 }
 
 bool BotQuarterback::PlanThrowAway(const BotField& field) {

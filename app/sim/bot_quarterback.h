@@ -75,6 +75,11 @@ private:
     void Scramble(const BotField& field, bool run);
     // In the receiver's body with the pass in the air: run to where it comes down, reach for it.
     void Receive();
+    // Fourth down in an exhibition game: holds the kick button the coach's call needs; true while
+    // the call keeps the bot from snapping (bot_kicking.h decides the call).
+    bool KickPreSnap();
+    // The field-goal try: the arc through the middle of the far posts.
+    bool PlanKick(const BotField& field);
     void ResetControls();
     void EnterPhase(Phase phase);
 
@@ -101,6 +106,10 @@ private:
     BotThrow current_;
     std::vector<BotThrow> throws_;
     int scrambleSide_ = 1;
+
+    // The fourth-down call, made once per play.
+    bool kickCalled_ = false;
+    int kickCall_ = 0;
 };
 
 }  // namespace app

@@ -128,6 +128,17 @@ public:
         current_.credited = Difference(StatsNow(), creditAtSnap_);
         stopped_ = true;
     }
+    // A kick through the posts ends its play without a spot.
+    void OnFieldGoal() override {
+        if (!open_) return;
+        Outcome("OnFieldGoal");
+        current_.after = Snapshot();
+        decided_ = current_.after;
+        current_.duration = engine::Time::time - snapTime_;
+        current_.ended = "field goal";
+        current_.flags = {};
+        stopped_ = true;
+    }
     void OnTouchdown() override { Outcome("OnTouchdown"); }
     void OnSafety() override { Outcome("OnSafety"); }
     void OnInterception() override {

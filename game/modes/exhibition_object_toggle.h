@@ -8,7 +8,10 @@ enum class VisibleMode : std::int32_t { Standard = 0, Exhibition = 1 };
 
 class ExhibitionObjectToggle : public engine::Component {
 public:
-    VisibleMode showsForMode = VisibleMode::Standard;
+    // Given at creation: the object is switched as soon as it is made.
+    explicit ExhibitionObjectToggle(VisibleMode mode = VisibleMode::Standard) : showsForMode(mode) {}
+
+    VisibleMode showsForMode;
 
     void Awake() override;
 };

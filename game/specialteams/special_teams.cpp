@@ -76,12 +76,13 @@ float SpecialTeams::PerformOpponentPunt() {
 
 void FieldGoalZone::OnTriggerEnter(engine::Collider& other) {
     GameManagerRecord& gm = GameManager();
-    if (!gm.fieldGoalTry || !IsFootball(other)) return;
+    // The field-goal challenge is a bonus-time drill: its kicks go on until its clock runs out.
+    const bool drill = gm.state == PlayState::BonusTime;
+    // A kick blocked or spotted already counts for nothing, wherever the ball flies on.
+    if (!gm.fieldGoalTry || !IsFootball(other) || (gm.state != PlayState::Thrown && !drill)) return;
     gm.SetScore(gm.score() + 3);
     gm.CompletionStreak = 0;
     gm.clockStopped = true;
-    // The field-goal challenge is a bonus-time drill: its kicks go on until its clock runs out.
-    const bool drill = gm.state == PlayState::BonusTime;
     if (!drill) {
         if (gm.timeLeft < 1) {
             gm.state = PlayState::End;
