@@ -22,6 +22,7 @@
 #include "game/core/field_position.h"
 #include "game/core/scene_requests.h"
 #include "game/interaction/hand.h"
+#include "game/presentation/jumbotron.h"
 #include "game/presentation/play_review.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/picture.h"
@@ -65,10 +66,6 @@ protected:
         for (int i = 0; i < n; ++i) runtime_->Frame();
     }
 
-    void Post(SDL_Event e) {
-        e.motion.windowID = runtime_->window().id();
-        SDL_PushEvent(&e);
-    }
     void Button(bool down) {
         SDL_Event e{};
         e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
@@ -84,6 +81,20 @@ protected:
         e.motion.yrel = dy;
         e.motion.windowID = runtime_->window().id();
         SDL_PushEvent(&e);
+    }
+
+    // Presses and lets go of a key.
+    void Key(SDL_Keycode key) {
+        for (const bool down : {true, false}) {
+            SDL_Event e{};
+            e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+            e.key.windowID = runtime_->window().id();
+            e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+            e.key.keysym.sym = key;
+            e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+            SDL_PushEvent(&e);
+            Frames(1);
+        }
     }
 
     // Frames until a click would snap the ball; false when that never comes.
@@ -176,3 +187,28 @@ TEST_F(WindowPlayTest, AfterACompletedPassTheResultAndTheCoachAreOnScreen) {
 }
 
 }  // namespace
+
+TEST_F(WindowPlayTest, TheSpectatorCameraButtonPutsTheTvCameraInTheWindowAndBack) {
+    ASSERT_TRUE(runtime_->engine().scenes().LoadScene("FieldRockets"));
+    ASSERT_TRUE(WaitUntilTheSnapIsReady()) << "the field has faded in";
+    EXPECT_FALSE(FollowCameras().tvCameraEnabled) << "the window opens on the player's own eyes";
+    auto skyShare = [this](const char* name) {
+        const std::string path = PicturePath(pictures_, name);
+        EXPECT_TRUE(runtime_->render().CaptureNow(path, 1));
+        const auto sky = [](testing_support::Rgb c) { return c.b > 180 && c.r < 150; };
+        return Share(testing_support::LoadPicture(path), sky, 0, 0.1, 1, 0.4);
+    };
+    const double eyes = skyShare("player-view.png");
+    for (const bool tv : {true, false}) {
+        Key(SDLK_c);
+        Frames(3);
+        EXPECT_EQ(FollowCameras().tvCameraEnabled, tv);
+        const double seen = skyShare(tv ? "tv-camera.png" : "player-view-again.png");
+        // From up high behind the passer the TV camera looks down on the field: far less sky.
+        if (tv) {
+            EXPECT_LT(seen, eyes * 0.5) << eyes;
+        } else {
+            EXPECT_NEAR(seen, eyes, 0.05);
+        }
+    }
+}
