@@ -212,6 +212,7 @@ private:
                     current_.releaseAngle = std::atan2(v.y, flat) * 57.29578f;
                 }
             }
+            current_.coach = ReviewThrow();
         }
         if (to == PlayState::Tackled && !downSeen_) {
             // The ball noted where the carrier went down this frame; its spot moves him later.
@@ -373,6 +374,15 @@ MatchReport PlayMatch(const SimMatchOptions& options, engine::Engine& engine, en
     return report;
 }
 
+// The throw coach's line under a pass: how it left the hand, where it came down against the
+// receiver it was meant for, and what would have completed it.
+std::string CoachText(const PlayReport& play) {
+    if (!play.thrown) return "";
+    ThrowReview review = play.coach;
+    review.completed = play.caughtBy.rfind("offense", 0) == 0 && play.outcome != "OnIncomplete";
+    return "       coach: " + CoachLine(review) + "\n";
+}
+
 std::string PlayByPlay(const MatchReport& report) {
     std::string out = fmt::format("{} vs {}, round {}, seed {}, {} bot\n", report.team, report.opponent,
                                   report.options.round, report.options.seed, BotSkillName(report.options.skill));
@@ -388,6 +398,7 @@ std::string PlayByPlay(const MatchReport& report) {
                            ScorePanel::DownAndDistanceText(b.down, b.lineToGain, b.yardLine), b.yardLine, b.play,
                            b.mirrored ? "m" : " ", action, play.outcome.empty() ? "-" : play.outcome, play.yards,
                            play.after.score, play.after.opponentScore);
+        out += CoachText(play);
     }
     const PassingLine& p = report.passing;
     out += fmt::format("Final: {} {} - {} {} ({}), total score {}\n", report.team, report.score, report.opponent,

@@ -8,6 +8,7 @@
 
 #include "app/sim/bot_quarterback.h"
 #include "engine/runtime/headless_runtime.h"
+#include "game/presentation/play_review.h"
 
 namespace app {
 
@@ -63,6 +64,7 @@ struct PlayReport {
     std::string outcome;   // the notification the play raised ("OnCompletion", ...), empty if none
     float yards = 0;
     bool thrown = false;
+    ThrowReview coach;  // the pass as the throw coach saw it at the release
     int targeted = -1;       // offensive index of the receiver the offense chose for the pass
     std::string caughtBy;    // "offense 8", "defense 6", "QB" or empty
     float releaseSpeed = 0;  // yards per second

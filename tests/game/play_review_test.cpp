@@ -1,0 +1,85 @@
+// The words the player reads about his plays: the result line and the throw coach.
+#include <gtest/gtest.h>
+
+#include "game/presentation/play_review.h"
+
+namespace {
+
+ThrowReview Pass(float speed, float angle, float shortBy, float wideBy, bool inTime = false) {
+    ThrowReview r;
+    r.thrown = true;
+    r.speed = speed;
+    r.angle = angle;
+    r.target = 86;
+    r.shortBy = shortBy;
+    r.wideBy = wideBy;
+    r.inTime = inTime;
+    return r;
+}
+
+}  // namespace
+
+TEST(PlayReviewTest, TheCoachSaysWhatWouldHaveCompletedThePass) {
+    struct Case {
+        ThrowReview review;
+        std::string advice;
+    };
+    const Case cases[] = {
+        {Pass(12, 20, 6, 0), "faster"},
+        {Pass(12, 40, 6, 0), "faster and flatter"},
+        {Pass(24, 15, -8, 0), "softer"},
+        {Pass(20, 45, -8, 0), "flatter"},
+        {Pass(18, 20, 0, 3), "more to the left"},
+        {Pass(18, 20, 0, -3), "more to the right"},
+        {Pass(18, 20, 5, -3), "faster, more to the right"},
+        // On his spot but he got there late: the ball hung too long, or left too late.
+        {Pass(18, 40, 0.5f, 0), "flatter, so it gets there sooner"},
+        {Pass(18, 20, 0.5f, 0), "earlier"},
+        {Pass(18, 20, 0.5f, 0.5f, true), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.advice);
+        EXPECT_EQ(ThrowAdvice(c.review), c.advice);
+    }
+}
+
+TEST(PlayReviewTest, TheCoachPanelReadsTheThrowAndWhereItCameDown) {
+    EXPECT_EQ(CoachLines(Pass(17.24f, 38.4f, 4.12f, 0)),
+              (std::vector<std::string>{"Throw: 17.2 yd/s at 38 degrees", "Came down 4.1 yd short of #86",
+                                        "To complete it: faster and flatter"}));
+    EXPECT_EQ(CoachLines(Pass(20, 20, -3, -2.5f))[1], "Came down 3.0 yd past and 2.5 yd to the left of #86");
+    EXPECT_EQ(CoachLines(Pass(20, 20, 0, 0, true))[1], "Right on #86, in time");
+    ThrowReview caught = Pass(20, 20, -3, 0);
+    caught.completed = true;
+    EXPECT_EQ(CoachLines(caught).back(), "Completed") << "no advice for a pass that was caught";
+    ThrowReview nobody = Pass(20, 20, 0, 0);
+    nobody.target = -1;
+    EXPECT_EQ(CoachLine(nobody), "Throw: 20.0 yd/s at 20 degrees; No receiver could reach it");
+    EXPECT_TRUE(CoachLines(ThrowReview{}).empty()) << "nothing before a throw";
+}
+
+TEST(PlayReviewTest, TheResultInWords) {
+    struct Case {
+        std::string outcome;
+        bool thrown;
+        float yards;
+        int target, caughtBy;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"complete", true, 12.34f, 86, 86, "Complete to #86 for 12.3 yards"},
+        {"first down", true, 33.8f, 86, 86, "Complete to #86 for 33.8 yards \u2014 first down"},
+        {"touchdown", true, 80, 86, 21, "Complete to #21 for 80.0 yards \u2014 touchdown"},
+        {"incomplete", true, 0, 86, -1, "Incomplete, meant for #86"},
+        {"incomplete, fourth down", true, 0, 86, -1, "Incomplete, meant for #86 \u2014 fourth down"},
+        {"sacked", false, -7.9f, -1, -1, "Sacked for a loss of 7.9 yards"},
+        {"intercepted", true, 0, 86, -1, "Intercepted"},
+        {"first down", false, 11, -1, -1, "Gain of 11.0 yards \u2014 first down"},
+        {"", false, -2, -1, -1, "Loss of 2.0 yards"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(PlayReviewer::ResultText(c.outcome, c.thrown, c.yards, c.target, c.caughtBy, c.caughtBy >= 0),
+                  c.text);
+    }
+}
