@@ -19,17 +19,14 @@ namespace {
 using engine::Color;
 using engine::Vector3;
 
-// A camera of its own for the board, rendering into `picture`: a small target keeps the second
-// view of the stadium cheap.
-engine::GameObject& AddFollowCamera(const std::string& name, const Vector3& start, engine::Transform* target,
-                                    float zoom) {
+// A camera at `start` looking at `target`.
+engine::GameObject& AddFollowCamera(const std::string& name, const Vector3& start, engine::Transform* target) {
     engine::GameObject& object = *engine::GameObject::Create(name);
     object.transform().SetPosition(start);
     if (target) object.transform().LookAt(target->position());
     auto& camera = object.AddComponent<engine::Camera>();
     camera.fieldOfView = 40;
     camera.backgroundColor = {0.45f, 0.6f, 0.85f, 1};
-    (void)zoom;
     return object;
 }
 
@@ -55,9 +52,10 @@ engine::TexturePtr TickerTexture(const std::string& text, const Color& ink, cons
     return texture;
 }
 
-void BuildLiveCamera(engine::Transform& board, JumboTron& jumbo, engine::Transform* ball) {
-    // From high over the player's sideline, following the ball at a dozen yards.
-    engine::GameObject& eye = AddFollowCamera("JumboCam", {34, 16, 40}, ball, 12);
+void BuildLiveCamera(JumboTron& jumbo, engine::Transform* ball) {
+    // From high over the player's sideline, following the ball at a dozen yards; a small target
+    // keeps the second view of the stadium cheap.
+    engine::GameObject& eye = AddFollowCamera("JumboCam", {34, 16, 40}, ball);
     auto picture = std::make_shared<engine::Texture>("JumboCam", 384, 128);
     picture->repeat = false;
     auto& camera = *eye.GetComponent<engine::Camera>();
@@ -71,11 +69,9 @@ void BuildLiveCamera(engine::Transform& board, JumboTron& jumbo, engine::Transfo
         if (auto* renderer = screen->GetComponent<engine::MeshRenderer>()) {
             auto material = std::make_shared<engine::Material>("JumboCam Screen");
             material->SetMainTexture(picture);
-            material->SetColor("_EmissionColor", {0.6f, 0.6f, 0.6f, 1});
             renderer->SetSharedMaterial(material);
         }
     }
-    (void)board;
 }
 
 void BuildEventPanels(engine::Transform& board) {
@@ -101,32 +97,28 @@ void BuildEventPanels(engine::Transform& board) {
     events.bonusAnim = AddPanel(b, "BONUS ROUND", gold);
 }
 
-void BuildTickers(engine::Transform& board) {
-    engine::GameObject& set = *engine::GameObject::Create("Tickers", &board);
-    set.transform().SetLocalPosition({0, -5.55f, -0.3f});
-    auto& randomizer = set.AddComponent<TickerRandomizer>();
+// One ticker carries every line: a TickerRandomizer's draw as the field starts would take a number
+// from the match's seeded random source and change every match played with a seed.
+void BuildTicker(engine::Transform& board) {
     const ConferenceRecord& league = Conference();
-    const std::string lines[] = {
-        "WELCOME TO THE GAME    " + league.userTeam().name + " VS " + league.opponent().name + "    ",
-        "ROUND " + std::to_string(league.round + 1) + " OF THE SEASON    GO " + league.userTeam().name + "    ",
-        "MAKE SOME NOISE    DEFENSE    DEFENSE    ",
-    };
-    for (const std::string& line : lines) {
-        auto material = std::make_shared<engine::Material>("Ticker");
-        material->SetMainTexture(TickerTexture(line, {1, 0.85f, 0.2f, 1}, {0.02f, 0.02f, 0.05f, 1}));
-        material->SetColor("_EmissionColor", {0.7f, 0.7f, 0.7f, 1});
-        engine::GameObject& ticker =
-            AddMeshPart(&set.transform(), "Ticker", BoxMesh({22, 0.8f, 0.04f}), material, {{0, 0, 0}});
-        ticker.AddComponent<TvTicker>().speed = 0.05f;
-        randomizer.tickers.emplace_back(&ticker);
-    }
+    const std::string line = "WELCOME TO THE GAME    " + league.userTeam().name + " VS " + league.opponent().name +
+                             "    ROUND " + std::to_string(league.round + 1) + " OF THE SEASON    GO " +
+                             league.userTeam().name + "    MAKE SOME NOISE    DEFENSE    DEFENSE    ";
+    auto material = std::make_shared<engine::Material>("Ticker");
+    material->SetMainTexture(TickerTexture(line, {1, 0.85f, 0.2f, 1}, {0.02f, 0.02f, 0.05f, 1}));
+    material->SetColor("_EmissionColor", {0.5f, 0.5f, 0.5f, 1});
+    // The strip shows a third of the line at a time.
+    material->SetTextureScale("_MainTex", {0.35f, 1});
+    engine::GameObject& ticker =
+        AddMeshPart(&board, "Ticker", BoxMesh({22, 0.8f, 0.04f}), material, {{0, -5.55f, -0.3f}});
+    ticker.AddComponent<TvTicker>().speed = 0.02f;
 }
 
 // The spectator's view: the whole play from behind the passer, up high. It starts off; the
 // spectator-camera button swaps it with the player's own eyes.
 void BuildTvCamera(engine::Transform* ball) {
     engine::GameObject* eyes = engine::FindWithTag("MainCamera");
-    engine::GameObject& tv = AddFollowCamera("TvCamera", {0, 12, -10}, ball, 20);
+    engine::GameObject& tv = AddFollowCamera("TvCamera", {0, 12, -10}, ball);
     auto& camera = *tv.GetComponent<engine::Camera>();
     camera.fieldOfView = 55;
     camera.depth = 1;
@@ -145,9 +137,9 @@ void BuildBigScreenPictures() {
     if (!jumbo) return;
     engine::GameObject* ball = engine::FindWithTag("Football");
     engine::Transform* target = ball ? &ball->transform() : nullptr;
-    BuildLiveCamera(board->transform(), *jumbo, target);
+    BuildLiveCamera(*jumbo, target);
     BuildEventPanels(board->transform());
-    BuildTickers(board->transform());
+    BuildTicker(board->transform());
     BuildTvCamera(target);
 }
 

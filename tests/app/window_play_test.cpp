@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -184,6 +185,21 @@ TEST_F(WindowPlayTest, AfterACompletedPassTheResultAndTheCoachAreOnScreen) {
     // The coach's panel: pale yellow words on a dark navy board right of the view's centre.
     const auto coachInk = [](testing_support::Rgb c) { return c.r > 190 && c.g > 180 && c.b > 110 && c.b + 20 < c.r; };
     EXPECT_GT(Share(shot, coachInk, 0.5, 0.55, 0.9, 0.85), 0.005) << "the coach's words";
+
+    // A click before the next play is set (the ball on its way back, the players walking to the
+    // line) takes no snap, and the strip says why.
+    for (int i = 0; i < 600 && GameManager().state != PlayState::Start; ++i) Frames(1);
+    ASSERT_EQ(GameManager().state, PlayState::Start);
+    Button(true);
+    Frames(2);
+    Button(false);
+    Frames(2);
+    EXPECT_EQ(GameManager().state, PlayState::Start);
+    const std::vector<std::string>& told = engine::HeadsUpLines();
+    const auto refusal = std::find_if(told.begin(), told.end(), [](const std::string& line) {
+        return line == "No snap: the ball is not ready yet" || line == "No snap: players are still moving to their places";
+    });
+    EXPECT_NE(refusal, told.end()) << testing::PrintToString(told);
 }
 
 }  // namespace
