@@ -39,6 +39,22 @@ protected:
         }
         return plays;
     }
+    // The next case starts as a new run would, with only a plays.xml holding text in its data folder.
+    void StartAgainWithPlaysFile(const std::string& text) {
+        Playbook() = PlaybookRecord{};
+        log.clear();
+        fs::remove_all(dataDir());
+        fs::create_directories(dataDir());
+        WritePlaysFile(text);
+    }
+    // After a load of MarkedPlays(4) with something unusable in play 2 (held in text): only play 2
+    // took its default, and the file was kept aside.
+    void ExpectOnlyPlay2Defaulted(const std::string& text) {
+        const Plays& plays = Playbook().plays();
+        EXPECT_EQ(plays[2], Defaults()[2]);
+        for (int n : {0, 1, 3}) EXPECT_EQ(plays[n][0].start.storedX(), 40.0f + n) << n;
+        EXPECT_EQ(engine::io::ReadFile(dataDir() / "plays-unreadable-1.xml"), text);
+    }
     int changes = 0;
     void CountChanges() {
         Playbook().playChanged.Add(this, "count", [this] { ++changes; });
@@ -224,12 +240,7 @@ TEST_F(PlaybookTest, AnUnusablePlaysFileKeepsTheDefaultsAndIsKeptAside) {
     };
     for (const char* text : cases) {
         SCOPED_TRACE(text);
-        Playbook() = PlaybookRecord{};
-        log.clear();
-        fs::remove_all(dataDir());
-        fs::create_directories(dataDir());
-        WritePlaysFile(text);
-
+        StartAgainWithPlaysFile(text);
         Playbook().Load();
         EXPECT_EQ(Playbook().plays(), Defaults());
         EXPECT_EQ(Plays::LoadFile(PlaysFile(), nullptr), Defaults()) << "the defaults replace it at once";
@@ -266,25 +277,17 @@ TEST_F(PlaybookTest, APlayWithACoordinateBeyondTheFieldTakesItsDefault) {
         {1e30f, false, "y = 1e+30"},      {5e8f, true, "x = 5e+08"},     {60.5f, true, "x = 60.5"},
         {-121, false, "y = -121"},
     };
-    const Plays defaults = Defaults();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);
-        Playbook() = PlaybookRecord{};
-        log.clear();
-        fs::remove_all(dataDir());
-        fs::create_directories(dataDir());
         // Play 2, player 7's second route point.
         Plays file = MarkedPlays(4);
         file[2][7].route = {FieldPoint::Stored(1, 2),
                             c.lateral ? FieldPoint::Stored(c.value, 4) : FieldPoint::Stored(3, c.value)};
         const std::string text = file.ToXml();
-        WritePlaysFile(text);
-
+        StartAgainWithPlaysFile(text);
         Playbook().Load();
+        ExpectOnlyPlay2Defaulted(text);
         const Plays& plays = Playbook().plays();
-        EXPECT_EQ(plays[2], defaults[2]);
-        for (int n : {0, 1, 3}) EXPECT_EQ(plays[n][0].start.storedX(), 40.0f + n) << n;
-        EXPECT_EQ(engine::io::ReadFile(dataDir() / "plays-unreadable-1.xml"), text);
         const std::optional<Plays> rewritten = Plays::LoadFile(PlaysFile(), nullptr);
         ASSERT_TRUE(rewritten);
         EXPECT_EQ(*rewritten, plays);
@@ -298,26 +301,17 @@ TEST_F(PlaybookTest, APlayWithACoordinateBeyondTheFieldTakesItsDefault) {
 // A coordinate that is no number at all is as unusable as one that is not finite: only its play
 // takes the default.
 TEST_F(PlaybookTest, ACoordinateThatIsNoNumberResetsOnlyItsPlay) {
-    const Plays defaults = Defaults();
     for (const char* written : {"garbage", "", "0x10", "1,5", "wide"}) {
         SCOPED_TRACE(written);
-        Playbook() = PlaybookRecord{};
-        log.clear();
-        fs::remove_all(dataDir());
-        fs::create_directories(dataDir());
         Plays file = MarkedPlays(4);
         file[2][7].start = FieldPoint::Stored(7.25f, 4);
         std::string text = file.ToXml();
         const std::string marker = "<x>7.25</x>";
         ASSERT_NE(text.find(marker), std::string::npos) << text;
         text.replace(text.find(marker), marker.size(), "<x>" + std::string(written) + "</x>");
-        WritePlaysFile(text);
-
+        StartAgainWithPlaysFile(text);
         Playbook().Load();
-        const Plays& plays = Playbook().plays();
-        EXPECT_EQ(plays[2], defaults[2]);
-        for (int n : {0, 1, 3}) EXPECT_EQ(plays[n][0].start.storedX(), 40.0f + n) << n;
-        EXPECT_EQ(engine::io::ReadFile(dataDir() / "plays-unreadable-1.xml"), text);
+        ExpectOnlyPlay2Defaulted(text);
         ASSERT_EQ(Errors().size(), 1u);
         for (const char* named : {"play 2", "player 7's start", "x = NaN"}) {
             EXPECT_NE(Errors()[0].find(named), std::string::npos) << named << ": " << Errors()[0];
