@@ -1,5 +1,6 @@
 // The save file: one element per field in declaration order; reading starts from the defaults and
 // lets every known element overwrite its field.
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <string>
@@ -209,6 +210,17 @@ void RefuseInvalid(SaveGame& save, ReadFields& read, std::vector<std::string>* d
         save.interceptions > save.passAttempts - save.passesCompleted) {
         refuse(interceptions);
     }
+    // A count the file did not give is raised as far as the counts it gave need, so that the record
+    // is whole and reads back the same after it is saved.
+    const auto atLeast = [](int& count, long long floor) {
+        if (count < floor) count = static_cast<int>(std::min<long long>(floor, kCount));
+    };
+    if (!given(completed)) atLeast(save.passesCompleted, save.passTds);
+    if (!given(attempts)) atLeast(save.passAttempts, static_cast<long long>(save.passesCompleted) + save.interceptions);
+    // What the counts the file gave still contradict (they cannot all be kept) takes the default.
+    if (save.passesCompleted > save.passAttempts) refuse(completed);
+    if (save.passTds > save.passesCompleted) refuse(touchdowns);
+    if (save.interceptions > save.passAttempts - save.passesCompleted) refuse(interceptions);
 }
 
 }  // namespace

@@ -458,6 +458,9 @@ TEST_F(SaveGameStartupTest, AnUnreadableCountLeavesTheCountsItWouldContradict) {
         GameManager();
         const std::string saved = ReadSave();
         for (const auto& [field, value] : c.kept) EXPECT_EQ(ElementText(saved, field), value) << field;
+        std::vector<std::string> again;
+        ASSERT_TRUE(SaveGame::Load(&again));
+        EXPECT_TRUE(again.empty()) << "what was saved reads back whole: " << again[0];
         const std::vector<std::string> errors = Errors();
         if (std::string(c.named).find(' ') != std::string::npos) {
             EXPECT_TRUE(errors.empty()) << errors[0];
