@@ -5,6 +5,7 @@
 #include "content/exhibition.h"
 #include "content/helmets.h"
 #include "content/meshes.h"
+#include "content/locker_stations.h"
 #include "content/player_model.h"
 #include "content/presentation.h"
 #include "content/scene_kit.h"
@@ -20,6 +21,7 @@
 #include "engine/render/renderer.h"
 #include "engine/xr/tracked_head.h"
 #include "game/ai/defense.h"
+#include "game/ai/draw_route.h"
 #include "game/ai/offense.h"
 #include "game/ai/player_ai.h"
 #include "game/ai/player_animation_controller.h"
@@ -282,6 +284,11 @@ void BuildPlayer(bool offense, int index, const engine::Color& jersey, const eng
     ai.model = &body.transform();
     ai.blockSounds = {PadHitClip(0), PadHitClip(1), PadHitClip(2)};
     ai.tackleAudioSource = &tackle;
+    if (offense) {
+        auto& route = body.AddComponent<DrawRoute>();
+        route.routeLine = FIELD_ROUTE_LINE;
+        route.routeJoint = FIELD_ROUTE_JOINT;
+    }
     body.AddComponent<Resetable>();
     // The award ceremony has the field to itself.
     body.AddComponent<AwardToggle>().enable = false;
@@ -467,6 +474,7 @@ std::string FieldSceneName(const FieldSceneParams& params) {
 }
 
 void BuildFieldScene(const FieldSceneParams& params) {
+    RegisterRouteMarks();
     FieldSceneParams field = params;
     // The fields outside the league are the player's own team's.
     if (field.kind != FieldKind::League) field.homeTeam = Conference().userIndex();

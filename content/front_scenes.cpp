@@ -5,6 +5,7 @@
 #include "content/drill_buttons.h"
 #include "content/exhibition.h"
 #include "content/helmets.h"
+#include "content/locker_stations.h"
 #include "content/meshes.h"
 #include "content/presentation.h"
 #include "content/scene_kit.h"
@@ -170,7 +171,7 @@ LockerRoomPlaces BuildLockerRoomRoom() {
     LockerRoomPlaces places;
     // In reach of a player standing at the centre (and in view of his eyes): the helmet straight
     // ahead, the mode buttons on the board to his right, the knobs on the board to his left, the
-    // whiteboard on the far wall.
+    // whiteboard above the helmet.
     const Color standColor{0.15f, 0.15f, 0.17f, 1};
     AddSolid(room, "Helmet Stand Pillar", {0.1f, 1.3f, 0.1f}, {0, 0.65f, 0.8f}, "Stand", standColor);
     AddSolid(room, "Helmet Stand Top", {0.28f, 0.04f, 0.28f}, {0, 1.32f, 0.8f}, "Stand", standColor)
@@ -205,16 +206,17 @@ LockerRoomPlaces BuildLockerRoomRoom() {
     }
     places.arcadeSign = AddPlace(modeBoard, "Arcade Sign", {0, -0.32f, -0.01f});
 
-    engine::Transform* knobBoard = AddPlace(room, "Knob Board", {-0.42f, 1.4f, 0.62f}, -32);
-    AddBoard(knobBoard, "Knob Board Panel", {0, 0, 0.02f}, {0.52f, 0.5f}, boardColor);
-    places.appearanceKnobs = AddPlace(knobBoard, "Appearance Knobs", {0, 0.08f, -0.01f});
-    places.settingsKnobs = AddPlace(knobBoard, "Settings Knobs", {0, -0.12f, -0.01f});
-    AddSign(places.appearanceKnobs, "TEAM", {0, 0.1f, 0});
-    AddSign(places.settingsKnobs, "SETTINGS", {0, 0.07f, 0});
+    engine::Transform* knobBoard = AddPlace(room, "Knob Board", {-0.42f, 1.33f, 0.62f}, -32);
+    AddBoard(knobBoard, "Knob Board Panel", {0, 0, 0.02f}, {0.6f, 0.72f}, boardColor);
+    places.appearanceKnobs = AddPlace(knobBoard, "Appearance Knobs", {0, 0.26f, -0.01f});
+    places.settingsKnobs = AddPlace(knobBoard, "Settings Knobs", {0, -0.05f, -0.01f});
+    AddSign(places.appearanceKnobs, "TEAM", {0, 0.07f, 0});
+    AddSign(places.settingsKnobs, "SETTINGS", {0, 0.025f, 0});
 
-    AddSolid(room, "Whiteboard Frame", {3.1f, 1.6f, 0.04f}, {0, 1.5f, 2.65f}, "Whiteboard Frame",
+    // Above the helmet, upright and facing along the room's length as the pen's drawing expects.
+    places.whiteboard = AddPlace(room, "Whiteboard", {0, 1.85f, 0.85f});
+    AddSolid(room, "Whiteboard Frame", {0.86f, 0.56f, 0.02f}, {0, 1.95f, 0.875f}, "Whiteboard Frame",
              {0.55f, 0.55f, 0.6f, 1});
-    places.whiteboard = AddPlace(room, "Whiteboard", {0, 1.5f, 2.62f});
     return places;
 }
 
@@ -231,6 +233,9 @@ void BuildLockerRoom() {
     BuildDrillButton(places.receiverChallengeButton, Drill::ReceiverChallenge);
     BuildDrillButton(places.playTestButton, Drill::PlayTest);
     BuildArcadeFreePlaySign(places.arcadeSign);
+    BuildWhiteboard(places.whiteboard);
+    BuildAppearanceKnobs(places.appearanceKnobs);
+    BuildSettingsKnobs(places.settingsKnobs);
     // Putting the helmet on leads to the season's first match through its loading screen, which
     // resolves the field only once the season has been started. Not preloaded: a preloaded target
     // would override the field a drill's button asks for.

@@ -153,6 +153,9 @@ TEST_F(ScreenshotTest, TheTitleAndTheLockerRoomAreSeen) {
     ASSERT_GT(room.width, 0);
     EXPECT_GT(Share(room, steel, 0, 0.45, 0.15, 0.8), 0.3) << "lockers";
     EXPECT_GT(Share(room, steel, 0.85, 0.45, 1, 0.8), 0.3) << "lockers";
-    EXPECT_GT(Share(room, whiteish, 0.38, 0.18, 0.62, 0.25), 0.3) << "a ceiling light";
+    const auto ink = [](testing_support::Rgb c) { return c.b > c.r + 40 && c.b > c.g + 40 && c.r < 90; };
+    const auto borderRed = [](testing_support::Rgb c) { return c.r > 120 && c.g < 70 && c.b < 70; };
+    EXPECT_GT(Share(room, ink, 0.32, 0.15, 0.7, 0.5), 0.005) << "the whiteboard's routes";
+    EXPECT_GT(Share(room, borderRed, 0.3, 0.15, 0.7, 0.6), 0.005) << "the whiteboard's borders and defenders";
     EXPECT_GT(Share(room, goldish, 0.65, 0.62, 0.9, 0.95), 0.005) << "the mode board's signs";
 }
