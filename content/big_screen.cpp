@@ -6,6 +6,7 @@
 #include "content/meshes.h"
 #include "content/textures.h"
 #include "engine/core/engine.h"
+#include "engine/core/time.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
 #include "engine/render/text_label.h"
@@ -18,6 +19,17 @@ namespace {
 
 using engine::Color;
 using engine::Vector3;
+
+// The big screen's feed is a broadcast's rate, a third of the game's frames: the second view of the
+// whole stadium then costs a third as much.
+class FeedRate : public engine::Component {
+public:
+    int everyNth = 3;
+
+    void LateUpdate() override {
+        if (auto* camera = GetComponent<engine::Camera>()) camera->SetEnabled(engine::Time::frameCount % everyNth == 0);
+    }
+};
 
 // A camera at `start` looking at `target`.
 engine::GameObject& AddFollowCamera(const std::string& name, const Vector3& start, engine::Transform* target) {
@@ -63,6 +75,7 @@ void BuildLiveCamera(JumboTron& jumbo, engine::Transform* ball) {
     camera.depth = -2;
     auto& follow = eye.AddComponent<JumboCam>();
     if (ball) follow.trackTarget = ball;
+    eye.AddComponent<FeedRate>();
     jumbo.jumboCam = &eye;
     // The board's main screen shows it.
     if (engine::GameObject* screen = jumbo.jumboCamScreen.get()) {
