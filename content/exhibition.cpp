@@ -116,10 +116,14 @@ void BuildGoalPostTriggers() {
         }
     }
     engine::GameObject& zone = *engine::GameObject::Create("Field Goal Zone", &posts->transform());
-    zone.transform().SetPosition({0, CROSSBAR_HEIGHT + UPRIGHT_HEIGHT / 2 + 0.1f, FAR_POSTS_Z});
+    // Just behind the posts and a ball's width inside them: a ball that hits an upright or the bar
+    // bounces off before it gets there, so only a clean kick is good. Deep enough that the fastest
+    // kick cannot step over it.
+    constexpr float BALL_RADIUS = 0.1f, DEPTH = 0.6f;
+    zone.transform().SetPosition(
+        {0, CROSSBAR_HEIGHT + UPRIGHT_HEIGHT / 2 + BALL_RADIUS / 2, FAR_POSTS_Z + 0.12f + BALL_RADIUS + DEPTH / 2});
     auto& box = zone.AddComponent<engine::BoxCollider>();
-    // Inside the uprights and above the bar: a ball that touches either is no good.
-    box.SetSize({2 * (POST_HALF_SPAN - UPRIGHT_RADIUS), UPRIGHT_HEIGHT - 0.2f, 1.0f});
+    box.SetSize({2 * (POST_HALF_SPAN - UPRIGHT_RADIUS - BALL_RADIUS), UPRIGHT_HEIGHT - BALL_RADIUS, DEPTH});
     box.SetIsTrigger(true);
     zone.AddComponent<FieldGoalZone>().numberDisplay = POINTS_PREFAB;
     zone.AddComponent<Kicker>();

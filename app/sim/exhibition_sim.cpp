@@ -149,7 +149,9 @@ public:
         const PlayState state = gm.state;
         if (state != last_) Transition(last_, state);
         last_ = state;
-        if (state != PlayState::GameOver && state != PlayState::Award) {
+        // Once the game is over the next one is set up on this field: the result stands as it was.
+        if (state == PlayState::GameOver) over_ = true;
+        if (!over_) {
             score_ = gm.score();
             opponentScore_ = gm.opponentScore;
         }
@@ -247,6 +249,7 @@ private:
     bool fieldGoalTry_ = false;
     bool driveOpen_ = false;
     bool delayPending_ = false;
+    bool over_ = false;
     int driveOpponentScore_ = 0;
     int score_ = 0;
     int opponentScore_ = 0;
@@ -442,8 +445,9 @@ void AddSimExhibitionCommands(CLI::App& sim) {
     series.options.series = true;
     CLI::App* game = sim.add_subcommand("exhibition", "Press the locker room's exhibition button and play the game");
     AddDataDirOption(*game);
-    game->add_option("--length", single.options.length, "Game clock in seconds (1200, 2400 or 3600 in the settings)")
-        ->check(CLI::Range(10.0f, 3600.0f))
+    // The length is the save game's setting, so it keeps to the range the save file holds.
+    game->add_option("--length", single.options.length, "Game clock in seconds, 1200 to 3600 (the settings offer 1200, 2400, 3600)")
+        ->check(CLI::Range(1200.0f, 3600.0f))
         ->capture_default_str();
     game->add_option("--difficulty", single.options.difficulty, "The league round the game is played as, 0 to 6")
         ->check(CLI::Range(0, 6))
