@@ -5,7 +5,9 @@
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/xr/scripted_xr.h"
@@ -14,7 +16,13 @@
 #include "game/lockerroom/logo_slider.h"
 #include "game/lockerroom/whiteboard.h"
 #include "game/plays/playbook.h"
+#include "content/field_scene.h"
+#include "game/ai/defense.h"
+#include "game/ai/draw_route.h"
+#include "game/ai/player_ai.h"
+#include "game/modes/conference.h"
 #include "game/scenes/scene_loader.h"
+#include "engine/render/sprite.h"
 #include "tests/support/scene_fixture.h"
 
 namespace {
@@ -134,6 +142,212 @@ TEST_F(LockerStationsTest, KnobsWriteTheSaveGameAndTheFileKeepsItsFormat) {
     Drag(knobNamed("Settings Reset Button"), {});
     EXPECT_FLOAT_EQ(save.throwPower, 2.2f);
     EXPECT_TRUE(save.playAsReceiver) << "other settings stay";
+}
+
+
+// The knob-to-value mappings, each by dragging the real knob: where it rests on the stored value,
+// and what dragging it to a place stores.
+TEST_F(LockerStationsTest, EachKnobRestsOnItsValueAndStoresWhereItIsDragged) {
+    SaveGame& save = GameManager().saveGame;
+    struct Case {
+        const char* knob;
+        std::function<void()> before;  // a stored value, then the scene is started again
+        float restsAt;                 // local x
+        float dragTo;                  // local x the hand takes it to
+        float releasedAt;              // local x after the release (snapping)
+        std::function<bool()> stored;
+        const char* what;
+    };
+    const std::vector<Case> cases = {
+        {"PRIMARY RED Knob", [&] { save.primaryR = 0.75f; }, 0.05f, -0.2f, -0.1f, [&] { return save.primaryR == 0; },
+         "red 0.75 rests at half the half-track; dragged past the low end, 0"},
+        {"EXHIBITION LENGTH Knob", [&] { save.exhibitionModeLength = 2400; }, 0.1f, 0.3f, 0.2f,
+         [&] { return save.exhibitionModeLength == 3600; }, "2400 s on the middle point; the top point stores 3600"},
+        {"THROW TIMING Knob", [] {}, 0.1f, 0.15f, 0.15f, [&] { return save.throwTiming == -6; },
+         "towards the high end throwTiming falls (it stores the negated value)"},
+        {"QB | RECEIVER | CATCH Knob", [] {}, 0, 0.21f, 0.2f, [&] { return !save.playAsReceiver && save.playCatch; },
+         "the top point is play catch"},
+        {"League Knob", [&] { save.leagueType = 2; }, 2 * (0.2381f / 7) - 0.1181f, 0.3f * 0.2381f / 7 * 10 - 0.1181f,
+         3 * (0.2381f / 7) - 0.1181f, [&] { return save.leagueType == 3; },
+         "let go between options 3 and 4 (nearer 3) it snaps onto 3"},
+        {"TRIGGER | GRIP Knob", [] {}, 0.2f, -0.1f, 0, [&] { return save.useGrip; }, "the low end is the grip"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.before();
+        ASSERT_NO_FATAL_FAILURE(LoadScene("LockerRoom"));
+        ASSERT_TRUE(StepUntil([] { return SceneLoader::doneFading(); }, FPS * 5));
+        engine::GameObject& knob = Named(c.knob);
+        EXPECT_NEAR(knob.transform().localPosition().x, c.restsAt, 1e-3f);
+        Drag(knob, {knob.transform().parent()->TransformPoint({c.dragTo, 0.05f, -0.1f})});
+        EXPECT_NEAR(knob.transform().localPosition().x, c.releasedAt, 1e-3f);
+        EXPECT_NEAR(knob.transform().localPosition().y, 0, 1e-5f) << "kept on its track";
+        EXPECT_TRUE(c.stored());
+    }
+}
+
+TEST_F(LockerStationsTest, TheTeamKnobReachesOnlyUnlockedTeamsAndTheResetMovesTheThrowingKnobs) {
+    SaveGame& save = GameManager().saveGame;
+    for (const int unlocked : {0, 4}) {
+        save.teams = unlocked;
+        engine::GameObject& team = Named("Team Knob");
+        Drag(team, {team.transform().parent()->TransformPoint({0.3f, 0, 0})});
+        EXPECT_EQ(save.team, LogoSlider::teams[unlocked == 0 ? 3 : 7]) << unlocked << " unlocked";
+    }
+    engine::GameObject& power = Named("THROW POWER Knob");
+    Drag(power, {power.transform().parent()->TransformPoint({0.2f, 0, 0})});
+    EXPECT_FLOAT_EQ(save.throwPower, 3.4f);
+    save.heightAdjustment = 0.25f;
+    Drag(Named("Settings Reset Button"), {});
+    EXPECT_FLOAT_EQ(save.throwPower, 2.2f);
+    EXPECT_FLOAT_EQ(save.throwTiming, -4);
+    EXPECT_FLOAT_EQ(save.heightAdjustment, 0.25f) << "only the throwing settings";
+    EXPECT_NEAR(power.transform().localPosition().x, 0.1f, 1e-4f) << "the knob followed untouched";
+    EXPECT_NEAR(Named("HEIGHT Knob").transform().localPosition().x, 0.15f, 1e-4f);
+}
+
+// The pen's strokes: clipped at the borders, at most 13 points, no fresh stroke within 0.5 s.
+TEST_F(LockerStationsTest, StrokesAreClippedLimitedAndPaused) {
+    Drawing& board = Board();
+    PlayerSlider& token = *board.playerSliders[3];
+    const Vector3 start = token.transform().position() + Vector3{0, 0, 0.01f};
+    const Vector3 topRight{board.rightBorder->position().x, board.topBorder->position().y, start.z};
+
+    // Past the top-right corner: the end lies on the border line along the stroke.
+    const Vector3 beyond = start + Vector3{1.0f, 0.6f, 0};
+    Drag(Named("Marker"), {start, start + (beyond - start) * 0.5f, beyond, start - Vector3{0, 0, 0.2f}});
+    const Assignment& clipped = Playbook().GetAssignment(3);
+    ASSERT_FALSE(clipped.route.empty());
+    const FieldPoint end = clipped.route.back();
+    const float scale = PlayerSlider::whiteBoardScale;
+    const Vector3 tokenAt = token.transform().position();
+    const float endX = tokenAt.x + end.x() / scale, endY = tokenAt.y + end.y / scale;
+    EXPECT_TRUE(std::fabs(endX - topRight.x) < 1e-3f || std::fabs(endY - topRight.y) < 1e-3f)
+        << "on a border: " << endX << ", " << endY;
+    EXPECT_LE(endX, topRight.x + 1e-3f);
+    EXPECT_LE(endY, topRight.y + 1e-3f);
+    // On the line of the stroke.
+    const float along = (endY - (start.y)) * (beyond.x - start.x) - (endX - start.x) * (beyond.y - start.y);
+    EXPECT_NEAR(along, 0, 1e-3f);
+
+    // Snapped again at once: nothing is drawn.
+    const Assignment before = Playbook().GetAssignment(2);
+    const Vector3 other = board.playerSliders[2]->transform().position() + Vector3{0, 0, 0.01f};
+    HandAt(Named("Marker").transform().position());
+    Step(2);
+    Trigger(true);
+    Step();
+    HandAt(other);
+    Step();
+    HandAt(other + Vector3{0, 0.1f, 0});
+    Step();
+    Trigger(false);
+    Step(3);
+    EXPECT_EQ(Playbook().GetAssignment(2), before) << "within 0.5 s of lifting the pen";
+    xr().input(Side::Right).position = REST;
+    // The dropped pen goes back to its tray.
+    Step(FPS * 5);
+
+    // A long zigzag: 13 points at most.
+    std::vector<Vector3> zigzag{other};
+    for (int i = 1; i <= 40; ++i) zigzag.push_back(other + Vector3{(i % 2) * 0.08f - 0.04f, 0.007f * i, 0});
+    zigzag.push_back(other - Vector3{0, 0, 0.2f});
+    Drag(Named("Marker"), zigzag);
+    EXPECT_EQ(Playbook().GetAssignment(2).route.size(), 13u);
+    EXPECT_EQ(board.playerSliders[2]->pieces().size(), 26u);
+
+    // The eraser restores the play.
+    Drag(Named("Eraser"), {board.transform().TransformPoint({0, 0.1f, 0.005f}), board.transform().TransformPoint({0, 0.1f, 0.005f})});
+    Step(2);
+    EXPECT_EQ(Playbook().GetAssignment(2), before) << "the eraser touched the board";
+}
+
+// A token let go while the play is mirrored stores the unmirrored start.
+TEST_F(LockerStationsTest, AMirroredTokenStoresTheOtherSide) {
+    GameManager().saveGame.playFlipped = true;
+    Step(2);
+    Drawing& board = Board();
+    const Vector3 to = board.transform().TransformPoint({-0.1f, -0.04f, 0});
+    Drag(Named("Token Handle 1"), {to, to});
+    const Assignment& moved = Playbook().GetAssignment(1);
+    EXPECT_NEAR(moved.start.storedX(), 5, 0.01f);
+    EXPECT_NEAR(moved.start.x(), -5, 0.01f);
+    GameManager().saveGame.playFlipped = false;
+    Step(3);
+    EXPECT_NEAR(board.playerSliders[1]->transform().localPosition().x, 0.1f, 1e-4f) << "shown on the other side";
+}
+
+// The defender tokens answer the formation, and the diagram shows the selected play.
+TEST_F(LockerStationsTest, DefendersAnswerTheFormationAndTheDiagramLightsThePlay) {
+    Drawing& board = Board();
+    const float box = Defense::tackleboxWidth();
+    // The right wide receiver 2 yards from the centre, inside the box (when it is wider than 2).
+    ASSERT_GT(box, 2.0f);
+    const Vector3 to = board.transform().TransformPoint({2.0f / 50, -0.04f, 0});
+    Drag(Named("Token Handle 9"), {to, to});
+    Step(FPS * 2);
+    EXPECT_NEAR(Named("Cornerback Right").transform().localPosition().x * 50, 2.75f, 0.05f);
+    GameManager().saveGame.playFlipped = true;
+    Step(FPS * 2);
+    EXPECT_NEAR(Named("Cornerback Right").transform().localPosition().x * 50, -2 - 0.75f, 0.05f)
+        << "mirrored: the receiver shows at -2 and the cornerback shifts to the other side";
+    GameManager().saveGame.playFlipped = false;
+
+    Playbook().index = 6;
+    Step();
+    const auto lit = [](const std::string& name) {
+        return Named(name).GetComponent<engine::SpriteRenderer>()->color == DPadHighlight::LIT;
+    };
+    const engine::Transform& right = Named("Right Stick").transform();
+    EXPECT_TRUE(lit("Left Stick"));
+    EXPECT_FALSE(lit("Right Stick"));
+    EXPECT_EQ(right.GetChild(2)->gameObject().GetComponent<engine::SpriteRenderer>()->color, DPadHighlight::LIT);
+    EXPECT_EQ(right.GetChild(1)->gameObject().GetComponent<engine::SpriteRenderer>()->color, DPadHighlight::DARK);
+}
+
+
+// A route drawn on the board is shown on the field before the snap and is the route the receiver
+// runs after it.
+TEST_F(LockerStationsTest, ARouteDrawnInTheLockerRoomIsRunInTheNextMatch) {
+    Drawing& board = Board();
+    const Vector3 start = board.playerSliders[8]->transform().position() + Vector3{0, 0, 0.01f};
+    std::vector<Vector3> stroke{start};
+    for (int i = 1; i <= 24; ++i) stroke.push_back(start + Vector3{0, 0.01f * i, 0});      // 12 yards up
+    for (int i = 1; i <= 16; ++i) stroke.push_back(start + Vector3{-0.01f * i, 0.24f, 0});  // 8 across
+    stroke.push_back(start - Vector3{0, 0, 0.2f});
+    Drag(Named("Marker"), stroke);
+    const std::vector<FieldPoint> drawn = Playbook().GetAssignment(8).route;
+    ASSERT_GE(drawn.size(), 3u);
+
+    GameManager().NewGame();
+    ASSERT_NO_FATAL_FAILURE(LoadScene(content::FieldSceneName({content::StadiumKind::Home, 3, LeagueType::Bruiser})));
+    PlayerAI* receiver = nullptr;
+    for (engine::GameObject* body : engine::FindObjectsWithTag("Player")) {
+        PlayerAI* ai = body->GetComponent<PlayerAI>();
+        if (ai && ai->isOffense && ai->index == 8) receiver = ai;
+    }
+    ASSERT_NE(receiver, nullptr);
+    Step(FPS * 3);
+    const DrawRoute* shown = receiver->GetComponent<DrawRoute>();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(shown->route(), nullptr);
+    EXPECT_TRUE(shown->route()->activeSelf());
+    EXPECT_EQ(shown->route()->transform().GetChild(0)->childCount(), static_cast<int>(2 * drawn.size()))
+        << "a line and a joint per waypoint on the ground before the snap";
+
+    const Vector3 snapAt = receiver->transform().position();
+    GameManager().state = PlayState::Snapped;
+    GameManager().clockStopped = false;
+    // He passes each corner of the drawn route (the turn at 12 yards, the end 8 yards across).
+    const Vector3 corner = snapAt + drawn[drawn.size() / 2].ToFieldVector();
+    float nearest = 1e9f;
+    for (int frame = 0; frame < FPS * 5 && GameManager().state == PlayState::Snapped; ++frame) {
+        Step();
+        const Vector3 at = receiver->transform().position();
+        nearest = std::min(nearest, std::hypot(at.x - corner.x, at.z - corner.z));
+    }
+    EXPECT_LT(nearest, 1.5f) << "the receiver ran the drawn route";
+    EXPECT_FALSE(shown->route()->activeSelf()) << "the route vanishes at the snap";
 }
 
 }  // namespace
