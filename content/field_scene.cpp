@@ -1,6 +1,7 @@
 #include "content/field_scene.h"
 
 #include "content/award_ceremony.h"
+#include "content/bonus_round.h"
 #include "content/big_screen.h"
 #include "content/exhibition.h"
 #include "content/helmets.h"
@@ -146,6 +147,11 @@ void BuildRig() {
     qb.moveTarget = &body.transform();
 
     BuildHands(cameraRig.transform());
+    for (const char* name : {"Right Hand", "Left Hand"}) {
+        if (engine::GameObject* hand = engine::Find(name)) {
+            if (auto* steering = hand->GetComponent<Hand>()) steering->bonusFootball = "BonusFootball";
+        }
+    }
 
     // The player's body as the others meet it: it follows his head.
     engine::GameObject& hitBox = *engine::GameObject::Create("HitBox");
@@ -349,9 +355,10 @@ void BuildSkipButton(engine::Transform& round) {
     button.SetActive(false);
 }
 
-void BuildBonusRound() {
+void BuildBonusRound(bool practice) {
     engine::GameObject& round = *engine::GameObject::Create("Bonus Round");
     round.AddComponent<ActivateBonusRings>();
+    BuildBonusTargets(round.transform(), practice);
     engine::GameObject& start = *engine::GameObject::Create("Bonus Round Start", &round.transform());
     start.AddComponent<BonusRoundStart>();
     start.SetActive(false);
@@ -475,6 +482,7 @@ std::string FieldSceneName(const FieldSceneParams& params) {
 
 void BuildFieldScene(const FieldSceneParams& params) {
     RegisterRouteMarks();
+    RegisterBonusPrefabs();
     FieldSceneParams field = params;
     // The fields outside the league are the player's own team's.
     if (field.kind != FieldKind::League) field.homeTeam = Conference().userIndex();
@@ -485,8 +493,9 @@ void BuildFieldScene(const FieldSceneParams& params) {
     BuildTeams();
     BuildBigScreenPictures();
     BuildCoordinators();
-    BuildBonusRound();
+    BuildBonusRound(DrillField(field.kind));
     BuildStadiumPresentation();
+    BuildFireworksAndPopUps();
     BuildAwardCeremony();
     BuildSceneFlow();
     BuildPlayReview();

@@ -23,7 +23,7 @@ CoreHooksRecord Wired() {
     hooks.postHighScore = [](std::int32_t score) { Leaderboard().UpdateScore(score); };
     hooks.teamUnlocked = [](int unlockedTeams) {
         const int icon = LogoSlider::teams.at(static_cast<std::size_t>(unlockedTeams + LogoSlider::FIRST_UNLOCKED - 1));
-        PopUpSystem().QueueMessage(icon, "Unlocked!", " ");
+        PopUpSystem::QueueMessage(icon, "Unlocked!", " ");
     };
     hooks.saveGameLoaded = [](const SaveGame& save) { Playbook().index = save.selectedPlay; };
     return hooks;

@@ -84,15 +84,8 @@ const char* BotSkillName(BotSkill skill) {
 }
 
 int BotQuarterback::ThrowFrames(BotSkill skill) { return ProfileOf(skill).throwFrames; }
-
-struct BotField {
-    engine::Transform* cameraRig = nullptr;
-    engine::Rigidbody* body = nullptr;
-    Vector3 me{0, 0, 0};
-    std::vector<const PlayerAI*> receivers;
-    std::vector<const PlayerAI*> blockers;
-    std::vector<const PlayerAI*> defenders;
-};
+int BotQuarterback::WindUpFrames(BotSkill skill) { return ProfileOf(skill).windUpFrames; }
+float BotQuarterback::AimError(BotSkill skill) { return ProfileOf(skill).aimError; }
 
 // Where a receiver started at the snap and which of his route's waypoints he runs to next.
 struct BotQuarterback::Route {
@@ -201,6 +194,16 @@ void BotQuarterback::EnterPhase(Phase phase) {
 void BotQuarterback::Think() {
     const PlayState state = GameManager().state;
     const int stateValue = static_cast<int>(state);
+    if (state == PlayState::BonusTime) {
+        if (stateValue != lastState_) {
+            lastState_ = stateValue;
+            ResetControls();
+            bonusGrabbing_ = true;
+            EnterPhase(Phase::Watching);
+        }
+        PlayBonusTime();
+        return;
+    }
     if (stateValue != lastState_) {
         lastState_ = stateValue;
         if (state == PlayState::Start) {

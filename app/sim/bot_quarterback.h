@@ -7,12 +7,17 @@
 // player of its skill gives up on the pass it runs into open field or throws the ball away.
 #include <cstdint>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "engine/math/math.h"
 #include "engine/xr/scripted_xr.h"
 
 class PlayerAI;
+namespace engine {
+class Rigidbody;
+class Transform;
+}  // namespace engine
 
 namespace app {
 
@@ -36,7 +41,14 @@ struct BotThrow {
 };
 
 // What the bot sees of the field in one frame.
-struct BotField;
+struct BotField {
+    engine::Transform* cameraRig = nullptr;
+    engine::Rigidbody* body = nullptr;
+    engine::Vector3 me{0, 0, 0};
+    std::vector<const PlayerAI*> receivers;
+    std::vector<const PlayerAI*> blockers;
+    std::vector<const PlayerAI*> defenders;
+};
 
 class BotQuarterback {
 public:
@@ -50,6 +62,9 @@ public:
     // Frames of constant hand motion before the trigger opens: more than the release's motion
     // samples, so the still hand before the motion weighs next to nothing in the release.
     static int ThrowFrames(BotSkill skill);
+    static int WindUpFrames(BotSkill skill);
+    // Yards of scatter at the point the bot aims at.
+    static float AimError(BotSkill skill);
 
 private:
     enum class Phase { PreSnap, Snapping, TakingBall, Reading, WindUp, Throwing, FollowThrough, Running, Receiving, Watching };
@@ -82,6 +97,15 @@ private:
     bool PlanKick(const BotField& field);
     void ResetControls();
     void EnterPhase(Phase phase);
+
+    // Bonus time (bot_bonus.cpp): take a bonus ball, aim it at a ring, the gold ring or a bonus
+    // receiver, throw, and again until the clock runs out.
+    void PlayBonusTime();
+    void GrabBonusBall();
+    bool AimAtBonusTarget();
+    bool bonusGrabbing_ = true;
+    // Targets a ball in the air is on its way to, and when it arrives: the next ball aims elsewhere.
+    std::vector<std::pair<const void*, float>> bonusTargets_;
 
     engine::xr::ScriptedXr& xr_;
     std::mt19937 random_;

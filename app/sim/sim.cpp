@@ -15,6 +15,7 @@
 #include "engine/core/time.h"
 #include "engine/physics/rigidbody.h"
 #include "game/ai/offense.h"
+#include "game/bonus/bonus_rings.h"
 #include "game/ai/player_ai.h"
 #include "game/core/events.h"
 #include "game/core/field_position.h"
@@ -167,7 +168,13 @@ public:
     // Score and clock as they stood when the match was decided.
     const MatchSnapshot& decided() const { return decided_; }
     void FinishBonusRound() {
-        if (report->bonusRound.played) report->bonusRound.points = GameManager().totalScore - bonusStartTotal_;
+        BonusRound& bonus = report->bonusRound;
+        if (!bonus.played) return;
+        bonus.points = GameManager().totalScore - bonusStartTotal_;
+        const BonusRoundTally& tally = BonusTally();
+        bonus.ringsHit = tally.ringsHit - tallyAtStart_.ringsHit;
+        bonus.goldRings = tally.goldRingsHit - tallyAtStart_.goldRingsHit;
+        bonus.bonusReceivers = tally.receiversCaught - tallyAtStart_.receiversCaught;
     }
 
 private:
@@ -199,6 +206,7 @@ private:
             bonus.clock = GameManager().timeLeft;
             bonus.winBonus = GameManager().totalScore - decided_.totalScore;
             bonusStartTotal_ = GameManager().totalScore;
+            tallyAtStart_ = BonusTally();
         }
         if (!open_) return;
         if (from == PlayState::Snapped && current_.pocket < 0) current_.pocket = engine::Time::time - snapTime_;
@@ -248,6 +256,7 @@ private:
     PlayCredit creditAtSnap_;
     float snapTime_ = 0;
     int bonusStartTotal_ = 0;
+    BonusRoundTally tallyAtStart_;
     bool downSeen_ = false;
     bool open_ = false;
     bool stopped_ = false;
@@ -445,8 +454,10 @@ std::string MatchJson(const MatchReport& report) {
         Quoted(report.result), report.score, report.opponentScore, report.totalScore, Quoted(report.nextScene),
         Json(report.simulatedSeconds), pass.attempts, pass.completions, Json(pass.yards), pass.touchdowns,
         pass.interceptions, Json(pass.rating));
-    out += bonus.played ? fmt::format("{{\"winBonus\": {}, \"clock\": {}, \"points\": {}}}}}\n", bonus.winBonus,
-                                      Json(bonus.clock), bonus.points)
+    out += bonus.played ? fmt::format("{{\"winBonus\": {}, \"clock\": {}, \"points\": {}, \"ringsHit\": {}, "
+                                      "\"goldRings\": {}, \"bonusReceivers\": {}}}}}\n",
+                                      bonus.winBonus, Json(bonus.clock), bonus.points, bonus.ringsHit,
+                                      bonus.goldRings, bonus.bonusReceivers)
                         : std::string("null}\n");
     return out;
 }

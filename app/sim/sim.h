@@ -88,6 +88,9 @@ struct BonusRound {
     int winBonus = 0;  // the time bonus paid for the win
     float clock = 0;   // seconds the round started with
     int points = 0;    // points its balls scored
+    int ringsHit = 0;
+    int goldRings = 0;
+    int bonusReceivers = 0;  // bonus receivers that caught a ball
 };
 
 struct PassingLine {

@@ -43,7 +43,7 @@ protected:
     // One bot match recorded; most cases start from its file.
     static void SetUpTestSuite() {
         folder_ = new testing_support::TempFolder;
-        const ProgramResult sim = Gridiron({"sim", "match", "--seed", "5", "--quiet", "--record", Match().string()});
+        const ProgramResult sim = Gridiron({"sim", "match", "--seed", "5", "--json", "--record", Match().string()});
         ASSERT_EQ(sim.exitCode, 0) << sim.err;
         simOut_ = new std::string(sim.out);
     }
@@ -60,9 +60,19 @@ testing_support::TempFolder* ReplayTest::folder_ = nullptr;
 std::string* ReplayTest::simOut_ = nullptr;
 
 TEST_F(ReplayTest, ABotMatchReplaysToTheSameScoreAndHash) {
-    // "recorded N frames to FILE (B bytes)" then "win 7-6"
+    // "recorded N frames to FILE (B bytes)" then the match's JSON. The replay's score is the one the
+    // field ends with: the match's and the bonus round's points.
     ASSERT_NE(simOut_->find("recorded "), std::string::npos) << *simOut_;
-    const std::string score = simOut_->substr(simOut_->rfind(' ') + 1);
+    const auto field = [](const std::string& text, const std::string& name, std::size_t from) {
+        const std::size_t at = text.find("\"" + name + "\": ", from);
+        return at == std::string::npos ? -1 : std::stoi(text.substr(at + name.size() + 4));
+    };
+    const std::size_t result = simOut_->find("\"result\"");
+    const std::size_t bonus = simOut_->find("\"bonusRound\"");
+    ASSERT_NE(result, std::string::npos);
+    ASSERT_NE(bonus, std::string::npos);
+    const std::string score = std::to_string(field(*simOut_, "score", result) + field(*simOut_, "points", bonus)) + "-" +
+                              std::to_string(field(*simOut_, "opponentScore", result));
     const Recording recording = Parse(Match());
     ASSERT_GT(recording.frames.size(), 1000u);
     ASSERT_GT(recording.checks.size(), 10u) << "a check every 72 frames and one at the end";
@@ -72,7 +82,7 @@ TEST_F(ReplayTest, ABotMatchReplaysToTheSameScoreAndHash) {
     const ProgramResult replay = Gridiron({"--replay", Match().string(), "--headless"});
     EXPECT_EQ(replay.exitCode, 0) << replay.out << replay.err;
     EXPECT_NE(replay.out.find("as recorded"), std::string::npos) << replay.out;
-    EXPECT_NE(replay.out.find("score " + score.substr(0, score.find('\n'))), std::string::npos)
+    EXPECT_NE(replay.out.find("score " + score), std::string::npos)
         << replay.out << " vs " << *simOut_;
 }
 

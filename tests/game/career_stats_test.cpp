@@ -190,13 +190,13 @@ TEST_F(CareerStatsTest, UnlockTeamByRound) {
         gm.UnlockTeam();
         EXPECT_EQ(gm.saveGame.teams, c.teamsAfter);
         if (c.icon < 0) {
-            EXPECT_TRUE(PopUpSystem().messageQueue.empty());
+            EXPECT_TRUE(PopUpSystemStatics().messageQueue.empty());
             continue;
         }
-        ASSERT_EQ(PopUpSystem().messageQueue.size(), 1u);
-        EXPECT_EQ(PopUpSystem().messageQueue.front().icon, c.icon);
-        EXPECT_EQ(PopUpSystem().messageQueue.front().title, "Unlocked!");
-        EXPECT_EQ(PopUpSystem().messageQueue.front().description, " ");
+        ASSERT_EQ(PopUpSystemStatics().messageQueue.size(), 1u);
+        EXPECT_EQ(PopUpSystemStatics().messageQueue.front().icon, c.icon);
+        EXPECT_EQ(PopUpSystemStatics().messageQueue.front().title, "Unlocked!");
+        EXPECT_EQ(PopUpSystemStatics().messageQueue.front().description, " ");
         EXPECT_EQ(SaveGame::Load()->teams, c.teamsAfter);
     }
     EXPECT_EQ(Conference().teams[LogoSlider::teams[4]].name, "Princesses");

@@ -29,7 +29,7 @@ TEST_F(RecordsTest, AResetReturnsEveryRecordAndHookToItsFirstTouchState) {
     PlatformIdentity().myID = 12;
     PlatformIdentity().serviceUnusable = true;
     Playbook().index = 6;
-    PopUpSystem().QueueMessage(1, "Unlocked!", " ");
+    PopUpSystem::QueueMessage(1, "Unlocked!", " ");
     PlayerStatsHooks().ballOnFire = [] { return true; };
     ResetableHooks().releaseIfHeld = [](engine::GameObject&) {};
     CoreHooks().teamUnlocked = nullptr;
@@ -44,7 +44,7 @@ TEST_F(RecordsTest, AResetReturnsEveryRecordAndHookToItsFirstTouchState) {
     EXPECT_EQ(PlatformIdentity().myID, 0u);
     EXPECT_FALSE(PlatformIdentity().serviceUnusable);
     EXPECT_EQ(Playbook().index, 0);
-    EXPECT_TRUE(PopUpSystem().messageQueue.empty());
+    EXPECT_TRUE(PopUpSystemStatics().messageQueue.empty());
     EXPECT_EQ(PlayerStatsHooks().ballOnFire, nullptr);
     EXPECT_EQ(ResetableHooks().releaseIfHeld, nullptr);
     ASSERT_NE(CoreHooks().teamUnlocked, nullptr);
@@ -59,7 +59,7 @@ TEST_F(RecordsTest, TheCoreTellsTheSubsystemsAboveItThroughItsWiring) {
     EXPECT_EQ(Playbook().index, 5);
     Conference().round = 1;
     GameManager().UnlockTeam();
-    ASSERT_EQ(PopUpSystem().messageQueue.size(), 1u);
+    ASSERT_EQ(PopUpSystemStatics().messageQueue.size(), 1u);
     EXPECT_EQ(GameManager().saveGame.teams, 2);
 }
 

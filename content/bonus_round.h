@@ -1,0 +1,21 @@
+#pragma once
+// The bonus round's targets and the stadium's fireworks and pop-up panels, as every field holds
+// them.
+#include "engine/core/game_object.h"
+
+namespace content {
+
+// The templates the bonus round and the fireworks make copies of: the bonus ball
+// ("BonusFootball"), the bonus receiver ("BonusPlayer"), the "+1", "+2", "+5" and "+7" pop-ups,
+// the panels and the fireworks.
+void RegisterBonusPrefabs();
+
+// Under the bonus round's container (shown when bonus time begins): three rings, the gold ring
+// and the testing launcher; on a practice field also the ring statistics board.
+void BuildBonusTargets(engine::Transform& round, bool practice);
+
+// The launchers around the stadium, the award ceremony's show, the unlock panel and the
+// round-bonus panel in front of the player.
+void BuildFireworksAndPopUps();
+
+}  // namespace content
