@@ -220,10 +220,11 @@ TEST(WindowSoundTest, AfterATouchdownTheSoundCardGetsTheCallAndTheCheerOverTheMu
 
     const std::vector<float> call = AsStreamed(*take.line, kCardRate);
     const float heardAfter = HeardLine(mono, call, at);
-    // Where the murmur alone sounded, the same match finds nothing.
+    // Where the murmur alone sounded, the same match finds little (about 0.25 here, as it does
+    // after a touchdown with the announcer muted; about 0.9 where the call played).
     const float heardBefore = HeardLine(mono, call, at - 0.2 - take.line->length());
-    EXPECT_GT(heardAfter, 0.75f) << "the announcer's '" << take.line->name() << "' is in the stream";
-    EXPECT_GT(heardAfter, heardBefore + 0.15f) << "and was not before";
+    EXPECT_GT(heardAfter, 0.55f) << "the announcer's '" << take.line->name() << "' is in the stream";
+    EXPECT_GT(heardAfter, heardBefore + 0.2f) << "and was not before";
 }
 
 TEST(WindowSoundTest, AHeadlessRunWithoutASoundCardIsSilentWithoutAnErrorLine) {
