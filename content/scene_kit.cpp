@@ -41,6 +41,31 @@ public:
 
 }  // namespace
 
+namespace {
+
+// A receiver's glove: palm, four fingers bent `curl` degrees at the knuckles, and the thumb on the
+// side towards the body. Its back faces up and its fingers point forward (+z).
+engine::GameObject& BuildGlove(engine::Transform& hand, const std::string& name, bool right, float curl,
+                               const engine::MaterialPtr& material) {
+    engine::GameObject& glove = *engine::GameObject::Create(name, &hand);
+    engine::Transform* g = &glove.transform();
+    AddMeshPart(g, "Palm", BoxMesh({0.085f, 0.028f, 0.09f}), material, {{0, 0, -0.01f}});
+    for (int finger = 0; finger < 4; ++finger) {
+        engine::GameObject& knuckle = *engine::GameObject::Create("Knuckle", g);
+        knuckle.transform().SetLocalPosition({-0.03f + 0.02f * float(finger), 0, 0.035f});
+        knuckle.transform().SetLocalRotation(engine::math::Euler(curl, 0, 0));
+        const float length = finger == 1 || finger == 2 ? 0.075f : 0.062f;
+        AddMeshPart(&knuckle.transform(), "Finger", BoxMesh({0.017f, 0.02f, length}), material,
+                    {{0, 0, length / 2}});
+    }
+    const float inward = right ? -1.0f : 1.0f;
+    AddMeshPart(g, "Thumb", BoxMesh({0.02f, 0.022f, 0.06f}), material,
+                {{inward * 0.05f, -0.008f, 0.005f}, {curl * 0.5f, inward * -35.0f, 0}});
+    return glove;
+}
+
+}  // namespace
+
 void BuildHands(engine::Transform& cameraRig) {
     const auto glove = SolidMaterial("Glove", {0.9f, 0.9f, 0.92f, 1});
     for (const bool right : {true, false}) {
@@ -57,9 +82,9 @@ void BuildHands(engine::Transform& cameraRig) {
         palm.SetIsTrigger(true);
         palm.SetSize({0.09f, 0.04f, 0.18f});
         auto& steam = hand.AddComponent<HandSteamVR>(right);
-        engine::GameObject& neutral =
-            AddMeshPart(&hand.transform(), "Neutral Hand", BoxMesh({0.09f, 0.04f, 0.18f}), glove);
-        engine::GameObject& hover = AddMeshPart(&hand.transform(), "Hover Hand", SphereMesh(0.07f), glove);
+        engine::GameObject& neutral = BuildGlove(hand.transform(), "Neutral Hand", right, 0, glove);
+        // Near something it can take, the glove closes round it.
+        engine::GameObject& hover = BuildGlove(hand.transform(), "Hover Hand", right, 65, glove);
         hover.SetActive(false);
         steam.neutralHand = &neutral;
         steam.hoverHand = &hover;
