@@ -10,8 +10,10 @@
 #include "content/player_model.h"
 #include "content/presentation.h"
 #include "content/scene_kit.h"
+#include "content/screens.h"
 #include "content/sounds.h"
 #include "content/view_blink.h"
+
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
@@ -499,6 +501,7 @@ void BuildFieldScene(const FieldSceneParams& params) {
     BuildAwardCeremony();
     BuildSceneFlow();
     BuildPlayReview();
+    if (engine::GameObject* head = engine::FindWithTag("Head")) BuildFieldScreens(head->transform());
     BuildSpecialTeams();
     if (DrillField(field.kind)) {
         LeadDrillEndToLockerRoom();

@@ -9,6 +9,7 @@
 #include "content/meshes.h"
 #include "content/presentation.h"
 #include "content/scene_kit.h"
+#include "content/screens.h"
 #include "content/sounds.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
@@ -236,6 +237,8 @@ void BuildLockerRoom() {
     BuildWhiteboard(places.whiteboard);
     BuildAppearanceKnobs(places.appearanceKnobs);
     BuildSettingsKnobs(places.settingsKnobs);
+    BuildLockerRoomScreens(&engine::Find("Locker Room")->transform(), rig.head->transform());
+    BuildTutorialStages(rig.head->transform(), false);
     // Putting the helmet on leads to the season's first match through its loading screen, which
     // resolves the field only once the season has been started. Not preloaded: a preloaded target
     // would override the field a drill's button asks for.

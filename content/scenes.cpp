@@ -3,6 +3,7 @@
 #include "content/field_scene.h"
 #include "content/front_scenes.h"
 #include "content/scene_kit.h"
+#include "content/screens.h"
 
 namespace content {
 
@@ -26,6 +27,7 @@ void RegisterScenes(engine::SceneManager& scenes) {
     for (SceneEntry& entry : SceneTable()) {
         scenes.Register(entry.name, [build = std::move(entry.build)] {
             BuildRunServices();
+            BuildDeviceSetup();
             build();
         });
     }
