@@ -18,6 +18,7 @@
 #include "game/core/scene_requests.h"
 #include "game/interaction/hand.h"
 #include "game/interaction/pickupable.h"
+#include "game/play/football.h"
 #include "engine/render/camera.h"
 #include "game/presentation/ambient_switches.h"
 #include "game/presentation/crowd.h"
@@ -137,6 +138,17 @@ TEST_F(StadiumPresentationTest, TheFieldHasItsVoicesMusicAndPeopleWired) {
     EXPECT_GE(music->tracks.size(), 10u);
     EXPECT_TRUE(music->fieldSource->isPlaying());
     EXPECT_EQ(music->fieldSource->clip->length(), music->fireSource->clip->length());
+    EXPECT_LT(music->fireSource->volume, 0.01f);
+    // After a hot streak: three completions in a row, and the ball on fire.
+    GameManager().CompletionStreak = 3;
+    FootballStatics().onFire = true;
+    Step(FPS);
+    EXPECT_GT(music->fireSource->volume, 0.99f) << "the fire layer comes in with the streak";
+    EXPECT_NEAR(music->fireSource->time(), music->fieldSource->time(), 1e-3f) << "in step with the field track";
+    GameManager().CompletionStreak = 0;  // an incompletion puts it out
+    Step(FPS);
+    EXPECT_FALSE(FootballStatics().onFire);
+    EXPECT_LT(music->fireSource->volume, 0.01f);
     for (const char* name : {"Mascot", "Coach", "Cheerleader 1", "Sideline Player 1", "Fan 1", "Announcer", "Crowd Noise"}) {
         EXPECT_NE(engine::Find(name), nullptr) << name;
     }
