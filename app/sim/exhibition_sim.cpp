@@ -306,6 +306,7 @@ ExhibitionReport PlayExhibition(const SimExhibitionOptions& options, engine::Hea
         game.match.opponent = Conference().opponent().name;
         PlayRecorder& recorder = RecordMatch(game.match);
         GameWatcher watcher(game);
+        const float gameStart = engine::Time::time;
         {
             BotQuarterback bot(runtime.xr(), options.seed + static_cast<std::uint32_t>(report.games.size()) - 1,
                                options.skill);
@@ -316,6 +317,7 @@ ExhibitionReport PlayExhibition(const SimExhibitionOptions& options, engine::Hea
             game.match.throws = bot.throws();
         }
         CloseMatchReport(game.match, recorder, RequestedScene(), game.round);
+        game.match.simulatedSeconds = engine::Time::time - gameStart;
         game.match.score = watcher.score();
         game.match.opponentScore = watcher.opponentScore();
         if (scenes.activeSceneName() == game.field) {
