@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "app/command_registry.h"
+#include "app/sim/locker_room_hand.h"
 #include "app/sim/bot_quarterback.h"
 #include "app/sim/sim_session.h"
 #include "app/sim/sim.h"
@@ -28,12 +29,6 @@ using engine::Vector3;
 using engine::xr::Side;
 
 constexpr const char* LOCKER_ROOM = "LockerRoom";
-// The hand travels to the button at an easy reaching pace and presses it for a few frames.
-constexpr float REACH_SECONDS = 0.5f;
-constexpr float PRESS_SECONDS = 0.1f;
-// Longer than a drill's start takes to fade the view out, so a press that worked is not repeated.
-constexpr float PRESS_INTERVAL = 1.0f;
-constexpr Vector3 HAND_REST{0.3f, 1.3f, 0.2f};
 
 bool OnDrillField(const engine::SceneManager& scenes, Drill drill) {
     return scenes.activeSceneName().rfind(DrillSetupOf(drill).scene, 0) == 0;
@@ -45,13 +40,7 @@ bool OnDrillField(const engine::SceneManager& scenes, Drill drill) {
 class ButtonPress {
 public:
     ButtonPress(engine::xr::ScriptedXr& xr, Drill drill) : xr_(xr), drill_(drill) {
-        auto& right = xr_.input(Side::Right);
-        right = {};
-        right.tracked = true;
-        right.position = HAND_REST;
-        xr_.input(Side::Left).tracked = true;
-        xr_.headInput().tracked = true;
-        xr_.headInput().position = {0, 1.8f, 0};
+        ReadyLockerRoomHands(xr_);
         xr_.SetScript([this](engine::xr::ScriptedXr&, int) { Think(); });
     }
     ~ButtonPress() { xr_.SetScript(nullptr); }
@@ -66,21 +55,13 @@ private:
         const DrillButton* button = FindDrillButton(drill_);
         engine::GameObject* rig = engine::Find("CameraRig");
         found_ = button && rig;
-        const engine::xr::ScreenFade& view = engine::xr::XrDevice::Get().fade();
-        if (!found_ || view.level() > 0 || view.isFading()) {
+        if (!found_ || !LockerRoomInView()) {
             right.indexTrigger = 0;
             seconds_ = 0;
             return;
         }
         seconds_ += engine::Time::unscaledDeltaTime;
-        const Vector3 target = rig->transform().InverseTransformPoint(button->transform().position());
-        if (seconds_ < REACH_SECONDS) {
-            right.position = engine::math::Lerp(HAND_REST, target, seconds_ / REACH_SECONDS);
-            return;
-        }
-        right.position = target;
-        const float pressing = std::fmod(seconds_ - REACH_SECONDS, PRESS_INTERVAL);
-        right.indexTrigger = pressing < PRESS_SECONDS ? 1.0f : 0.0f;
+        ReachAndPress(right, HAND_REST, rig->transform().InverseTransformPoint(button->transform().position()), seconds_);
     }
 
     engine::xr::ScriptedXr& xr_;

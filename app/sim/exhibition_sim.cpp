@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "app/command_registry.h"
+#include "app/sim/locker_room_hand.h"
 #include "app/sim/bot_quarterback.h"
 #include "app/sim/sim_session.h"
 #include "content/scenes.h"
@@ -31,10 +32,6 @@ using engine::Vector3;
 using engine::xr::Side;
 
 constexpr const char* LOCKER_ROOM = "LockerRoom";
-constexpr float REACH_SECONDS = 0.5f;
-constexpr float PRESS_SECONDS = 0.1f;
-constexpr float PRESS_INTERVAL = 1.0f;
-constexpr Vector3 HAND_REST{0.3f, 1.3f, 0.2f};
 // Past either end of the switch's track, so the knob ends at that end.
 constexpr float SLIDE_BEYOND = 0.04f;
 
@@ -48,13 +45,7 @@ engine::GameObject* FindActive(const char* name) { return engine::Find(name); }
 class ExhibitionButtonPress {
 public:
     ExhibitionButtonPress(engine::xr::ScriptedXr& xr, bool series) : xr_(xr), series_(series) {
-        auto& right = xr_.input(Side::Right);
-        right = {};
-        right.tracked = true;
-        right.position = HAND_REST;
-        xr_.input(Side::Left).tracked = true;
-        xr_.headInput().tracked = true;
-        xr_.headInput().position = {0, 1.8f, 0};
+        ReadyLockerRoomHands(xr_);
         xr_.SetScript([this](engine::xr::ScriptedXr&, int) { Think(); });
     }
     ~ExhibitionButtonPress() { xr_.SetScript(nullptr); }
@@ -70,8 +61,7 @@ private:
         engine::GameObject* button = FindActive("Exhibition Mode Button");
         engine::GameObject* knob = FindActive("Exhibition Switch Knob");
         found_ = rig && button && knob;
-        const engine::xr::ScreenFade& view = engine::xr::XrDevice::Get().fade();
-        if (!found_ || view.level() > 0 || view.isFading()) {
+        if (!found_ || !LockerRoomInView()) {
             right.indexTrigger = 0;
             seconds_ = 0;
             return;
@@ -82,13 +72,7 @@ private:
             Slide(space, *knob);
             return;
         }
-        const Vector3 target = space.InverseTransformPoint(button->transform().position());
-        if (seconds_ < REACH_SECONDS) {
-            right.position = engine::math::Lerp(from_, target, seconds_ / REACH_SECONDS);
-            return;
-        }
-        right.position = target;
-        right.indexTrigger = std::fmod(seconds_ - REACH_SECONDS, PRESS_INTERVAL) < PRESS_SECONDS ? 1.0f : 0.0f;
+        ReachAndPress(right, from_, space.InverseTransformPoint(button->transform().position()), seconds_);
     }
 
     // Takes hold of the knob, draws it to the wanted end of its track and lets go.
