@@ -90,9 +90,11 @@ void BuildBall() {
     pickupable.resets = false;
     const auto skin = SolidMaterial("Glove", {0.9f, 0.9f, 0.92f, 1});
     for (const bool right : {true, false}) {
+        // A passer's grip: the hand over the laces, fingers closed round the ball, so the ball
+        // sits under the hand and out of the middle of the view.
         engine::GameObject& hold =
-            AddMeshPart(&ball.transform(), right ? "Right Hand Hold" : "Left Hand Hold", BoxMesh({0.09f, 0.04f, 0.18f}),
-                        skin, {{right ? 0.08f : -0.08f, -0.06f, 0}});
+            BuildGlove(ball.transform(), right ? "Right Hand Hold" : "Left Hand Hold", right, 70, skin);
+        hold.transform().SetLocalPosition({right ? 0.02f : -0.02f, 0.1f, -0.03f});
         hold.SetActive(false);
         (right ? pickupable.rightHandHold : pickupable.leftHandHold) = &hold;
     }

@@ -41,10 +41,6 @@ public:
 
 }  // namespace
 
-namespace {
-
-// A receiver's glove: palm, four fingers bent `curl` degrees at the knuckles, and the thumb on the
-// side towards the body. Its back faces up and its fingers point forward (+z).
 engine::GameObject& BuildGlove(engine::Transform& hand, const std::string& name, bool right, float curl,
                                const engine::MaterialPtr& material) {
     engine::GameObject& glove = *engine::GameObject::Create(name, &hand);
@@ -63,8 +59,6 @@ engine::GameObject& BuildGlove(engine::Transform& hand, const std::string& name,
                 {{inward * 0.05f, -0.008f, 0.005f}, {curl * 0.5f, inward * -35.0f, 0}});
     return glove;
 }
-
-}  // namespace
 
 void BuildHands(engine::Transform& cameraRig) {
     const auto glove = SolidMaterial("Glove", {0.9f, 0.9f, 0.92f, 1});

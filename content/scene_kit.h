@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/component.h"
+#include "engine/render/material.h"
 #include "engine/render/text_label.h"
 
 class SceneLoader;
@@ -37,6 +38,12 @@ SceneLoader& AddSceneLoader(const LoaderSettings& settings);
 
 // The controls as the pause button shows them, at `at` in front of the head; hidden until paused.
 engine::GameObject& BuildControlDisplay(engine::Transform& head, const engine::Vector3& at = {0, -0.05f, 1.2f});
+
+// A glove under `hand`: palm, four fingers bent `curl` degrees at the knuckles (0 open, about 70
+// closed round a ball) and the thumb on the side towards the body. Its back faces up and its
+// fingers point forward (+z).
+engine::GameObject& BuildGlove(engine::Transform& hand, const std::string& name, bool right, float curl,
+                               const engine::MaterialPtr& material);
 
 // Keeps its object at `offset` in front of `target` (a head), turned as the target is.
 class FollowInFront : public engine::Component {

@@ -30,7 +30,8 @@ std::set<std::string> Matches(const std::string& text, const std::regex& pattern
 std::set<std::string> AchievementsLine(const std::string& stats) {
     std::smatch line;
     std::set<std::string> names;
-    if (!std::regex_search(stats, line, std::regex("Achievements: ([^\\n]*)"))) return names;
+    // A career without any reads "Achievements: none".
+    if (!std::regex_search(stats, line, std::regex("Achievements: ([^\\n]*)")) || line[1] == "none") return names;
     std::stringstream list(line[1]);
     for (std::string name; std::getline(list, name, ',');) names.insert(name.substr(name.find_first_not_of(' ')));
     return names;
