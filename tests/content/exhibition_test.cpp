@@ -3,17 +3,22 @@
 // a single game's end and the twenty-minute series to its award.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/xr/desktop_xr.h"
 #include "engine/xr/scripted_xr.h"
 #include "game/ai/opponent_offense.h"
 #include "game/core/field_position.h"
 #include "game/core/game_manager.h"
 #include "game/lockerroom/exhibition_mode.h"
 #include "game/modes/conference.h"
+#include "game/modes/drills.h"
 #include "game/platform/achievement_manager.h"
 #include "game/scenes/scene_loader.h"
 #include "tests/support/scene_fixture.h"
@@ -285,6 +290,80 @@ TEST_F(ExhibitionTest, ATieInASeriesShowsTheTieBannerAndEndsInTheLockerRoom) {
     ASSERT_TRUE(StepUntil([&] { return Shown("Tie Overlay"); }, FPS * 3));
     ASSERT_TRUE(StepUntil([&] { return Active() == "LockerRoom"; }, FPS * 8)) << Active();
     EXPECT_EQ(Conference().round, 0);
+}
+
+// At the desktop: Tab and the mouse turn to the board, the mouse and the wheel bring the hand onto
+// the button, a click starts the series; on the field, R held punts and F held sets up the kick.
+TEST_F(ExhibitionTest, ADesktopPlayerStartsTheSeriesAndPuntsWithTheKeyboard) {
+    using engine::xr::DesktopEvent;
+    GameManager().saveGame.playingZEBS = true;
+    auto desktop = std::make_unique<engine::xr::DesktopXr>();
+    desktop->Install(engine());
+    ASSERT_NO_FATAL_FAILURE(EnterLockerRoom());
+    const engine::GameObject* button = engine::Find("Exhibition Mode Button");
+    ASSERT_NE(button, nullptr);
+    const Vector3 eyes = engine::Find("CameraRig")->transform().TransformPoint({0, desktop->eyeHeight, 0});
+    const Vector3 to = button->transform().position() - eyes;
+    const float yaw = std::atan2(to.x, to.z) * 57.29578f;
+    const float out = std::hypot(to.x, to.z);
+    const auto queue = [&](DesktopEvent::Kind kind, const std::string& key = {}, float dx = 0, float dy = 0) {
+        DesktopEvent e;
+        e.kind = kind;
+        e.key = key;
+        e.button = 1;
+        e.dx = dx;
+        e.dy = dy;
+        desktop->Queue(e);
+    };
+    queue(DesktopEvent::Kind::KeyDown, "Tab");
+    queue(DesktopEvent::Kind::MouseMotion, {}, yaw / desktop->degreesPerPixel);
+    queue(DesktopEvent::Kind::KeyUp, "Tab");
+    queue(DesktopEvent::Kind::MouseMotion, {}, -0.22f / desktop->handPerPixel, -(to.y + 0.2f) / desktop->handPerPixel);
+    queue(DesktopEvent::Kind::MouseWheel, {}, 0, std::round((out - 0.45f) / 0.05f));
+    Step(3);
+    queue(DesktopEvent::Kind::MouseButtonDown);
+    Step(2);
+    queue(DesktopEvent::Kind::MouseButtonUp);
+    ASSERT_TRUE(StepUntil([&] { return Active() == "LoadScreen"; }, FPS * 3)) << "the click started nothing: " << Active();
+    ASSERT_TRUE(StepUntil([&] { return Active().rfind("Field", 0) == 0 && SceneLoader::doneFading(); }, FPS * 15));
+    GameManagerRecord& gm = GameManager();
+    EXPECT_EQ(Conference().round, 0);
+    EXPECT_TRUE(gm.exhibitionMode);
+    ASSERT_TRUE(StepUntil([&] { return gm.state == PlayState::Start; }, FPS * 5));
+    Step(FPS);
+    queue(DesktopEvent::Kind::KeyDown, "F");
+    ASSERT_TRUE(StepUntil([&] { return gm.fieldGoalTry; }, FPS)) << "F held sets up the field goal";
+    queue(DesktopEvent::Kind::KeyUp, "F");
+    Step(FPS * 2);
+    EXPECT_TRUE(gm.fieldGoalTry);
+    queue(DesktopEvent::Kind::KeyDown, "R");
+    Step(FPS / 4);
+    EXPECT_EQ(gm.state, PlayState::Start) << "a brush of the key does not punt";
+    ASSERT_TRUE(StepUntil([&] { return gm.state == PlayState::OpponentDrive; }, FPS)) << "R held punts";
+    queue(DesktopEvent::Kind::KeyUp, "R");
+    ASSERT_TRUE(StepUntil([&] { return gm.state == PlayState::Start; }, FPS * 12)) << "the opponent's drive ends";
+    desktop.reset();
+}
+
+// The field-goal challenge is a bonus-time drill: every ball through the posts scores, and the
+// drill goes on.
+TEST_F(ExhibitionTest, TheFieldGoalChallengeScoresEveryBallThroughThePosts) {
+    PrepareDrill(Drill::FieldGoalChallenge);
+    ASSERT_NO_FATAL_FAILURE(LoadScene(DrillSetupOf(Drill::FieldGoalChallenge).scene));
+    ASSERT_TRUE(StepUntil([] { return SceneLoader::doneFading(); }, FPS * 10));
+    for (int kick = 1; kick <= 2; ++kick) {
+        engine::GameObject& ball = *engine::GameObject::Create("Kicked Ball");
+        ball.tag = "Football";
+        ball.layer = engine::Find("Football")->layer;
+        ball.transform().SetPosition({0, 5, 100});
+        ball.AddComponent<engine::Rigidbody>().SetVelocity({0, 3, 15});
+        ball.AddComponent<engine::SphereCollider>().SetRadius(0.1f);
+        ASSERT_TRUE(StepUntil([&] { return GameManager().score() == 3 * kick; }, FPS * 2)) << "kick " << kick;
+        EXPECT_TRUE(Shown("Kick Good Banner"));
+        EXPECT_EQ(GameManager().state, PlayState::BonusTime);
+        EXPECT_TRUE(GameManager().fieldGoalTry);
+        engine::Destroy(&ball);
+    }
 }
 
 }  // namespace
