@@ -114,7 +114,9 @@ engine::GameObject* BuildBonusBall() {
     football.model = &model;
     football.impactAudioSource = &AddSound(ball, RingClip(), 2);
     football.catchAudioSource = football.impactAudioSource;
-    ball.AddComponent<Pickupable>();
+    // A bonus ball is made in the hand or by the launcher and goes when it lands: it has no home to
+    // drift back to.
+    ball.AddComponent<Pickupable>().resets = false;
     return &ball;
 }
 

@@ -106,7 +106,7 @@ const json kMatch = {
 // The record of a match holds every field the README lists, and its parts agree with each other the
 // way the rules say: what an auditor replaying the rules from the record relies on.
 TEST(MatchRecordTest, EveryPlayCarriesItsFieldsAndTheyAddUp) {
-    int plays = 0, catches = 0, bonusRounds = 0;
+    int plays = 0, catches = 0, bonusRounds = 0, ringsHit = 0;
     for (const auto& [round, seed] : std::vector<std::pair<int, int>>{{0, 12}, {0, 14}, {2, 5}, {4, 36}, {6, 3}}) {
         SCOPED_TRACE("round " + std::to_string(round) + " seed " + std::to_string(seed));
         const json match = MatchRecord(round, seed);
@@ -171,6 +171,12 @@ TEST(MatchRecordTest, EveryPlayCarriesItsFieldsAndTheyAddUp) {
             EXPECT_EQ(bonus["winBonus"], (left / 2 + 60) * (round + 1));
             EXPECT_EQ(result["totalScore"].get<int>(),
                       last["totalScore"].get<int>() + bonus["winBonus"].get<int>() + bonus["points"].get<int>());
+            // A ring pays 1 or 2, a gold ring 5, a bonus receiver's catch 7.
+            const int rings = bonus["ringsHit"].get<int>();
+            const int fixed = 5 * bonus["goldRings"].get<int>() + 7 * bonus["bonusReceivers"].get<int>();
+            EXPECT_GE(bonus["points"].get<int>(), rings + fixed);
+            EXPECT_LE(bonus["points"].get<int>(), 2 * rings + fixed);
+            ringsHit += rings;
             ++bonusRounds;
         } else {
             EXPECT_TRUE(match["bonusRound"].is_null());
@@ -179,6 +185,7 @@ TEST(MatchRecordTest, EveryPlayCarriesItsFieldsAndTheyAddUp) {
     EXPECT_GT(plays, 20);
     EXPECT_GT(catches, 0);
     EXPECT_GT(bonusRounds, 0);
+    EXPECT_GT(ringsHit, 0) << "the bot throws at the rings in bonus time";
 }
 
 TEST(MatchRecordTest, ThePlayByPlayCountsRoundsAsTheOptionDoes) {
