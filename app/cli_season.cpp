@@ -38,8 +38,7 @@ void AddSeasonCommand(CLI::App& sim, void (*addBotOption)(CLI::App& command, Bot
     CLI::App* command = sim.add_subcommand(
         "season", "Play a whole league season from the title to the award ceremony and back to the locker room");
     AddDataDirOption(*command);
-    command->add_option("--team", season.options.team, "The player's team, 0 to 7 (default: the save game's)")
-        ->check(CLI::Range(0, 7));
+    AddTeamOption(*command, season.options.team);
     command->add_option("--league", season.options.league, "League type, 0 to 7 (default: the save game's)")
         ->check(CLI::Range(0, 7));
     command->add_option("--seed", season.options.seed, "Seed: the same seed plays the same season")

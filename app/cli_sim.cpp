@@ -24,11 +24,9 @@
 #include "app/sim/sim.h"
 #include "content/store_catalog.h"
 #include "engine/core/log.h"
-#include "engine/core/text_case.h"
 #include "engine/io/folders.h"
 #include "engine/runtime/headless_runtime.h"
 #include "game/core/globals.h"
-#include "game/modes/conference.h"
 #include "game/plays/playbook.h"
 
 namespace {
@@ -350,23 +348,7 @@ void SetupSim(CLI::App& root) {
     CLI::App* one = sim->add_subcommand("match", "Play one league match and print its play-by-play");
     app::AddDataDirOption(*one);
     one->add_option("--round", match.options.round, "League round, 0 to 6")->capture_default_str();
-    std::string names;
-    for (int i = 0; i < ConferenceRecord::TEAM_COUNT; ++i)
-        names += (i ? ", " : "") + std::to_string(i) + " " + Conference().teams[static_cast<std::size_t>(i)].name;
-    one->add_option("--team", match.options.team,
-                    "The player's team, by name or number: " + names + " (default: the save game's)")
-        ->transform(CLI::Validator(
-            [names](std::string& text) {
-                for (int i = 0; i < ConferenceRecord::TEAM_COUNT; ++i) {
-                    const std::string& name = Conference().teams[static_cast<std::size_t>(i)].name;
-                    if (text == std::to_string(i) || engine::Lowercase(text) == engine::Lowercase(name)) {
-                        text = std::to_string(i);
-                        return std::string();
-                    }
-                }
-                return "no team " + app::TerminalText(text) + "; the teams are " + names;
-            },
-            "TEAM"));
+    app::AddTeamOption(*one, match.options.team);
     one->add_option("--league", match.options.league, "League type, 0 to 7 (default: the save game's)")
         ->check(CLI::Range(0, 7));
     one->add_option("--seed", match.options.seed,

@@ -20,6 +20,9 @@ void AddDataDirOption(CLI::App& command);
 bool ApplyDataDir();
 // Whether --data-dir was given.
 bool DataDirGiven();
+// Adds --team to a command: a team by its name in any case or its number, the names listed in
+// --help, a wrong one told in words; `team` gets the number.
+void AddTeamOption(CLI::App& command, int& team);
 // Locks the data folder for the run; when another run holds it, says so and gives false. Every
 // command that uses a person's data folder calls it after ApplyDataDir (sims in a scratch folder
 // need not).

@@ -12,9 +12,11 @@
 #include "content/store_catalog.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/core/text_case.h"
 #include "engine/core/random.h"
 #include "engine/io/folders.h"
 #include "engine/runtime/headless_runtime.h"
+#include "game/modes/conference.h"
 #include "game/plays/playbook.h"
 #include "game/scenes/scene_loader.h"
 
@@ -101,6 +103,26 @@ bool ApplyDataDir() {
 }
 
 bool DataDirGiven() { return !g_dataDir.empty(); }
+
+void AddTeamOption(CLI::App& command, int& team) {
+    std::string names;
+    for (int i = 0; i < ConferenceRecord::TEAM_COUNT; ++i)
+        names += (i ? ", " : "") + std::to_string(i) + " " + Conference().teams[static_cast<std::size_t>(i)].name;
+    command
+        .add_option("--team", team, "The player's team, by name or number: " + names + " (default: the save game's)")
+        ->transform(CLI::Validator(
+            [names](std::string& text) {
+                for (int i = 0; i < ConferenceRecord::TEAM_COUNT; ++i) {
+                    const std::string& name = Conference().teams[static_cast<std::size_t>(i)].name;
+                    if (text == std::to_string(i) || engine::Lowercase(text) == engine::Lowercase(name)) {
+                        text = std::to_string(i);
+                        return std::string();
+                    }
+                }
+                return "no team " + TerminalText(text) + "; the teams are " + names;
+            },
+            "TEAM"));
+}
 
 void SetExitCode(int code) { g_exitCode = code; }
 

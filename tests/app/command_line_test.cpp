@@ -112,6 +112,9 @@ TEST(CommandLineTest, ATeamGoesByItsNameInAnyCase) {
         ASSERT_EQ(run.exitCode, 0) << team << ": " << run.err;
         EXPECT_EQ(run.out.rfind("{\"team\": \"Zephyrs\"", 0), 0u) << team << ": " << run.out.substr(0, 80);
     }
+    const auto season = Gridiron({"sim", "season", "--team", "SKINS", "--seed", "3"});
+    ASSERT_EQ(season.exitCode, 0) << season.err;
+    EXPECT_EQ(season.out.rfind("Skins season", 0), 0u) << season.out.substr(0, 80);
 }
 
 TEST(CommandLineTest, AnUnusableDataFolderIsReportedOnceWithItsReason) {
