@@ -6,6 +6,7 @@
 #include "content/exhibition.h"
 #include "content/helmets.h"
 #include "content/meshes.h"
+#include "content/league_bodies.h"
 #include "content/locker_stations.h"
 #include "content/player_model.h"
 #include "content/presentation.h"
@@ -223,7 +224,7 @@ Build DefenseBuild(int index) {
 }
 
 void BuildPlayer(bool offense, int index, const engine::Color& jersey, const engine::Color& trim,
-                 const Vector3& position) {
+                 const Vector3& position, LeagueType league) {
     const Build build = offense ? OffenseBuild(index) : DefenseBuild(index);
     const Player& rosterEntry = Conference().GetPlayer(offense, index);
     engine::GameObject& body =
@@ -251,7 +252,8 @@ void BuildPlayer(bool offense, int index, const engine::Color& jersey, const eng
     look.number = rosterEntry.number;
     look.height = build.height;
     look.bulk = build.bulk;
-    BuildPlayerModel(body.transform(), look);
+    look = LeagueLook(look, league);
+    AddLeagueMarks(BuildPlayerModel(body.transform(), look), look, league);
     // The body carries the collider, so the layer the play sets on the player is the one his
     // contacts go by.
     // Its foot clears the turf, so a player on his feet costs the physics nothing against the
@@ -305,7 +307,7 @@ void BuildPlayer(bool offense, int index, const engine::Color& jersey, const eng
 }
 
 // Ten players of the player's team in their formation and eleven opponents facing them.
-void BuildTeams() {
+void BuildTeams(LeagueType league) {
     const auto& gm = GameManager();
     const Team& opponent = Conference().opponent();
     const engine::Color home = gm.primaryColor(), homeTrim = gm.secondaryColor();
@@ -315,12 +317,12 @@ void BuildTeams() {
     const Vector3 spot{FieldPosition().x(), 0, FieldPosition().z};
     for (int i = 0; i < PlayerAIGlobals::OFFENSE_PLAYERS; ++i) {
         const FieldPoint& start = Playbook().GetAssignment(i).start;
-        BuildPlayer(true, i, home, homeTrim, spot + Vector3{start.x(), 0, start.y});
+        BuildPlayer(true, i, home, homeTrim, spot + Vector3{start.x(), 0, start.y}, league);
     }
     for (int i = 0; i < Team::ROSTER_SIZE; ++i) {
         const float across = (float(i % 6) - 2.5f) * 4.0f;
         const float depth = i <= 3 ? 1.5f : i <= 5 ? 5 : 9 + float(i - 6);
-        BuildPlayer(false, i, away, awayTrim, spot + Vector3{across, 0, depth});
+        BuildPlayer(false, i, away, awayTrim, spot + Vector3{across, 0, depth}, league);
     }
 }
 
@@ -494,7 +496,10 @@ void BuildFieldScene(const FieldSceneParams& params) {
     BuildMarkers();
     BuildBall();
     BuildRig();
-    BuildTeams();
+    // The practice fields are one scene for every league: the chosen league's players practise there.
+    const bool perLeague = params.kind == FieldKind::League || params.kind == FieldKind::PlayTest ||
+                           params.kind == FieldKind::ExhibitionGame;
+    BuildTeams(perLeague ? params.league : static_cast<LeagueType>(GameManager().saveGame.leagueType));
     BuildBigScreenPictures();
     BuildCoordinators();
     BuildBonusRound(DrillField(field.kind));

@@ -239,6 +239,7 @@ void BuildLockerRoom() {
     BuildSettingsKnobs(places.settingsKnobs);
     BuildLockerRoomScreens(&engine::Find("Locker Room")->transform(), rig.head->transform());
     BuildTutorialStages(rig.head->transform(), false);
+    BuildTeamShowcase(engine::Find("Locker Room") ? &engine::Find("Locker Room")->transform() : nullptr, places.appearanceKnobs);
     // Putting the helmet on leads to the season's first match through its loading screen, which
     // resolves the field only once the season has been started. Not preloaded: a preloaded target
     // would override the field a drill's button asks for.

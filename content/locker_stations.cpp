@@ -3,7 +3,13 @@
 #include <array>
 #include <string>
 
+#include "content/league_bodies.h"
+#include "content/logos.h"
 #include "content/meshes.h"
+#include "content/voices.h"
+#include "engine/audio/audio_source.h"
+#include "game/presentation/announcer.h"
+#include "content/player_model.h"
 #include "content/scene_kit.h"
 #include "engine/core/engine.h"
 #include "engine/physics/collider.h"
@@ -13,6 +19,8 @@
 #include "game/interaction/pickupable.h"
 #include "game/lockerroom/knob.h"
 #include "game/lockerroom/logo_slider.h"
+#include "game/lockerroom/team_display.h"
+#include "game/core/game_manager.h"
 #include "game/lockerroom/whiteboard.h"
 #include "game/modes/conference.h"
 
@@ -296,12 +304,77 @@ void BuildAppearanceKnobs(engine::Transform* place) {
     }
     AddKnob<LogoSlider>(AddTrack(place, "TEAM", Cell(3, 0), -TRACK_HALF, TRACK_HALF), "Team Knob", TRACK_HALF,
                         {0.9f, 0.9f, 0.9f, 1});
-    AddKnob<VoiceSlider>(AddTrack(place, "VOICE", Cell(3, 1), -TRACK_HALF, TRACK_HALF), "Voice Knob", TRACK_HALF,
-                         {0.9f, 0.9f, 0.9f, 1});
+    auto& voice = AddKnob<VoiceSlider>(AddTrack(place, "VOICE", Cell(3, 1), -TRACK_HALF, TRACK_HALF), "Voice Knob",
+                                       TRACK_HALF, {0.9f, 0.9f, 0.9f, 1});
+    // The quarterback's voice says a call in each voice the knob passes.
+    engine::GameObject& sample = *engine::GameObject::Create("Voice Sample", place);
+    sample.AddComponent<engine::AudioSource>();
+    auto& mouth = sample.AddComponent<Mouth>();
+    mouth.voices = QuarterbackVoices();
+    voice.mouth = engine::Ref<Mouth>(&mouth);
     AddKnob<PlayerTypeSlider>(AddTrack(place, "LEAGUE", Cell(4, 0) + Vector3{0.12f, 0, 0}, PlayerTypeSlider::MIN_POSITION,
                                        PlayerTypeSlider::MAX_POSITION),
                               "League Knob", 0, {0.9f, 0.9f, 0.9f, 1})
         .numberOfOptions = 8;
+}
+
+namespace {
+
+// A body per league type under the showcase, in the team's colours; the flipper shows one.
+void BuildLeagueBodies(engine::Transform& showcase, PlayerTypeFlipper& flipper) {
+    for (auto& body : flipper.bodies) {
+        if (body) engine::Destroy(body.get());
+    }
+    flipper.bodies.clear();
+    const GameManagerRecord& game = GameManager();
+    for (int type = 0; type <= static_cast<int>(LeagueType::American); ++type) {
+        const auto league = static_cast<LeagueType>(type);
+        engine::GameObject& body = *engine::GameObject::Create(std::string("League Body ") + LeagueTypeName(league), &showcase);
+        PlayerLook look;
+        look.jersey = look.helmet = game.primaryColor();
+        look.trim = game.secondaryColor();
+        look.number = 12;
+        look = LeagueLook(look, league);
+        AddLeagueMarks(BuildPlayerModel(body.transform(), look), look, league);
+        flipper.bodies.emplace_back(&body);
+    }
+    flipper.Flip();
+}
+
+}  // namespace
+
+void BuildTeamShowcase(engine::Transform* room, engine::Transform* logos) {
+    RegisterLogoSprites();
+    engine::GameObject& showcase = *engine::GameObject::Create("League Showcase", room);
+    // Right of the mode board, turned to the player.
+    showcase.transform().SetLocalPosition({1.25f, 0, 1.9f});
+    showcase.transform().SetLocalRotation(engine::math::Euler(0, 210, 0));
+    auto& flipper = showcase.AddComponent<PlayerTypeFlipper>();
+    BuildLeagueBodies(showcase.transform(), flipper);
+    auto& repaint = showcase.AddComponent<TeamRepaint>();
+    engine::Transform* at = &showcase.transform();
+    PlayerTypeFlipper* shown = &flipper;
+    repaint.repaint = [at, shown] { BuildLeagueBodies(*at, *shown); };
+
+    engine::GameObject& banner = Solid(room, "Team Banner", {0.7f, 0.7f, 0.02f}, {1.6f, 2.2f, 2.6f}, {1, 1, 1, 1});
+    banner.transform().SetLocalRotation(engine::math::Euler(0, 30, 0));
+    banner.AddComponent<UpdateLogoMaterial>().materials = LogoMaterials(true);
+    engine::GameObject& cap = *engine::GameObject::Create("Team Cap", room);
+    cap.transform().SetLocalPosition({0.9f, 0.9f, 1.6f});
+    PartPose crown;
+    AddMeshPart(&cap.transform(), "Cap Crown", CylinderMesh(0.1f, 0.09f), SolidMaterial("Cap", {1, 1, 1, 1}), crown)
+        .AddComponent<UpdateHatLogo>()
+        .mats = LogoMaterials(false);
+    Solid(&cap.transform(), "Cap Brim", {0.16f, 0.01f, 0.12f}, {0, -0.04f, -0.1f}, {0.2f, 0.2f, 0.2f, 1});
+    Solid(room, "Cap Stand", {0.06f, 0.85f, 0.06f}, {0.9f, 0.42f, 1.6f}, {0.15f, 0.15f, 0.17f, 1});
+
+    for (const bool main : {true, false}) {
+        engine::GameObject& logo = *engine::GameObject::Create(main ? "Team Logo" : "Team Logo Alternate", logos);
+        logo.transform().SetLocalPosition({main ? 0.17f : 0.23f, 0.07f, -0.005f});
+        logo.transform().SetLocalScale({0.4f, 0.4f, 1});
+        logo.AddComponent<engine::SpriteRenderer>();
+        logo.AddComponent<UpdateLogo>().main = main;
+    }
 }
 
 void BuildSettingsKnobs(engine::Transform* place) {

@@ -17,6 +17,9 @@ void RegisterRouteMarks();
 void BuildWhiteboard(engine::Transform* place);
 // The team colour, team, voice and league-type knobs.
 void BuildAppearanceKnobs(engine::Transform* place);
+// The team on show: the chosen league type's player in the team's colours, the team's banner and
+// cap, and its logos beside the team knob (`logos`).
+void BuildTeamShowcase(engine::Transform* room, engine::Transform* logos);
 // A knob per setting and the reset button.
 void BuildSettingsKnobs(engine::Transform* place);
 

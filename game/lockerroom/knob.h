@@ -6,6 +6,8 @@
 #include "engine/math/math.h"
 #include "game/core/notification.h"
 #include "game/interaction/interactable.h"
+// ColorCategory: the team materials say with it which team colour they take.
+#include "game/presentation/set_material_properties.h"
 
 class Mouth;
 
@@ -26,7 +28,6 @@ protected:
 };
 
 enum class ColorType : std::int32_t { Red = 0, Green = 1, Blue = 2 };
-enum class ColorCategory : std::int32_t { Primary = 0, Secondary = 1 };
 
 // Everything the knobs announce, and the throttle of the colour knobs.
 struct KnobGlobals {

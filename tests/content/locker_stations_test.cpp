@@ -17,7 +17,9 @@
 #include "game/lockerroom/whiteboard.h"
 #include "game/plays/playbook.h"
 #include "content/field_scene.h"
+#include "engine/render/renderer.h"
 #include "game/ai/defense.h"
+#include "game/lockerroom/team_display.h"
 #include "game/ai/draw_route.h"
 #include "game/ai/player_ai.h"
 #include "game/modes/conference.h"
@@ -348,6 +350,61 @@ TEST_F(LockerStationsTest, ARouteDrawnInTheLockerRoomIsRunInTheNextMatch) {
     }
     EXPECT_LT(nearest, 1.5f) << "the receiver ran the drawn route";
     EXPECT_FALSE(shown->route()->activeSelf()) << "the route vanishes at the snap";
+}
+
+
+// The team on show follows the knobs: the logos and cap of the chosen team, the body of the chosen
+// league type in the chosen colours.
+TEST_F(LockerStationsTest, TheShowcaseFollowsTheTeamLeagueAndColourKnobs) {
+    SaveGame& save = GameManager().saveGame;
+    engine::GameObject& team = Named("Team Knob");
+    engine::Transform& track = *team.transform().parent();
+    // Slot 1 of the track: team 3.
+    HandAt(team.transform().position());
+    Step(3);
+    Trigger(true);
+    Step();
+    HandAt(track.TransformPoint({-0.1f + 0.025f * 1.5f, 0, 0}));
+    Step();
+    ASSERT_EQ(save.team, LogoSlider::teams[1]);
+    const auto materialOf = [](const std::string& name) {
+        return Named(name).GetComponent<engine::Renderer>()->sharedMaterial()->name;
+    };
+    Step();
+    EXPECT_EQ(materialOf("Team Banner"), "Logo 3") << "within a frame";
+    EXPECT_EQ(materialOf("Cap Crown"), "Hat Logo 3");
+    const auto* logo = Named("Team Logo").GetComponent<engine::SpriteRenderer>();
+    Step();
+    ASSERT_NE(logo->sprite, nullptr);
+    EXPECT_EQ(logo->sprite->name, "3") << "the load is done a frame after it began";
+    Step();
+    EXPECT_EQ(Named("Team Logo Alternate").GetComponent<engine::SpriteRenderer>()->sprite->name, "3a");
+    Trigger(false);
+    Step(2);
+
+    // The league knob to its last option: the American body shows, alone.
+    engine::GameObject& league = Named("League Knob");
+    Drag(league, {league.transform().parent()->TransformPoint({0.2f, 0, 0})});
+    ASSERT_EQ(save.leagueType, static_cast<int>(LeagueType::American));
+    int shown = 0;
+    for (const auto& body : Named("League Showcase").GetComponent<PlayerTypeFlipper>()->bodies) shown += body->activeSelf();
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(engine::Find("League Body American")->activeSelf());
+
+    // A colour knob repaints the shown body.
+    engine::GameObject& red = Named("PRIMARY RED Knob");
+    Drag(red, {red.transform().parent()->TransformPoint({-0.2f, 0, 0})});
+    EXPECT_FLOAT_EQ(save.primaryR, 0);
+    bool jerseyFound = false;
+    for (engine::Renderer* renderer : engine::Find("League Body American")->GetComponentsInChildren<engine::Renderer>()) {
+        for (const auto& material : renderer->sharedMaterials()) {
+            if (material->name.rfind("Jersey", 0) == 0) {
+                jerseyFound = true;
+                EXPECT_FLOAT_EQ(material->color().r, 0) << material->name;
+            }
+        }
+    }
+    EXPECT_TRUE(jerseyFound);
 }
 
 }  // namespace
