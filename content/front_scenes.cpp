@@ -207,8 +207,8 @@ LockerRoomPlaces BuildLockerRoomRoom() {
     }
     places.arcadeSign = AddPlace(modeBoard, "Arcade Sign", {0, -0.32f, -0.01f});
 
-    engine::Transform* knobBoard = AddPlace(room, "Knob Board", {-0.42f, 1.33f, 0.62f}, -32);
-    AddBoard(knobBoard, "Knob Board Panel", {0, 0, 0.02f}, {0.6f, 0.72f}, boardColor);
+    engine::Transform* knobBoard = AddPlace(room, "Knob Board", {-0.36f, 1.41f, 0.56f}, -32);
+    AddBoard(knobBoard, "Knob Board Panel", {0, 0, 0.02f}, {0.44f, 0.68f}, boardColor);
     places.appearanceKnobs = AddPlace(knobBoard, "Appearance Knobs", {0, 0.26f, -0.01f});
     places.settingsKnobs = AddPlace(knobBoard, "Settings Knobs", {0, -0.05f, -0.01f});
     AddSign(places.appearanceKnobs, "TEAM", {0, 0.07f, 0});

@@ -263,7 +263,7 @@ void BuildWhiteboard(engine::Transform* place) {
 namespace {
 
 constexpr float ROW = 0.05f;
-constexpr float TRACK_HALF = 0.1f;
+constexpr float TRACK_HALF = 0.08f;
 constexpr Vector3 KNOB_SIZE{0.024f, 0.024f, 0.02f};
 
 // A track centred at `at` with its label above; the knob under the returned track object.
@@ -286,7 +286,7 @@ T& AddKnob(engine::Transform* track, const std::string& name, float x, const Col
     return component;
 }
 
-Vector3 Cell(int row, int column) { return {column == 0 ? -0.14f : 0.14f, -ROW * static_cast<float>(row), 0}; }
+Vector3 Cell(int row, int column) { return {column == 0 ? -0.1f : 0.1f, -ROW * static_cast<float>(row), 0}; }
 
 }  // namespace
 
@@ -312,7 +312,7 @@ void BuildAppearanceKnobs(engine::Transform* place) {
     auto& mouth = sample.AddComponent<Mouth>();
     mouth.voices = QuarterbackVoices();
     voice.mouth = engine::Ref<Mouth>(&mouth);
-    AddKnob<PlayerTypeSlider>(AddTrack(place, "LEAGUE", Cell(4, 0) + Vector3{0.12f, 0, 0}, PlayerTypeSlider::MIN_POSITION,
+    AddKnob<PlayerTypeSlider>(AddTrack(place, "LEAGUE", Cell(4, 0) + Vector3{0.1f, 0, 0}, PlayerTypeSlider::MIN_POSITION,
                                        PlayerTypeSlider::MAX_POSITION),
                               "League Knob", 0, {0.9f, 0.9f, 0.9f, 1})
         .numberOfOptions = 8;
@@ -356,7 +356,7 @@ void BuildTeamShowcase(engine::Transform* room, engine::Transform* logos) {
     PlayerTypeFlipper* shown = &flipper;
     repaint.repaint = [at, shown] { BuildLeagueBodies(*at, *shown); };
 
-    engine::GameObject& banner = Solid(room, "Team Banner", {0.7f, 0.7f, 0.02f}, {1.6f, 2.2f, 2.6f}, {1, 1, 1, 1});
+    engine::GameObject& banner = Solid(room, "Team Banner", {0.6f, 0.6f, 0.02f}, {2.3f, 2.3f, 3.2f}, {1, 1, 1, 1});
     banner.transform().SetLocalRotation(engine::math::Euler(0, 30, 0));
     banner.AddComponent<UpdateLogoMaterial>().materials = LogoMaterials(true);
     engine::GameObject& cap = *engine::GameObject::Create("Team Cap", room);

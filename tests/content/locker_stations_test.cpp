@@ -126,10 +126,10 @@ TEST_F(LockerStationsTest, KnobsWriteTheSaveGameAndTheFileKeepsItsFormat) {
     // The receiver-mode knob to its middle point.
     engine::GameObject& receiver = knobNamed("QB | RECEIVER | CATCH Knob");
     engine::Transform& track = *receiver.transform().parent();
-    Drag(receiver, {track.TransformPoint({0.11f, 0, -0.012f})});
+    Drag(receiver, {track.TransformPoint({0.09f, 0, -0.012f})});
     EXPECT_TRUE(save.playAsReceiver);
     EXPECT_FALSE(save.playCatch);
-    EXPECT_NEAR(receiver.transform().localPosition().x, 0.1f, 1e-4f) << "snapped to the middle point";
+    EXPECT_NEAR(receiver.transform().localPosition().x, 0.08f, 1e-4f) << "snapped to the middle point";
     const std::string file = ReadText(dataDir() / "ZEB.xml");
     EXPECT_NE(file.find("<playAsReceiver>true</playAsReceiver>"), std::string::npos);
     EXPECT_EQ(file, save.ToXml()) << "the file is the record as the save game writes it";
@@ -161,18 +161,18 @@ TEST_F(LockerStationsTest, EachKnobRestsOnItsValueAndStoresWhereItIsDragged) {
         const char* what;
     };
     const std::vector<Case> cases = {
-        {"PRIMARY RED Knob", [&] { save.primaryR = 0.75f; }, 0.05f, -0.2f, -0.1f, [&] { return save.primaryR == 0; },
+        {"PRIMARY RED Knob", [&] { save.primaryR = 0.75f; }, 0.04f, -0.2f, -0.08f, [&] { return save.primaryR == 0; },
          "red 0.75 rests at half the half-track; dragged past the low end, 0"},
-        {"EXHIBITION LENGTH Knob", [&] { save.exhibitionModeLength = 2400; }, 0.1f, 0.3f, 0.2f,
+        {"EXHIBITION LENGTH Knob", [&] { save.exhibitionModeLength = 2400; }, 0.08f, 0.3f, 0.16f,
          [&] { return save.exhibitionModeLength == 3600; }, "2400 s on the middle point; the top point stores 3600"},
-        {"THROW TIMING Knob", [] {}, 0.1f, 0.15f, 0.15f, [&] { return save.throwTiming == -6; },
+        {"THROW TIMING Knob", [] {}, 0.08f, 0.12f, 0.12f, [&] { return save.throwTiming == -6; },
          "towards the high end throwTiming falls (it stores the negated value)"},
-        {"QB | RECEIVER | CATCH Knob", [] {}, 0, 0.21f, 0.2f, [&] { return !save.playAsReceiver && save.playCatch; },
+        {"QB | RECEIVER | CATCH Knob", [] {}, 0, 0.21f, 0.16f, [&] { return !save.playAsReceiver && save.playCatch; },
          "the top point is play catch"},
         {"League Knob", [&] { save.leagueType = 2; }, 2 * (0.2381f / 7) - 0.1181f, 0.3f * 0.2381f / 7 * 10 - 0.1181f,
          3 * (0.2381f / 7) - 0.1181f, [&] { return save.leagueType == 3; },
          "let go between options 3 and 4 (nearer 3) it snaps onto 3"},
-        {"TRIGGER | GRIP Knob", [] {}, 0.2f, -0.1f, 0, [&] { return save.useGrip; }, "the low end is the grip"},
+        {"TRIGGER | GRIP Knob", [] {}, 0.16f, -0.1f, 0, [&] { return save.useGrip; }, "the low end is the grip"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -204,8 +204,8 @@ TEST_F(LockerStationsTest, TheTeamKnobReachesOnlyUnlockedTeamsAndTheResetMovesTh
     EXPECT_FLOAT_EQ(save.throwPower, 2.2f);
     EXPECT_FLOAT_EQ(save.throwTiming, -4);
     EXPECT_FLOAT_EQ(save.heightAdjustment, 0.25f) << "only the throwing settings";
-    EXPECT_NEAR(power.transform().localPosition().x, 0.1f, 1e-4f) << "the knob followed untouched";
-    EXPECT_NEAR(Named("HEIGHT Knob").transform().localPosition().x, 0.15f, 1e-4f);
+    EXPECT_NEAR(power.transform().localPosition().x, 0.08f, 1e-4f) << "the knob followed untouched";
+    EXPECT_NEAR(Named("HEIGHT Knob").transform().localPosition().x, 0.12f, 1e-4f);
 }
 
 // The pen's strokes: clipped at the borders, at most 13 points, no fresh stroke within 0.5 s.
@@ -364,7 +364,7 @@ TEST_F(LockerStationsTest, TheShowcaseFollowsTheTeamLeagueAndColourKnobs) {
     Step(3);
     Trigger(true);
     Step();
-    HandAt(track.TransformPoint({-0.1f + 0.025f * 1.5f, 0, 0}));
+    HandAt(track.TransformPoint({-0.08f + 0.02f * 1.5f, 0, 0}));
     Step();
     ASSERT_EQ(save.team, LogoSlider::teams[1]);
     const auto materialOf = [](const std::string& name) {
@@ -405,6 +405,31 @@ TEST_F(LockerStationsTest, TheShowcaseFollowsTheTeamLeagueAndColourKnobs) {
         }
     }
     EXPECT_TRUE(jerseyFound);
+}
+
+
+// The desktop's mouse hand reaches 0.9 yd out from the eyes (1.8 up) and 0.8 below them: every
+// knob at either end of its track, every token handle and both tools are within it.
+TEST_F(LockerStationsTest, EveryKnobTokenAndToolIsInTheDesktopHandsReach) {
+    const Vector3 eyes{0, 1.8f, 0};
+    std::vector<std::pair<std::string, Vector3>> points;
+    for (const auto& object : engine().objects()) {
+        if (object->destroyed()) continue;
+        if (auto* knob = object->GetComponent<Knob>()) {
+            const engine::Transform& track = *knob->transform().parent();
+            for (const float x : {-0.12f, 0.0f, 0.16f})
+                points.emplace_back(object->name, track.TransformPoint({x, 0, 0}));
+        }
+        if (object->GetComponent<PlayerSliderTarget>() || object->GetComponent<Pickupable>() ||
+            object->GetComponent<SettingsResetButton>())
+            points.emplace_back(object->name, object->transform().position());
+    }
+    ASSERT_GE(points.size(), 20u * 3 + 10 + 2);
+    for (const auto& [name, at] : points) {
+        const Vector3 to = at - eyes;
+        EXPECT_LE(std::hypot(to.x, to.z), 0.9f) << name;
+        EXPECT_GE(to.y, -0.8f) << name;
+    }
 }
 
 }  // namespace
