@@ -26,13 +26,11 @@ PlayerLook LeagueLook(PlayerLook look, LeagueType league) {
             look.skin = {0.95f, 0.8f, 0.1f, 1};
             look.height *= 0.95f;
             break;
-        case LeagueType::Bot:  // robots: steel, tall and square
+        case LeagueType::Bot:  // robots: steel, with an antenna and a visor
             look.skin = {0.62f, 0.66f, 0.72f, 1};
-            look.height *= 1.06f;
-            look.bulk *= 1.1f;
             break;
         case LeagueType::Bruiser:  // broad and heavy
-            look.bulk *= 1.3f;
+            look.bulk *= 1.15f;
             break;
         case LeagueType::Amazon:  // tall and lean
             look.height *= 1.1f;
