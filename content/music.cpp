@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "content/synth.h"
@@ -52,10 +53,10 @@ struct Clip {
     }
 };
 
-Clip Empty(const Style& style) {
-    const float beat = 60.0f / style.bpm;
-    return {std::vector<float>(std::size_t(beat * kBars * kBeatsPerBar * kRate)), beat};
-}
+float Beat(const Style& style) { return 60.0f / style.bpm; }
+std::size_t Frames(const Style& style) { return std::size_t(Beat(style) * kBars * kBeatsPerBar * kRate); }
+
+Clip Empty(const Style& style) { return {std::vector<float>(Frames(style)), Beat(style)}; }
 
 // A note from `start` seconds for `length` seconds: a tone with a quick attack and a decay.
 template <class Wave>
@@ -123,13 +124,18 @@ void Normalise(Clip& clip, float peak) {
     }
 }
 
-engine::AudioClipPtr Finish(Clip clip, const std::string& name, float peak) {
+std::vector<float> Finish(Clip clip, float peak) {
     Normalise(clip, peak);
-    return std::make_shared<engine::AudioClip>(name, std::move(clip.samples), kRate, 1);
+    return std::move(clip.samples);
+}
+
+// Played only where a mixer reads it: the samples are made then, the length is known now.
+engine::AudioClipPtr Track(const Style& style, const std::string& name, std::function<std::vector<float>()> render) {
+    return std::make_shared<engine::AudioClip>(name, int(Frames(style)), kRate, 1, std::move(render));
 }
 
 // Warm held chords over a soft beat.
-engine::AudioClipPtr Locker(const Style& style, int track) {
+std::vector<float> Locker(const Style& style) {
     Clip clip = Empty(style);
     for (int bar = 0; bar < kBars; ++bar) {
         for (const int note : Triad(style, bar)) {
@@ -138,11 +144,11 @@ engine::AudioClipPtr Locker(const Style& style, int track) {
         }
     }
     for (int beat = 0; beat < kBars * kBeatsPerBar; beat += 2) Kick(clip, float(beat) * clip.beat, 0.4f);
-    return Finish(std::move(clip), "Locker Track " + std::to_string(track + 1), 0.5f);
+    return Finish(std::move(clip), 0.5f);
 }
 
 // The band: drums, bass and off-beat chord stabs.
-engine::AudioClipPtr Field(const Style& style, int track) {
+std::vector<float> Field(const Style& style, int track) {
     Clip clip = Empty(style);
     synth::Noise noise{style.seed + 1};
     Drums(clip, noise, 1, track % 3 == 0);
@@ -153,11 +159,11 @@ engine::AudioClipPtr Field(const Style& style, int track) {
                  Square);
         }
     }
-    return Finish(std::move(clip), "Field Track " + std::to_string(track + 1), 0.55f);
+    return Finish(std::move(clip), 0.55f);
 }
 
 // A lead arpeggio in sixteenths and claps, over the field track's chords and length.
-engine::AudioClipPtr Fire(const Style& style, int track) {
+std::vector<float> Fire(const Style& style) {
     Clip clip = Empty(style);
     synth::Noise noise{style.seed + 2};
     const float sixteenth = clip.beat / 4;
@@ -167,7 +173,7 @@ engine::AudioClipPtr Fire(const Style& style, int track) {
         Note(clip, float(step) * sixteenth, sixteenth * 0.9f, synth::NoteHertz(note), 0.3f, 10, Saw);
     }
     for (int beat = 1; beat < kBars * kBeatsPerBar; beat += 2) Hit(clip, noise, float(beat) * clip.beat, 0.12f, 0.6f, 4500);
-    return Finish(std::move(clip), "Fire Track " + std::to_string(track + 1), 0.45f);
+    return Finish(std::move(clip), 0.45f);
 }
 
 }  // namespace
@@ -177,7 +183,10 @@ const std::vector<MusicTrack>& MusicTracks() {
         std::vector<MusicTrack> built;
         for (int track = 0; track < kMusicTracks; ++track) {
             const Style style = StyleOf(track);
-            built.push_back({Locker(style, track), Field(style, track), Fire(style, track)});
+            const std::string number = std::to_string(track + 1);
+            built.push_back({Track(style, "Locker Track " + number, [style] { return Locker(style); }),
+                             Track(style, "Field Track " + number, [style, track] { return Field(style, track); }),
+                             Track(style, "Fire Track " + number, [style] { return Fire(style); })});
         }
         return built;
     }();

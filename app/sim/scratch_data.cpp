@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -24,6 +25,32 @@ constexpr std::string_view kPrefix = "gridiron-sim-";
 
 // A folder made a moment ago may not hold its lock yet.
 constexpr auto kSetUpTime = std::chrono::seconds(60);
+
+// The voices' spoken lines outlive a scratch folder here, so a sim speaks them once per machine,
+// not once per run: $XDG_CACHE_HOME/gridiron/speech, else ~/.cache/gridiron/speech. Only the
+// speech files travel; the game checks each one against its lines when it reads it.
+fs::path SharedSpeechFolder() {
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && fs::path(xdg).is_absolute()) {
+        return fs::path(xdg) / "gridiron" / "speech";
+    }
+    const char* home = std::getenv("HOME");
+    return home && *home ? fs::path(home) / ".cache" / "gridiron" / "speech" : fs::path();
+}
+
+// Copies the speech files of `from` that `to` lacks or holds otherwise; a failure only costs speaking again.
+void CopySpeech(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    fs::directory_iterator entries(from, ec);
+    if (ec) return;
+    for (const fs::directory_entry& entry : entries) {
+        if (entry.path().extension() != ".pcm" || !entry.is_regular_file(ec)) continue;
+        const auto bytes = engine::io::ReadFile(entry.path());
+        const fs::path target = to / entry.path().filename();
+        if (!bytes || engine::io::ReadFile(target) == bytes) continue;
+        fs::create_directories(to, ec);
+        engine::io::ReplaceFileAtomically(target, *bytes);
+    }
+}
 
 }  // namespace
 
@@ -58,9 +85,11 @@ ScratchDataFolder::ScratchDataFolder() {
     if (lock_ >= 0) ::flock(lock_, LOCK_EX);
     engine::io::SetDataFolderOverride(path_);
     engine::io::SetDurableWrites(false);
+    if (const fs::path shared = SharedSpeechFolder(); !shared.empty()) CopySpeech(shared, path_ / "speech");
 }
 
 ScratchDataFolder::~ScratchDataFolder() {
+    if (const fs::path shared = SharedSpeechFolder(); !shared.empty()) CopySpeech(path_ / "speech", shared);
     engine::io::SetDurableWrites(true);
     std::error_code ignored;
     fs::remove_all(path_, ignored);

@@ -117,6 +117,28 @@ TEST(AudioMix, ClipEndsOrWrapsAtItsLength) {
     EXPECT_EQ(out, (std::vector<float>{0.3f, 0.4f, 0.1f, 0.2f, 0.3f, 0.4f}));
 }
 
+TEST(AudioMix, AClipMadeOnDemandHasItsLengthAtOnceAndItsSamplesWhenFirstMixed) {
+    int renders = 0;
+    // The maker returns one frame too many: the promised length holds.
+    const auto clip = std::make_shared<AudioClip>("ramp", 4, 4, 1, [&] {
+        ++renders;
+        return std::vector<float>{0.1f, 0.2f, 0.3f, 0.4f, 0.5f};
+    });
+    EXPECT_EQ(clip->frameCount(), 4);
+    EXPECT_FLOAT_EQ(clip->length(), 1.0f);
+    EXPECT_EQ(renders, 0) << "nothing is made until something reads the samples";
+    MixVoice voice{clip.get(), 0.5, 1.0f, true};
+    std::vector<float> out(4);
+    MixVoices({&voice, 1}, out, 1, 4);
+    EXPECT_EQ(out, (std::vector<float>{0.3f, 0.4f, 0.1f, 0.2f}));
+    MixVoices({&voice, 1}, out, 1, 4);
+    EXPECT_EQ(clip->samples().size(), 4u);
+    EXPECT_EQ(renders, 1);
+
+    const auto shortMade = std::make_shared<AudioClip>("short", 3, 4, 1, [] { return std::vector<float>{0.5f}; });
+    EXPECT_EQ(shortMade->samples(), (std::vector<float>{0.5f, 0, 0})) << "padded with silence to its length";
+}
+
 TEST(AudioMix, ResamplesLinearlyAndSpreadsMonoOverChannels) {
     const auto clip = std::make_shared<AudioClip>("ramp", std::vector<float>{0.0f, 0.4f, 0.8f}, 2, 1);
     const MixVoice voice{clip.get(), 0.0, 1.0f, false};
