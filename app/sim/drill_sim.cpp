@@ -268,7 +268,7 @@ void AddSimDrillCommand(CLI::App& sim) {
     drill->add_option("--league", args.options.league, "League type, 0 to 7 (default: the save game's)")
         ->check(CLI::Range(0, 7));
     drill->add_option("--plays", args.options.plays, "Plays of the play test before the bot leaves it")
-        ->check(CLI::PositiveNumber)
+        ->check(CLI::Range(1, 1000000))
         ->capture_default_str();
     drill->add_flag("--json", args.json, "One JSON object instead of the report");
     drill->callback([] { RunDrillCommand(args); });

@@ -56,3 +56,10 @@ TEST(DrillSimTest, AnUnknownDrillIsRefusedWithTheNamesThatExist) {
     EXPECT_TRUE(Has(run.err, "unknown drill 'scrimmage'")) << run.err;
     EXPECT_TRUE(Has(run.err, "practice, qb, fieldgoal, receiver, playtest")) << run.err;
 }
+
+// A count of plays out of range is refused with a range a person can read.
+TEST(DrillSimTest, APlayTestOfNoPlaysIsRefusedWithTheRange) {
+    const auto run = SimDrill({"playtest", "--plays", "0"});
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_TRUE(Has(run.err, "--plays: Value 0 not in range 1 to")) << run.err;
+}
