@@ -158,6 +158,7 @@ int Run(int argc, char** argv) {
     cli.add_option("--scene", options.scene,
                    "Scene to start in, in any letter case (default: the title)");
     cli.add_option("--screenshot", options.screenshot, "Render --frames frames in a hidden window, then write a PNG");
+    cli.add_flag("--fireworks", options.fireworks, "With --screenshot or --stats: a fireworks show over the scene");
     cli.add_flag("--stats", options.stats,
                  "Render --frames frames and print frames a second, draw calls and triangles");
     std::string replay;

@@ -12,6 +12,7 @@
 #include "engine/runtime/desktop_runtime.h"
 #include "engine/xr/openxr_runtime.h"
 #include "game/core/game_manager.h"
+#include "game/presentation/fireworks.h"
 
 namespace app {
 namespace {
@@ -115,6 +116,11 @@ int RenderFrames(const WindowRun& run) {
         return 1;
     }
     if (!LoadFirstScene(*runtime, run)) return 1;
+    if (run.fireworks) {
+        // Its first launch comes at once, then one every three seconds, as the show goes.
+        auto& show = engine::GameObject::Create("Fireworks Show")->AddComponent<FireworksShow>();
+        show.timer = show.frequency;
+    }
     const int frames = std::max(run.frames, 1);
     // The first frames upload meshes and textures; the figures are of the frames after them.
     const int warmUp = std::min(10, frames / 4);

@@ -19,6 +19,7 @@ struct WindowRun {
     unsigned seed = 0;
     std::string screenshot;    // PNG to write after the last frame
     bool stats = false;        // print frames a second, draw calls and triangles
+    bool fireworks = false;    // with --screenshot or --stats: a fireworks show over the scene
     bool framesGiven = false;  // a played window closes itself after `frames` frames
     std::string record;        // a file to record the run to (--record)
     Headset headset = Headset::Off;

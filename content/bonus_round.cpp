@@ -156,11 +156,16 @@ engine::GameObject* BuildFirework(std::size_t colorIndex) {
     trail.duration = 0.6f;
     trail.playOnAwake = true;
     trail.startColor = {1, 0.9f, 0.6f, 1};
+    trail.startSize = 0.5f;
+    trail.startSpeed = 1.5f;
     firework.trail = &trail;
     engine::GameObject& burst = *engine::GameObject::Create("Explosion", &rocket.transform());
     auto& explosion = burst.AddComponent<engine::ParticleSystem>();
     explosion.duration = 1.5f;
     explosion.startColor = color;
+    // A burst wide enough to read from across the stadium.
+    explosion.startSize = 1.6f;
+    explosion.startSpeed = 14;
     firework.explosion = &explosion;
     firework.explosionAudioSource = &AddSound(rocket, nullptr, 40);
     firework.explosionSounds = {BoomClip()};

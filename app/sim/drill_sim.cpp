@@ -17,6 +17,7 @@
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/xr/xr_device.h"
+#include "game/bonus/bonus_rings.h"
 #include "game/core/events.h"
 #include "game/core/game_manager.h"
 #include "game/lockerroom/drill_buttons.h"
@@ -169,6 +170,7 @@ DrillReport PlayDrill(const SimDrillOptions& options, engine::HeadlessRuntime& r
     }
     report.field = scenes.activeSceneName();
 
+    const BonusRoundTally tallyBefore = BonusTally();
     {
         OutcomeListener listener(report.outcomes);
         BotQuarterback bot(runtime.xr(), options.seed);
@@ -176,6 +178,10 @@ DrillReport PlayDrill(const SimDrillOptions& options, engine::HeadlessRuntime& r
         while (timeLeft() && scenes.activeSceneName() == report.field) {
             engine.RunFrames(1);
             report.highestStreak = std::max(report.highestStreak, gm.CompletionStreak);
+            const BonusRoundTally& tally = BonusTally();
+            report.ringsHit = tally.ringsHit - tallyBefore.ringsHit;
+            report.goldRings = tally.goldRingsHit - tallyBefore.goldRingsHit;
+            report.bonusReceivers = tally.receiversCaught - tallyBefore.receiversCaught;
             if (scenes.activeSceneName() == report.field) {
                 report.score = gm.score();
                 report.clockLeft = gm.timeLeft;
@@ -216,6 +222,9 @@ std::string DrillText(const DrillReport& report) {
     out += fmt::format("Result: {}; score {}, best streak {}, {} plays, clock {}\n", end, report.score,
                        report.highestStreak, PlaysIn(report),
                        report.clockLeft < 1e30f ? fmt::format("{:.1f} s", report.clockLeft) : "unlimited");
+    if (report.ringsHit + report.goldRings + report.bonusReceivers > 0)
+        out += fmt::format("Bonus balls: {} rings, {} gold rings, {} bonus receivers\n", report.ringsHit,
+                           report.goldRings, report.bonusReceivers);
     out += fmt::format("Career pass attempts recorded: {}\n", report.careerPassAttempts);
     return out;
 }
@@ -225,11 +234,12 @@ std::string DrillJson(const DrillReport& report) {
     for (const std::string& name : report.outcomes) outcomes += (outcomes.empty() ? "" : ", ") + Quoted(name);
     return fmt::format(
         "{{\"drill\": {}, \"seed\": {}, \"field\": {}, \"result\": {}, \"endScene\": {}, \"plays\": {}, "
-        "\"outcomes\": [{}], \"score\": {}, \"highestStreak\": {}, \"clockLeft\": {}, \"careerPassAttempts\": {}, "
-        "\"simulatedSeconds\": {:.3f}}}\n",
+        "\"outcomes\": [{}], \"score\": {}, \"highestStreak\": {}, \"ringsHit\": {}, \"goldRings\": {}, "
+        "\"bonusReceivers\": {}, \"clockLeft\": {}, \"careerPassAttempts\": {}, \"simulatedSeconds\": {:.3f}}}\n",
         Quoted(DrillName(report.options.drill)), report.options.seed, Quoted(report.field), Quoted(report.result),
         report.endScene.empty() ? "null" : Quoted(report.endScene), PlaysIn(report), outcomes, report.score,
-        report.highestStreak, ClockJson(report.clockLeft), report.careerPassAttempts, report.simulatedSeconds);
+        report.highestStreak, report.ringsHit, report.goldRings, report.bonusReceivers, ClockJson(report.clockLeft),
+        report.careerPassAttempts, report.simulatedSeconds);
 }
 
 namespace {

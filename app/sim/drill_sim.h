@@ -31,6 +31,10 @@ struct DrillReport {
     std::vector<std::string> outcomes;  // each play's notification, in order
     int score = 0;
     int highestStreak = 0;
+    // What the bot's bonus balls hit: rings, gold rings and bonus receivers that caught one.
+    int ringsHit = 0;
+    int goldRings = 0;
+    int bonusReceivers = 0;
     float clockLeft = 0;  // the game clock when the drill ended or was left
     // What the drill left in the career's statistics (nothing, while practice mode holds).
     int careerPassAttempts = 0;

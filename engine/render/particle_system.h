@@ -13,6 +13,8 @@ public:
     bool playOnAwake = false;  // start when enabled, or at start when set up after being added
     bool useUnscaledTime = false;
     Color startColor{1, 1, 1, 1};
+    float startSize = 0.24f;  // width of a spark, world units
+    float startSpeed = 4.0f;  // how fast a spark leaves the effect's origin, units a second
 
     // Starts (or restarts) the effect, and with `withChildren` every effect below this object.
     void Play(bool withChildren = true);

@@ -24,17 +24,20 @@ TEST(DrillSimTest, EveryDrillPlaysFromItsButtonToItsEnd) {
         const char* name;
         const char* field;
         const char* result;
+        bool bonusTime;  // played with bonus balls at rings
     };
-    for (const Case& c : {Case{"practice", "FieldPractice", "ended"}, Case{"qb", "FieldPracticeQBChallenge", "ended"},
-                          Case{"FieldGoal", "FieldPracticeFieldGoalChallenge", "ended"},
-                          Case{"receiver", "FieldPracticeReceiverChallenge", "ended"},
-                          Case{"playtest", "FieldPlayTestAmazons", "left"}}) {
+    for (const Case& c : {Case{"practice", "FieldPractice", "ended", true},
+                          Case{"qb", "FieldPracticeQBChallenge", "ended", true},
+                          Case{"FieldGoal", "FieldPracticeFieldGoalChallenge", "ended", true},
+                          Case{"receiver", "FieldPracticeReceiverChallenge", "ended", false},
+                          Case{"playtest", "FieldPlayTestAmazons", "left", false}}) {
         const auto run = SimDrill({c.name, "--league", "3", "--plays", "3", "--json"});
         EXPECT_EQ(run.exitCode, 0) << c.name << ": " << run.err;
         EXPECT_TRUE(Has(run.out, std::string("\"field\": \"") + c.field + "\"")) << run.out;
         EXPECT_TRUE(Has(run.out, std::string("\"result\": \"") + c.result + "\"")) << run.out;
         EXPECT_TRUE(Has(run.out, "\"careerPassAttempts\": 0")) << run.out;
         EXPECT_TRUE(Has(run.out, "\"endScene\": \"LockerRoom\"")) << run.out;
+        EXPECT_EQ(Has(run.out, "\"ringsHit\": 0,"), !c.bonusTime) << "the bot throws at the rings: " << run.out;
     }
 }
 

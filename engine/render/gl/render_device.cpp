@@ -549,10 +549,11 @@ struct GlRenderDevice::Impl {
             float age = particles.time() - float(i) * duration / kSparks;
             if (particles.loop && age < 0) age += duration;
             if (age < 0 || age >= life) continue;
-            const Vector3 at = origin + SparkDirection(i) * (4.0f * age) + Vector3(0, -2.0f * age * age, 0);
+            const Vector3 at =
+                origin + SparkDirection(i) * (particles.startSpeed * age) + Vector3(0, -2.0f * age * age, 0);
             Color c = particles.startColor;
             c.a *= 1.0f - age / life;
-            Quad q{{at, Vector3(0.12f, 0, 0), at, at}, {{{0, 0}, {1, 0}, {1, 1}, {0, 1}}}, c};
+            Quad q{{at, Vector3(particles.startSize / 2, 0, 0), at, at}, {{{0, 0}, {1, 0}, {1, 1}, {0, 1}}}, c};
             batch.quads.push_back(q);
         }
         if (!batch.quads.empty()) cards.push_back(std::move(batch));
