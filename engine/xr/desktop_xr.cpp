@@ -53,6 +53,8 @@ std::vector<std::string> DesktopXr::ControlsHelp() {
         "  Move the mouse left or right as you flick to aim to that side.",
         "W A S D: run    Tab + mouse: look around    Wheel: hand nearer or farther",
         "Right button: grab with the grip    H: hand to your head (put on a helmet you hold)",
+        "Locker room: hold the left button on a knob, token, pen or eraser and move the mouse to drag it;",
+        "  press the held pen into the whiteboard with the wheel (farther) to draw from the nearest player",
         "Escape: pause menu    C: TV camera    F11: full screen    F1: show or hide this help",
         "Game controller: sticks, triggers and buttons as on a headset",
     };

@@ -6,10 +6,12 @@
 #include <fstream>
 #include <sstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/xr/desktop_xr.h"
 #include "engine/xr/scripted_xr.h"
 #include "game/core/game_manager.h"
 #include "game/lockerroom/knob.h"
@@ -42,8 +44,12 @@ std::string ReadText(const std::filesystem::path& path) {
 
 class LockerStationsTest : public testing_support::SceneTest {
 protected:
+    // Runs before the room is loaded: another VR device, say.
+    virtual void BeforeRoom() {}
+
     void SetUp() override {
         SceneTest::SetUp();
+        BeforeRoom();
         auto& right = xr().input(Side::Right);
         right.tracked = true;
         right.position = REST;
@@ -430,6 +436,119 @@ TEST_F(LockerStationsTest, EveryKnobTokenAndToolIsInTheDesktopHandsReach) {
         EXPECT_LE(std::hypot(to.x, to.z), 0.9f) << name;
         EXPECT_GE(to.y, -0.8f) << name;
     }
+}
+
+
+// In the window: the mouse hand drags a knob, moves a token and draws with the pen. The head turns
+// (Tab + mouse) until the hand, at its rest height under the eyes, is on the object; the wheel sets
+// how far out it is.
+class DesktopLockerTest : public LockerStationsTest {
+protected:
+    using Event = engine::xr::DesktopEvent;
+
+    void BeforeRoom() override {
+        desktop_ = std::make_unique<engine::xr::DesktopXr>();
+        desktop_->Install(engine());
+    }
+    void SetUp() override {
+        LockerStationsTest::SetUp();
+        // The hand across to the middle, under the eyes.
+        Queue(Event::Kind::MouseMotion, {}, -0.22f / desktop_->handPerPixel);
+        Step();
+    }
+    void TearDown() override {
+        desktop_.reset();
+        LockerStationsTest::TearDown();
+    }
+
+    void Queue(Event::Kind kind, const std::string& key = {}, float dx = 0, float dy = 0) {
+        Event e;
+        e.kind = kind;
+        e.key = key;
+        e.button = 1;
+        e.dx = dx;
+        e.dy = dy;
+        desktop_->Queue(e);
+    }
+    // Turns the head so the hand (0.2 under the eyes' line) points at `world`, and sets the reach.
+    void AimAt(const Vector3& world) {
+        const Vector3 eyes = engine::Find("CameraRig")->transform().TransformPoint({0, desktop_->eyeHeight, 0});
+        const Vector3 to = world - eyes;
+        const float length = glm::length(to);
+        const float reach = std::sqrt(length * length - 0.04f);
+        const float yaw = std::atan2(to.x, to.z) * 57.29578f;
+        const float up = (std::atan2(to.y, std::hypot(to.x, to.z)) + std::atan2(0.2f, reach)) * 57.29578f;
+        Queue(Event::Kind::KeyDown, "Tab");
+        Queue(Event::Kind::MouseMotion, {}, (yaw - yaw_) / desktop_->degreesPerPixel, (-up - pitch_) / desktop_->degreesPerPixel);
+        Queue(Event::Kind::KeyUp, "Tab");
+        const int notches = static_cast<int>(std::round((reach - reach_) / 0.05f));
+        Queue(Event::Kind::MouseWheel, {}, 0, static_cast<float>(notches));
+        yaw_ = yaw;
+        pitch_ = -up;
+        reach_ += 0.05f * static_cast<float>(notches);
+        Step(2);
+    }
+    void Button(bool down) {
+        Queue(down ? Event::Kind::MouseButtonDown : Event::Kind::MouseButtonUp);
+        Step(2);
+    }
+
+    std::unique_ptr<engine::xr::DesktopXr> desktop_;
+    float yaw_ = 0, pitch_ = 0, reach_ = 0.45f;
+};
+
+TEST_F(DesktopLockerTest, TheMouseHandDragsAKnobMovesATokenAndDraws) {
+    SaveGame& save = GameManager().saveGame;
+    engine::GameObject& power = Named("THROW POWER Knob");
+    AimAt(power.transform().position());
+    Button(true);
+    ASSERT_TRUE(power.GetComponent<SettingSlider>()->activated()) << "the mouse hand holds the knob";
+    // Left along the track, a few centimetres.
+    for (int i = 0; i < 10; ++i) {
+        Queue(Event::Kind::MouseMotion, {}, -1.5f);
+        Step();
+    }
+    Button(false);
+    EXPECT_LT(save.throwPower, 2.1f);
+
+    // A token: grabbed and put down 2 yards to its right.
+    Drawing& board = Board();
+    engine::GameObject& handle = Named("Token Handle 7");
+    AimAt(handle.transform().position());
+    Button(true);
+    ASSERT_TRUE(handle.GetComponent<PlayerSliderTarget>()->activated());
+    const float before = Playbook().GetAssignment(7).start.x();
+    for (int i = 0; i < 10; ++i) {
+        Queue(Event::Kind::MouseMotion, {}, 0.004f / desktop_->handPerPixel);
+        Step();
+    }
+    Button(false);
+    // The token goes where the hand took it, which the aim puts within a yard or so of the token.
+    const Assignment& moved = Playbook().GetAssignment(7);
+    EXPECT_GT(std::fabs(moved.start.x() - before), 0.3f);
+    EXPECT_NEAR(moved.start.x(), board.playerSliders[7]->transform().localPosition().x * 50, 1e-3f);
+    EXPECT_EQ(moved.type, AssignmentType::Block);
+
+    // The pen: taken from its tray, pressed into the board by token 8 with the wheel, drawn upwards
+    // by lifting the hand's aim, and lifted off with the wheel.
+    AimAt(Named("Marker").transform().position());
+    Button(true);
+    ASSERT_TRUE(Named("Marker").GetComponent<Pickupable>()->activated());
+    AimAt(board.playerSliders[8]->transform().position() + Vector3{0, 0, 0.03f});
+    ASSERT_TRUE(Named("Marker").GetComponent<Pickupable>()->snapped);
+    for (int i = 0; i < 30; ++i) {
+        Queue(Event::Kind::KeyDown, "Tab");
+        Queue(Event::Kind::MouseMotion, {}, 0, -0.5f / desktop_->degreesPerPixel);
+        Queue(Event::Kind::KeyUp, "Tab");
+        Step();
+    }
+    Queue(Event::Kind::MouseWheel, {}, 0, -4);
+    Step(2);
+    Button(false);
+    const Assignment& drawn = Playbook().GetAssignment(8);
+    EXPECT_EQ(drawn.type, AssignmentType::Route);
+    ASSERT_FALSE(drawn.route.empty());
+    EXPECT_GT(drawn.route.back().y, 8) << "up the board";
 }
 
 }  // namespace
