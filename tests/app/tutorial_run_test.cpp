@@ -61,26 +61,13 @@ protected:
         return StepUntil([&] { return Active().rfind(prefix, 0) == 0 && SceneFadeDone(); }, FPS * 15);
     }
     engine::Transform& Rig() { return *HandStatics().RightHand->transform().parent(); }
-    void HandAt(const Vector3& world) { xr().input(Side::Right).position = Rig().InverseTransformPoint(world); }
+    void HandAt(const Vector3& world) { RightHandAt(world); }
     void Trigger(bool held) { xr().input(Side::Right).indexTrigger = held ? 1.0f : 0.0f; }
     void Rest() {
         xr().input(Side::Right).position = REST;
         Step();
     }
-    // Reaches the object, pulls the trigger, moves along `path` a point a frame, lets go.
-    void Drag(const engine::GameObject& object, const std::vector<Vector3>& path) {
-        HandAt(object.transform().position());
-        Step(3);
-        Trigger(true);
-        Step(2);
-        for (const Vector3& p : path) {
-            HandAt(p);
-            Step();
-        }
-        Trigger(false);
-        Step(2);
-        Rest();
-    }
+    void Drag(const engine::GameObject& object, const std::vector<Vector3>& path) { DragWithRightHand(object, path, REST); }
     void Press(const engine::GameObject& button) { Drag(button, {}); }
 
     static constexpr Vector3 HEAD{0, 1.8f, 0};

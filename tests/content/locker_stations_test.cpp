@@ -57,27 +57,11 @@ protected:
         ASSERT_TRUE(StepUntil([] { return SceneLoader::doneFading(); }, FPS * 5));
     }
 
-    // The right hand at a world point (the rig's tracking space is the room's).
-    void HandAt(const Vector3& world) {
-        xr().input(Side::Right).position = engine::Find("CameraRig")->transform().InverseTransformPoint(world);
-    }
+    void HandAt(const Vector3& world) { RightHandAt(world); }
     void Trigger(bool held) { xr().input(Side::Right).indexTrigger = held ? 1.0f : 0.0f; }
 
     // Reaches the object, pulls the trigger, moves the hand along `path` one point a frame, lets go.
-    void Drag(const engine::GameObject& object, const std::vector<Vector3>& path) {
-        HandAt(object.transform().position());
-        Step(3);
-        Trigger(true);
-        Step(2);
-        for (const Vector3& p : path) {
-            HandAt(p);
-            Step();
-        }
-        Trigger(false);
-        Step(2);
-        xr().input(Side::Right).position = REST;
-        Step();
-    }
+    void Drag(const engine::GameObject& object, const std::vector<Vector3>& path) { DragWithRightHand(object, path, REST); }
 
     static engine::GameObject& Named(const std::string& name) {
         engine::GameObject* object = engine::Find(name);

@@ -2,7 +2,9 @@
 
 #include "content/scenes.h"
 #include "content/store_catalog.h"
+#include "engine/core/engine.h"
 #include "engine/core/time.h"
+#include "engine/xr/scripted_xr.h"
 #include "game/core/globals.h"
 #include "game/scenes/scene_loader.h"
 
@@ -50,6 +52,29 @@ void SceneTest::StartObjects() {
     engine::Time::timeScale = 0.0f;
     Step();
     engine::Time::timeScale = scale;
+}
+
+void SceneTest::RightHandAt(const engine::Vector3& world) {
+    engine::GameObject* rig = engine::Find("CameraRig");
+    ASSERT_NE(rig, nullptr) << "the scene has no tracking space";
+    xr().input(engine::xr::Side::Right).position = rig->transform().InverseTransformPoint(world);
+}
+
+void SceneTest::DragWithRightHand(const engine::GameObject& object, const std::vector<engine::Vector3>& path,
+                                  const engine::Vector3& rest) {
+    auto& right = xr().input(engine::xr::Side::Right);
+    RightHandAt(object.transform().position());
+    Step(3);
+    right.indexTrigger = 1;
+    Step(2);
+    for (const engine::Vector3& p : path) {
+        RightHandAt(p);
+        Step();
+    }
+    right.indexTrigger = 0;
+    Step(2);
+    right.position = rest;
+    Step();
 }
 
 bool SceneTest::StepUntil(const std::function<bool()>& predicate, int maxFrames) {

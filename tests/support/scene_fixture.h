@@ -46,6 +46,13 @@ protected:
     // A predicate that already holds runs no frame.
     bool StepUntil(const std::function<bool()>& predicate, int maxFrames);
 
+    // The scripted right hand at a world point (through the tracking space of the scene's "CameraRig").
+    void RightHandAt(const engine::Vector3& world);
+    // The right hand reaches the object, pulls the trigger, moves along `path` (world points) one
+    // point a frame, lets go, and goes back to `rest` (in the tracking space).
+    void DragWithRightHand(const engine::GameObject& object, const std::vector<engine::Vector3>& path,
+                           const engine::Vector3& rest);
+
     std::vector<std::string> LogLines(engine::LogLevel level) const { return LinesOf(log, level); }
     std::vector<std::string> Errors() const { return LogLines(engine::LogLevel::Error); }
     std::vector<LogLine> log;
