@@ -142,8 +142,10 @@ std::optional<Spoken> Decode(const std::string& bytes, const std::string& digest
     return spoken;
 }
 
+// The speed and pitch are in the name: the coach and a quarterback share an espeak voice, and one
+// file for both would have each set of lines replace the other's on every run.
 std::filesystem::path CacheFile(const SpeechVoice& voice) {
-    std::string name = voice.name;
+    std::string name = voice.name + "-" + std::to_string(voice.wordsPerMinute) + "-" + std::to_string(voice.pitch);
     for (char& c : name) {
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
     }

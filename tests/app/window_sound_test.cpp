@@ -237,7 +237,7 @@ TEST(WindowSoundTest, AHeadlessRunWithoutASoundCardIsSilentWithoutAnErrorLine) {
     EXPECT_NE(run.out.find("scene=FieldRockets"), std::string::npos) << run.out;
     EXPECT_EQ(run.err.find("error"), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("rror"), std::string::npos) << run.err;
-    EXPECT_TRUE(std::filesystem::exists(data.path() / "speech" / "en_announcer.pcm")) << "the lines were spoken all the same";
+    EXPECT_TRUE(std::filesystem::exists(data.path() / "speech" / "en_announcer_165_40.pcm")) << "the lines were spoken all the same";
 }
 
 }  // namespace

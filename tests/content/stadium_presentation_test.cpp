@@ -81,7 +81,7 @@ TEST_F(StadiumPresentationTest, SpeechIsSpokenOnceThenReadFromTheCacheAndABroken
     float peak = 0;
     for (float s : spoken[0]->samples()) peak = std::max(peak, std::abs(s));
     EXPECT_GT(peak, 0.05f) << "a voice, not silence";
-    const std::filesystem::path file = dataDir() / "speech" / "en_m3.pcm";
+    const std::filesystem::path file = dataDir() / "speech" / "en_m3_175_50.pcm";
     ASSERT_TRUE(std::filesystem::exists(file));
 
     content::ForgetSpokenLines();
@@ -111,6 +111,22 @@ TEST_F(StadiumPresentationTest, SpeechIsSpokenOnceThenReadFromTheCacheAndABroken
         EXPECT_TRUE(content::LastSpeechReport().fromCache) << damage.what << ": the rebuilt file is read next time";
     }
     EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(StadiumPresentationTest, TwoSetsOfLinesInOneEspeakVoiceKeepTheirOwnCaches) {
+    // The tutorial's coach and a quarterback of the voice knob both speak in "en+m7".
+    const content::SpeechVoice coach{"en+m7", 160, 35}, quarterback{"en+m7", 170, 35};
+    const std::vector<std::string> coachLines{"Welcome, rookie."}, quarterbackLines{"Hut, hut!"};
+    content::ForgetSpokenLines();
+    content::SpokenLines(coach, coachLines);
+    content::SpokenLines(quarterback, quarterbackLines);
+    for (int run = 0; run < 2; ++run) {
+        content::ForgetSpokenLines();
+        content::SpokenLines(coach, coachLines);
+        EXPECT_TRUE(content::LastSpeechReport().fromCache) << "coach, run " << run;
+        content::SpokenLines(quarterback, quarterbackLines);
+        EXPECT_TRUE(content::LastSpeechReport().fromCache) << "quarterback, run " << run;
+    }
 }
 
 TEST_F(StadiumPresentationTest, EveryVoiceOfTheKnobSpeaks) {
