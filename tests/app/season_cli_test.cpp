@@ -49,7 +49,8 @@ std::string ReadFile(const std::filesystem::path& path) {
 TEST(SeasonCliTest, TheSeasonPlayedIsTheOneStatsAndTheLeaderboardShow) {
     testing_support::TempDir data;
     const std::string dir = data.path().string();
-    const auto season = Gridiron({"sim", "season", "--seed", "26", "--data-dir", dir, "--team", "2", "--league", "2"});
+    // Seed 2 wins four rounds, so the round achievements are there to be listed and mirrored.
+    const auto season = Gridiron({"sim", "season", "--seed", "2", "--data-dir", dir, "--team", "2", "--league", "2"});
     ASSERT_EQ(season.exitCode, 0) << season.err << season.out;
     EXPECT_EQ(season.err.find("rror"), std::string::npos) << season.err;
 
@@ -59,6 +60,7 @@ TEST(SeasonCliTest, TheSeasonPlayedIsTheOneStatsAndTheLeaderboardShow) {
                                   std::regex("Place reached: (\\d) of 8 \\((\\d) wins, [^)]*\\), total score (\\d+)")))
         << season.out;
     const int wins = std::stoi(place[2]);
+    ASSERT_GE(wins, 1) << "a season without a win checks no round achievement; pick a seed that wins\n" << season.out;
     const std::string total = place[3];
     std::vector<std::string> results;
     const std::regex roundLine("Round (\\d): +\\w+ +at (Field\\w+) +\\d+-\\d+ +(win|loss)");
