@@ -212,7 +212,7 @@ LockerRoomPlaces BuildLockerRoomRoom() {
     places.appearanceKnobs = AddPlace(knobBoard, "Appearance Knobs", {0, 0.26f, -0.01f});
     places.settingsKnobs = AddPlace(knobBoard, "Settings Knobs", {0, -0.05f, -0.01f});
     AddSign(places.appearanceKnobs, "TEAM", {0, 0.07f, 0});
-    AddSign(places.settingsKnobs, "SETTINGS", {0, 0.025f, 0});
+    AddSign(places.settingsKnobs, "SETTINGS", {0, 0.05f, 0});
 
     // Above the helmet, upright and facing along the room's length as the pen's drawing expects.
     places.whiteboard = AddPlace(room, "Whiteboard", {0, 1.85f, 0.85f});
