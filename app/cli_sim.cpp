@@ -18,7 +18,7 @@
 #include "app/cli_soak.h"
 #include "app/command_registry.h"
 #include "app/sim/drill_sim.h"
-#include "app/sim/exhibition_sim.h"
+#include "app/cli_exhibition.h"
 #include "app/sim/run_record.h"
 #include "app/sim/scratch_data.h"
 #include "app/sim/sim.h"

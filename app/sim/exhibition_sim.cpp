@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <optional>
 
-#include "app/command_registry.h"
 #include "app/sim/locker_room_hand.h"
 #include "app/sim/bot_quarterback.h"
 #include "app/sim/sim_session.h"
@@ -403,50 +402,6 @@ std::string ExhibitionJson(const ExhibitionReport& report) {
     out += fmt::format("], \"award\": {}, \"endScene\": {}, \"simulatedSeconds\": {}}}\n", report.award ? "true" : "false",
                        report.endScene.empty() ? "null" : Quoted(report.endScene), Number(report.simulatedSeconds));
     return out;
-}
-
-namespace {
-
-struct ExhibitionArgs {
-    SimExhibitionOptions options;
-    bool json = false;
-};
-
-void RunExhibitionCommand(ExhibitionArgs& args) {
-    ApplyDataDir();
-    if (DataDirGiven() && !HoldDataFolder()) return SetExitCode(1);
-    ExhibitionReport report;
-    const int errorLines = RunSimSession(!DataDirGiven(), [&](engine::HeadlessRuntime& runtime) {
-        report = PlayExhibition(args.options, runtime);
-    });
-    std::fputs((args.json ? ExhibitionJson(report) : ExhibitionText(report)).c_str(), stdout);
-    SetExitCode(report.endScene.empty() || errorLines > 0 ? 1 : 0);
-}
-
-}  // namespace
-
-void AddSimExhibitionCommands(CLI::App& sim) {
-    static ExhibitionArgs single;
-    static ExhibitionArgs series;
-    series.options.series = true;
-    CLI::App* game = sim.add_subcommand("exhibition", "Press the locker room's exhibition button and play the game");
-    AddDataDirOption(*game);
-    // The length is the save game's setting, so it keeps to the range the save file holds.
-    game->add_option("--length", single.options.length, "Game clock in seconds, 1200 to 3600 (the settings offer 1200, 2400, 3600)")
-        ->check(CLI::Range(1200.0f, 3600.0f))
-        ->capture_default_str();
-    game->add_option("--difficulty", single.options.difficulty, "The league round the game is played as, 0 to 6")
-        ->check(CLI::Range(0, 6))
-        ->capture_default_str();
-    game->add_option("--seed", single.options.seed, "Seed: the same seed plays the same game")->capture_default_str();
-    game->add_flag("--json", single.json, "One JSON object instead of the play-by-play");
-    game->callback([] { RunExhibitionCommand(single); });
-
-    CLI::App* run = sim.add_subcommand("series", "Set the switch to the series, press the button and play it to its end");
-    AddDataDirOption(*run);
-    run->add_option("--seed", series.options.seed, "Seed: the same seed plays the same series")->capture_default_str();
-    run->add_flag("--json", series.json, "One JSON object instead of the play-by-play");
-    run->callback([] { RunExhibitionCommand(series); });
 }
 
 }  // namespace app

@@ -4,7 +4,6 @@
 // through the scene loaders, the bot quarterback plays every game through the VR runtime (punting
 // and kicking field goals when a coach would), and the run ends back in the locker room, or, after
 // the seventh series win, at the award ceremony.
-#include <CLI/CLI.hpp>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -80,9 +79,5 @@ ExhibitionReport PlayExhibition(const SimExhibitionOptions& options, engine::Hea
 
 std::string ExhibitionText(const ExhibitionReport& report);
 std::string ExhibitionJson(const ExhibitionReport& report);
-
-// Adds "exhibition [--length S] [--difficulty D] [--seed S] [--json]" and "series [--seed S]
-// [--json]" under the sim command.
-void AddSimExhibitionCommands(CLI::App& sim);
 
 }  // namespace app

@@ -1,0 +1,10 @@
+#pragma once
+#include <CLI/CLI.hpp>
+
+namespace app {
+
+// Adds "exhibition [--length S] [--difficulty D] [--seed S] [--json]" and "series [--seed S]
+// [--json]" under the sim command.
+void AddSimExhibitionCommands(CLI::App& sim);
+
+}  // namespace app
