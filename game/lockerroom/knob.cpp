@@ -8,6 +8,7 @@
 #include "game/core/game_manager.h"
 #include "game/core/records.h"
 #include "game/lockerroom/logo_slider.h"
+#include "game/platform/leaderboard.h"
 #include "game/play/qb.h"
 #include "game/presentation/announcer.h"
 
@@ -132,6 +133,14 @@ void VoiceSlider::Update() {
 void VoiceSlider::OnDeactivate() { Save().Save(); }
 
 // League types.
+
+void PlayerTypeSlider::OnEnable() {
+    Notification& change = KnobStatics().OnPlayerTypeChange;
+    if (!change.Contains(this, "GetLeaderboardResults"))
+        change.Add(this, "GetLeaderboardResults", [] { Leaderboard().GetLeaderboardResults(); });
+}
+
+void PlayerTypeSlider::OnDisable() { KnobStatics().OnPlayerTypeChange.Remove(this, "GetLeaderboardResults"); }
 
 void PlayerTypeSlider::Start() {
     Knob::Start();

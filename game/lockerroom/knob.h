@@ -74,6 +74,9 @@ public:
 
     int numberOfOptions = 8;
 
+    // While enabled, a change of league refreshes the leaderboards to the new league's board.
+    void OnEnable() override;
+    void OnDisable() override;
     void Start() override;
     void Update() override;
     void OnDeactivate() override;

@@ -22,6 +22,7 @@
 #include "engine/render/renderer.h"
 #include "game/ai/defense.h"
 #include "game/lockerroom/team_display.h"
+#include "game/platform/leaderboard.h"
 #include "game/ai/draw_route.h"
 #include "game/ai/player_ai.h"
 #include "game/modes/conference.h"
@@ -380,6 +381,9 @@ TEST_F(LockerStationsTest, TheShowcaseFollowsTheTeamLeagueAndColourKnobs) {
     for (const auto& body : Named("League Showcase").GetComponent<PlayerTypeFlipper>()->bodies) shown += body->activeSelf();
     EXPECT_EQ(shown, 1);
     EXPECT_TRUE(engine::Find("League Body American")->activeSelf());
+    Step(FPS);
+    EXPECT_EQ(Leaderboard().currentLB, LeaderboardRecord::BoardName(static_cast<int>(LeagueType::American)))
+        << "the boards switched to the new league's";
 
     // A colour knob repaints the shown body.
     engine::GameObject& red = Named("PRIMARY RED Knob");
