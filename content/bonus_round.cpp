@@ -8,6 +8,7 @@
 #include "content/meshes.h"
 #include "content/player_model.h"
 #include "content/scene_kit.h"
+#include "content/stadium.h"
 #include "content/synth.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
@@ -96,19 +97,8 @@ engine::GameObject* BuildPointText(const std::string& name, const std::string& t
 engine::GameObject* BuildBonusBall() {
     engine::GameObject& ball = *engine::GameObject::Create("BonusFootball(Clone)");
     ball.tag = "Football";
-    ball.layer = 10;  // the ball layer: through the ground, onto the stands
-    auto& rb = ball.AddComponent<engine::Rigidbody>();
-    rb.SetMass(0.45f);
-    rb.SetIsKinematic(true);
-    auto& capsule = ball.AddComponent<engine::CapsuleCollider>();
-    capsule.SetAxis(engine::CapsuleAxis::Z);
-    capsule.SetRadius(0.095f);
-    capsule.SetHeight(0.31f);
-    engine::GameObject& model =
-        AddMeshPart(&ball.transform(), "Ball Model", SphereMesh(0.5f),
-                    SolidMaterial("Bonus Leather", {0.55f, 0.3f, 0.1f, 1}), {{0, 0, 0}, {0, 0, 0}, {0.19f, 0.19f, 0.31f}});
-    AddMeshPart(&model.transform(), "Laces", BoxMesh({0.05f, 0.02f, 0.35f}), SolidMaterial("Laces", {1, 1, 1, 1}),
-                {{0, 0.5f, 0}});
+    ball.layer = layers::Ball;
+    engine::GameObject& model = AddFootballBody(ball, "Bonus Leather", {0.55f, 0.3f, 0.1f, 1});
     auto& football = ball.AddComponent<Football>();
     football.isBonusBall = true;
     football.model = &model;
@@ -271,23 +261,43 @@ void BuildBallLauncher(engine::Transform& round) {
     stand.SetActive(false);
 }
 
+// Behind the far end zone's goal line, to the left of the posts, facing the passer.
 void BuildRingCounter(engine::Transform& round) {
-    engine::GameObject& board = AddBoard(&round, "Ring Counter", {-7, 4, 95}, {6, 3.2f}, {0.05f, 0.05f, 0.1f, 0.85f});
-    board.transform().SetRotation(engine::math::Euler(0, 180, 0));
+    engine::GameObject& board = AddBoard(&round, "Ring Counter", {-9, 4, 105}, {7, 3.2f}, {0.05f, 0.05f, 0.1f, 0.85f});
     auto& counter = board.AddComponent<RingCounter>();
     engine::Transform* b = &board.transform();
-    AddText(b, "Rings Label", {1.4f, 1.0f, -0.05f}, "RINGS", 14);
-    AddText(b, "Streak Label", {1.4f, 0.3f, -0.05f}, "BEST STREAK", 14);
-    AddText(b, "HPM Label", {1.4f, -0.4f, -0.05f}, "HITS/MIN", 14);
-    AddText(b, "Best HPM Label", {1.4f, -1.1f, -0.05f}, "BEST HITS/MIN", 14);
-    counter.ringsHitCounter = &AddText(b, "Rings", {-1.6f, 1.0f, -0.05f}, "0", 14);
-    counter.streakCounter = &AddText(b, "Streak", {-1.6f, 0.3f, -0.05f}, "0", 14);
-    counter.hitsPerMinuteCounter = &AddText(b, "HPM", {-1.6f, -0.4f, -0.05f}, "", 14);
-    counter.highestHPMDisplay = &AddText(b, "Best HPM", {-1.6f, -1.1f, -0.05f}, "", 14);
+    const std::array<const char*, 4> labels{"RINGS", "BEST STREAK", "HITS/MIN", "BEST HITS/MIN"};
+    std::array<engine::TextLabel*, 4> values{};
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        const float y = 1.05f - 0.7f * float(i);
+        AddText(b, std::string(labels[i]) + " Label", {-1.2f, y, -0.05f}, labels[i], 14);
+        values[i] = &AddText(b, std::string(labels[i]) + " Value", {2.2f, y, -0.05f}, i < 2 ? "0" : "", 14);
+    }
+    counter.ringsHitCounter = values[0];
+    counter.streakCounter = values[1];
+    counter.hitsPerMinuteCounter = values[2];
+    counter.highestHPMDisplay = values[3];
     board.SetActive(false);
 }
 
 }  // namespace
+
+engine::GameObject& AddFootballBody(engine::GameObject& ball, const std::string& leatherName,
+                                    const engine::Color& leather) {
+    auto& rb = ball.AddComponent<engine::Rigidbody>();
+    rb.SetMass(0.45f);
+    rb.SetIsKinematic(true);
+    auto& capsule = ball.AddComponent<engine::CapsuleCollider>();
+    capsule.SetAxis(engine::CapsuleAxis::Z);
+    capsule.SetRadius(0.095f);
+    capsule.SetHeight(0.31f);
+    capsule.SetMaterial({0.5f, 0.5f, 0.3f});
+    engine::GameObject& model = AddMeshPart(&ball.transform(), "Ball Model", SphereMesh(0.5f),
+                                            SolidMaterial(leatherName, leather), {{0, 0, 0}, {0, 0, 0}, {0.19f, 0.19f, 0.31f}});
+    AddMeshPart(&model.transform(), "Laces", BoxMesh({0.05f, 0.02f, 0.35f}), SolidMaterial("Laces", {1, 1, 1, 1}),
+                {{0, 0.5f, 0}});
+    return model;
+}
 
 void RegisterBonusPrefabs() {
     engine::RegisterPrefab(BONUS_BALL, [] { return BuildBonusBall(); });

@@ -1,9 +1,17 @@
 #pragma once
 // The bonus round's targets and the stadium's fireworks and pop-up panels, as every field holds
 // them.
+#include <string>
+
 #include "engine/core/game_object.h"
+#include "engine/math/math.h"
 
 namespace content {
+
+// A ball's body on `ball`: its kinematic rigid body (until thrown), its capsule and the leather
+// model with the laces, which it returns.
+engine::GameObject& AddFootballBody(engine::GameObject& ball, const std::string& leatherName,
+                                    const engine::Color& leather);
 
 // The templates the bonus round and the fireworks make copies of: the bonus ball
 // ("BonusFootball"), the bonus receiver ("BonusPlayer"), the "+1", "+2", "+5" and "+7" pop-ups,

@@ -69,20 +69,8 @@ void BuildBall() {
     } else {
         ball.transform().SetPosition({0, 1, 20});
     }
-    auto& rb = ball.AddComponent<engine::Rigidbody>();
-    rb.SetMass(0.45f);
     // Held on its spot until the throw hands it to the physics; the field reset restores this.
-    rb.SetIsKinematic(true);
-    auto& capsule = ball.AddComponent<engine::CapsuleCollider>();
-    capsule.SetAxis(engine::CapsuleAxis::Z);
-    capsule.SetRadius(0.095f);
-    capsule.SetHeight(0.31f);
-    capsule.SetMaterial({0.5f, 0.5f, 0.3f});
-    engine::GameObject& model =
-        AddMeshPart(&ball.transform(), "Ball Model", SphereMesh(0.5f),
-                    SolidMaterial("Leather", {0.45f, 0.24f, 0.1f, 1}), {{0, 0, 0}, {0, 0, 0}, {0.19f, 0.19f, 0.31f}});
-    AddMeshPart(&model.transform(), "Laces", BoxMesh({0.05f, 0.02f, 0.35f}), SolidMaterial("Laces", {1, 1, 1, 1}),
-                {{0, 0.5f, 0}});
+    engine::GameObject& model = AddFootballBody(ball, "Leather", {0.45f, 0.24f, 0.1f, 1});
     auto& football = ball.AddComponent<Football>();
     football.isBonusBall = false;
     football.model = &model;
