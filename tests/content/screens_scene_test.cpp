@@ -1,5 +1,6 @@
-// The locker room's leaderboard screen as the player sees it: its offline panel while the store
-// gives no answer, and with the board answering the rows of each view in turn, his own highlighted.
+// The locker room's screens as the player meets them: the leaderboard screen's offline panel while the
+// store gives no answer, each view in turn with his own row highlighted, and the tutorial button
+// and the notebook pressed by the scripted right hand.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,10 +11,13 @@
 #include "engine/core/time.h"
 #include "engine/render/renderer.h"
 #include "engine/render/text_label.h"
+#include "engine/xr/scripted_xr.h"
 #include "game/core/game_manager.h"
+#include "game/core/tutorial.h"
 #include "game/platform/leaderboard.h"
 #include "game/platform/leaderboard_screens.h"
 #include "game/platform/platform_manager.h"
+#include "game/presentation/tutorial_prompts.h"
 #include "game/scenes/scene_loader.h"
 #include "tests/support/scene_fixture.h"
 
@@ -21,7 +25,7 @@ namespace {
 
 constexpr int FPS = 72;
 
-class LeaderboardSceneTest : public testing_support::SceneTest {
+class LockerRoomScreensTest : public testing_support::SceneTest {
 protected:
     void EnterLockerRoom() {
         ASSERT_NO_FATAL_FAILURE(LoadScene("LockerRoom"));
@@ -38,9 +42,10 @@ protected:
         return rows;
     }
     LeaderboardScreenSlideshow* screen = nullptr;
+    static constexpr engine::Vector3 REST{0.3f, 1.3f, 0.2f};
 };
 
-TEST_F(LeaderboardSceneTest, WithoutAnAnswerFromTheStoreTheOfflinePanelCoversTheScreen) {
+TEST_F(LockerRoomScreensTest, WithoutAnAnswerFromTheStoreTheOfflinePanelCoversTheScreen) {
     // A store database the store cannot open: the platform never starts.
     std::filesystem::remove(dataDir() / "store.db");
     std::filesystem::create_directories(dataDir() / "store.db" / "in the way");
@@ -51,7 +56,7 @@ TEST_F(LeaderboardSceneTest, WithoutAnAnswerFromTheStoreTheOfflinePanelCoversThe
     EXPECT_TRUE(OfflineShown());
 }
 
-TEST_F(LeaderboardSceneTest, TheScreenShowsEachViewInTurnWithThePlayersRowHighlighted) {
+TEST_F(LockerRoomScreensTest, TheScreenShowsEachViewInTurnWithThePlayersRowHighlighted) {
     ASSERT_NO_FATAL_FAILURE(EnterLockerRoom());
     ASSERT_TRUE(StepUntil([] { return Leaderboard().IsInitialized(); }, FPS * 3)) << "the board answers";
     Leaderboard().UpdateScore(4321);
@@ -91,6 +96,44 @@ TEST_F(LeaderboardSceneTest, TheScreenShowsEachViewInTurnWithThePlayersRowHighli
         EXPECT_EQ(now, before == 1 ? 2 : before == 2 ? 3 : 1) << i;
     }
     EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
+TEST_F(LockerRoomScreensTest, TheRightHandSkipsTheTutorialAndTurnsTheNotebooksPages) {
+    auto& right = xr().input(engine::xr::Side::Right);
+    right.tracked = true;
+    right.position = REST;
+    ASSERT_NO_FATAL_FAILURE(EnterLockerRoom());
+    ASSERT_EQ(Tutorial().stage(), -1);
+    engine::GameObject* button = engine::Find("Tutorial Button");
+    ASSERT_NE(button, nullptr);
+    const auto* label = button->GetComponentInChildren<engine::TextLabel>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text, "SKIP TUTORIAL");
+    DragWithRightHand(*button, {}, REST);
+    EXPECT_EQ(Tutorial().stage(), 17) << "skipped";
+    Step();
+    EXPECT_EQ(label->text, "RESTART TUTORIAL");
+    DragWithRightHand(*button, {}, REST);
+    EXPECT_EQ(Tutorial().stage(), 0) << "started again";
+
+    engine::GameObject* notebook = engine::Find("Notebook");
+    ASSERT_NE(notebook, nullptr);
+    auto* tips = notebook->GetComponent<NotebookTips>();
+    ASSERT_NE(tips, nullptr);
+    const int pages = tips->tipsContainer->childCount();
+    ASSERT_GE(pages, 2);
+    std::vector<int> shown;
+    for (int press = 0; press <= pages; ++press) {
+        int visible = -1;
+        for (int i = 0; i < pages; ++i)
+            if (tips->tipsContainer->GetChild(i)->gameObject().activeSelf()) visible = i;
+        shown.push_back(visible);
+        DragWithRightHand(*notebook, {}, REST);
+    }
+    std::vector<int> expected;
+    for (int i = 0; i < pages; ++i) expected.push_back(i);
+    expected.push_back(0);
+    EXPECT_EQ(shown, expected);
 }
 
 }  // namespace
