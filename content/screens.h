@@ -37,7 +37,7 @@ void BuildLockerRoomScreens(engine::Transform* room, engine::Transform& head);
 // A field's leaderboard screen, tutorial stages and gaze prop.
 void BuildFieldScreens(engine::Transform& head);
 
-// What adapts the scene to the headset: quality, foveation and, on a headset, the physics step.
+// What adapts the scene to the headset: its quality level and foveation.
 void BuildDeviceSetup();
 
 }  // namespace content
