@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <stdexcept>
@@ -108,32 +109,69 @@ GLuint MakeTexture(int w, int h, GLint internal, GLenum format, const void* pixe
     return id;
 }
 
-// A colour texture with a depth buffer to draw into.
+// A colour texture with a depth buffer to draw into. With samples above one the drawing goes into
+// multisampled buffers (smooth edges) and Resolve() averages them into the texture before it is
+// shown, read or sampled.
 struct Target {
     GLuint fbo = 0, color = 0, depth = 0;
-    int width = 0, height = 0;
+    GLuint resolveFbo = 0, samplesColor = 0;
+    int width = 0, height = 0, samples = 1;
 
-    void Resize(int w, int h) {
-        if (w == width && h == height && fbo) return;
+    // Where the finished picture is: the texture's own framebuffer.
+    GLuint shown() const { return resolveFbo ? resolveFbo : fbo; }
+
+    void Resize(int w, int h, int wantSamples = 1) {
+        if (w == width && h == height && fbo && wantSamples == samples) return;
         Release();
         width = w;
         height = h;
+        samples = wantSamples;
         color = MakeTexture(w, h, GL_RGBA8, GL_RGBA, nullptr, false);
+        if (samples > 1) {
+            glGenFramebuffers(1, &resolveFbo);
+            glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+            glGenRenderbuffers(1, &samplesColor);
+            glBindRenderbuffer(GL_RENDERBUFFER, samplesColor);
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+        }
         glGenRenderbuffers(1, &depth);
         glBindRenderbuffer(GL_RENDERBUFFER, depth);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+        if (samples > 1)
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, w, h);
+        else
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
         glGenFramebuffers(1, &fbo);
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+        if (samples > 1)
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, samplesColor);
+        else
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            if (samples > 1) {
+                // A driver that cannot multisample this still draws the plain picture.
+                Log::Warning(std::to_string(samples) + "x multisampling is not available; edges stay rough");
+                Resize(w, h, 1);
+                samples = wantSamples;  // asked once, not again every frame
+                return;
+            }
             Log::Error("Render target of " + std::to_string(w) + "x" + std::to_string(h) + " is incomplete");
+        }
+    }
+    void Resolve() const {
+        if (!resolveFbo) return;
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo);
+        glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
     void Release() {
         if (fbo) glDeleteFramebuffers(1, &fbo);
+        if (resolveFbo) glDeleteFramebuffers(1, &resolveFbo);
         if (color) glDeleteTextures(1, &color);
+        if (samplesColor) glDeleteRenderbuffers(1, &samplesColor);
         if (depth) glDeleteRenderbuffers(1, &depth);
-        fbo = color = depth = 0;
+        fbo = color = depth = resolveFbo = samplesColor = 0;
     }
 };
 
@@ -239,6 +277,9 @@ struct GlRenderDevice::Impl {
     bool frameOpen = false;
     bool finished = false;  // fade and overlay are on the scene target
     bool screenCleared = false;
+    // The scene's picture already averaged into its texture this frame (a headset's eye copied there).
+    bool sceneResolved = false;
+    int sceneSamples = 0;  // chosen with the first frame, when there is a context to ask
     FrameStats stats;
     std::vector<MeshDraw> meshDraws;
     std::vector<CardBatch> cards;
@@ -710,6 +751,23 @@ struct GlRenderDevice::Impl {
         glDepthMask(GL_TRUE);
     }
 
+    // 4x multisampling on a graphics card, none on a software rasterizer (there it halves the frame
+    // rate); $GRIDIRON_MSAA asks for a count (0 or 1: off); at most what the driver has.
+    static int ChooseSamples() {
+        const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        const std::string name = renderer ? renderer : "";
+        const bool software = name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos ||
+                              name.find("SwiftShader") != std::string::npos;
+        int wanted = software ? 1 : 4;
+        if (const char* asked = std::getenv("GRIDIRON_MSAA"); asked && *asked) wanted = std::atoi(asked);
+        GLint most = 1;
+        glGetIntegerv(GL_MAX_SAMPLES, &most);
+        return std::clamp(wanted, 1, std::max(1, int(most)));
+    }
+
+    // Where a screen camera draws: the multisampled buffers, unless the frame is already resolved.
+    GLuint SceneDrawFbo() const { return sceneResolved ? scene.shown() : scene.fbo; }
+
     // The first thing each frame: the screen target at the render scale, cleared, and everything
     // drawable gathered once for all cameras.
     void BeginFrame(int width, int height, float scale) {
@@ -717,9 +775,11 @@ struct GlRenderDevice::Impl {
         frameOpen = true;
         finished = false;
         screenCleared = false;
+        sceneResolved = false;
         stats = {};
+        if (sceneSamples == 0) sceneSamples = ChooseSamples();
         scene.Resize(std::max(1, int(std::lround(float(width) * scale))),
-                     std::max(1, int(std::lround(float(height) * scale))));
+                     std::max(1, int(std::lround(float(height) * scale))), sceneSamples);
         glBindFramebuffer(GL_FRAMEBUFFER, scene.fbo);
         glDepthMask(GL_TRUE);
         glClearColor(0, 0, 0, 1);
@@ -731,7 +791,10 @@ struct GlRenderDevice::Impl {
     void Finish(GlRenderDevice& device) {
         if (finished) return;
         finished = true;
-        glBindFramebuffer(GL_FRAMEBUFFER, scene.fbo);
+        // Text and fade are drawn after the resolve: they need no smoothing.
+        if (!sceneResolved) scene.Resolve();
+        sceneResolved = true;
+        glBindFramebuffer(GL_FRAMEBUFFER, scene.shown());
         glViewport(0, 0, scene.width, scene.height);
         DrawFade();
         DrawOverlay(device);
@@ -856,7 +919,9 @@ void GlRenderDevice::DrawCamera(const Camera& camera) {
         }
         const xr::EyeView& left = m.eyeViews.front();
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m.eyes[left.texture].fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m.scene.fbo);
+        // Straight into the window's texture: a blit cannot write multisampled buffers.
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m.scene.shown());
+        m.sceneResolved = true;
         glBlitFramebuffer(0, 0, left.width, left.height, 0, 0, m.scene.width, m.scene.height, GL_COLOR_BUFFER_BIT,
                           GL_LINEAR);
         m.screenCleared = true;
@@ -877,7 +942,7 @@ void GlRenderDevice::DrawCamera(const Camera& camera) {
         width = target.width;
         height = target.height;
     } else {
-        glBindFramebuffer(GL_FRAMEBUFFER, m.scene.fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, m.SceneDrawFbo());
     }
     glViewport(0, 0, width, height);
     // Later screen cameras draw over the earlier ones.
@@ -893,7 +958,7 @@ void GlRenderDevice::Present() {
     // Without any camera the frame is black.
     m.BeginFrame(window_.drawableWidth(), window_.drawableHeight(), renderScale());
     m.Finish(*this);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m.scene.fbo);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m.scene.shown());
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     const int w = window_.drawableWidth(), h = window_.drawableHeight();
     glViewport(0, 0, w, h);
@@ -916,7 +981,7 @@ std::vector<uint8_t> GlRenderDevice::ReadScreen(int width, int height) {
     if (!inFrame) m.frameOpen = false;
     const int sw = m.scene.width, sh = m.scene.height;
     std::vector<uint8_t> drawn(size_t(sw) * size_t(sh) * 4);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m.scene.fbo);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m.scene.shown());
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, sw, sh, GL_RGBA, GL_UNSIGNED_BYTE, drawn.data());
     // The drawn rows run bottom first; the picture's run top first, scaled to the asked size.
