@@ -52,7 +52,7 @@ void UpdateLogoMaterial::Update() { ShowTeamMaterial(gameObject(), materials); }
 void UpdateHatLogo::Update() { ShowTeamMaterial(gameObject(), mats); }
 
 bool PlayerTypeFlipper::InLockerRoom() const {
-    return engine::Lowercase(engine::Engine::Get().scenes().activeSceneName()) == "lockerroom";
+    return engine::EqualsIgnoringCase(engine::Engine::Get().scenes().activeSceneName(), "lockerroom");
 }
 
 void PlayerTypeFlipper::Start() { Flip(); }

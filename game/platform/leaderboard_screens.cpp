@@ -13,7 +13,7 @@
 namespace {
 
 bool InLockerRoom() {
-    return engine::Engine::Exists() && engine::Lowercase(engine::Engine::Get().scenes().activeSceneName()) == "lockerroom";
+    return engine::Engine::Exists() && engine::EqualsIgnoringCase(engine::Engine::Get().scenes().activeSceneName(), "lockerroom");
 }
 
 void SetText(engine::Ref<engine::TextLabel>& label, std::string text) {

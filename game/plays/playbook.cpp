@@ -57,7 +57,7 @@ bool ChangeAllowed() {
     if (!engine::Engine::Exists()) return false;
     const std::string scene(engine::Engine::Get().scenes().activeSceneName());
     if (scene.rfind("Field", 0) == 0) return GameManager().state == PlayState::Start;
-    return engine::Lowercase(scene) == "lockerroom";
+    return engine::EqualsIgnoringCase(scene, "lockerroom");
 }
 
 }  // namespace

@@ -45,7 +45,8 @@ void CoachPanel::LateUpdate() {
     const ThrowReview& review = PlayReview().lastThrow;
     const bool shown = review.thrown;
     if (board) board->SetActive(shown);
-    if (!text || !shown) return;
+    if (!text || !shown || (review == shown_ && !text->text.empty())) return;
+    shown_ = review;
     std::string joined;
     for (const std::string& line : CoachLines(review)) joined += (joined.empty() ? "" : "\n") + line;
     text->text = joined;

@@ -5,6 +5,7 @@
 
 #include "engine/core/component.h"
 #include "engine/render/text_label.h"
+#include "game/presentation/play_review.h"
 
 // Fills the window's strip every frame: score and clock, down and distance, the selected play,
 // the last play's result and a refused snap's reason. Clears it when it goes.
@@ -29,4 +30,8 @@ public:
     engine::Ref<engine::GameObject> board;
 
     void LateUpdate() override;
+
+private:
+    // What the text shows, so an unchanged review is not worded again every frame.
+    ThrowReview shown_;
 };

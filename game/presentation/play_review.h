@@ -22,6 +22,8 @@ struct ThrowReview {
     float wideBy = 0;
     // Set once the play is over and the pass was caught by the offense.
     bool completed = false;
+
+    bool operator==(const ThrowReview&) const = default;
 };
 
 // What would have completed the pass: "faster", "flatter", "earlier"... or empty when it was on
