@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -37,6 +38,19 @@ fs::path SharedSpeechFolder() {
     return home && *home ? fs::path(home) / ".cache" / "gridiron" / "speech" : fs::path();
 }
 
+// A speech file opens with its format and the digest of its voice and lines: two files of one size
+// and one opening hold the same speech.
+bool SameSpeech(const fs::path& a, const fs::path& b) {
+    std::error_code ec;
+    const auto size = fs::file_size(a, ec);
+    if (ec || fs::file_size(b, ec) != size || ec) return false;
+    constexpr std::size_t kOpening = 64;
+    std::string first(kOpening, '\0'), second(kOpening, '\0');
+    std::ifstream(a, std::ios::binary).read(first.data(), kOpening);
+    std::ifstream(b, std::ios::binary).read(second.data(), kOpening);
+    return first == second;
+}
+
 // Copies the speech files of `from` that `to` lacks or holds otherwise; a failure only costs speaking again.
 void CopySpeech(const fs::path& from, const fs::path& to) {
     std::error_code ec;
@@ -44,9 +58,10 @@ void CopySpeech(const fs::path& from, const fs::path& to) {
     if (ec) return;
     for (const fs::directory_entry& entry : entries) {
         if (entry.path().extension() != ".pcm" || !entry.is_regular_file(ec)) continue;
-        const auto bytes = engine::io::ReadFile(entry.path());
         const fs::path target = to / entry.path().filename();
-        if (!bytes || engine::io::ReadFile(target) == bytes) continue;
+        if (SameSpeech(entry.path(), target)) continue;
+        const auto bytes = engine::io::ReadFile(entry.path());
+        if (!bytes) continue;
         fs::create_directories(to, ec);
         engine::io::ReplaceFileAtomically(target, *bytes);
     }
