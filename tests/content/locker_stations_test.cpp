@@ -14,6 +14,7 @@
 #include "engine/xr/desktop_xr.h"
 #include "engine/xr/scripted_xr.h"
 #include "game/core/game_manager.h"
+#include "game/core/tutorial.h"
 #include "game/lockerroom/knob.h"
 #include "game/lockerroom/logo_slider.h"
 #include "game/lockerroom/whiteboard.h"
@@ -537,6 +538,28 @@ TEST_F(DesktopLockerTest, TheMouseHandDragsAKnobMovesATokenAndDraws) {
     EXPECT_EQ(drawn.type, AssignmentType::Route);
     ASSERT_FALSE(drawn.route.empty());
     EXPECT_GT(drawn.route.back().y, 8) << "up the board";
+}
+
+
+// The tutorial's stages that the board teaches: moving a token (3) and drawing a route (5); the
+// other action at each stage leaves it where it is.
+TEST_F(LockerStationsTest, TheBoardAdvancesTheTutorialAtItsStages) {
+    Drawing& board = Board();
+    const Vector3 to = board.transform().TransformPoint({-0.1f, -0.06f, 0});
+    const Vector3 start = board.playerSliders[8]->transform().position() + Vector3{0, 0, 0.01f};
+    const std::vector<Vector3> stroke{start, start + Vector3{0, 0.1f, 0}, start + Vector3{0, 0.2f, 0},
+                                      start - Vector3{0, 0, 0.2f}};
+    Tutorial().SetStage(5);
+    Drag(Named("Token Handle 1"), {to, to});
+    EXPECT_EQ(Tutorial().stage(), 5) << "a moved token does not teach drawing";
+    Drag(Named("Marker"), stroke);
+    EXPECT_EQ(Tutorial().stage(), 6);
+    Tutorial().SetStage(3);
+    Step(FPS * 5);
+    Drag(Named("Marker"), stroke);
+    EXPECT_EQ(Tutorial().stage(), 3) << "a drawn route does not teach moving a token";
+    Drag(Named("Token Handle 1"), {to, to});
+    EXPECT_EQ(Tutorial().stage(), 4);
 }
 
 }  // namespace
