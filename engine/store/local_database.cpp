@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -321,6 +322,12 @@ Message<NoPayload> LocalDatabase::OpenFile(const LocalStoreSettings& settings, b
             return Failure<NoPayload>(kErrorDatabase, "Cannot open the store database " +
                                                           settings.database.string() + ": " + error);
         }
+    }
+    // SQLite would open a FIFO or a device node and write a database into it.
+    struct stat entry {};
+    if (::lstat(settings.database.c_str(), &entry) == 0 && !S_ISREG(entry.st_mode)) {
+        return Failure<NoPayload>(kErrorDatabase, "Cannot open the store database " + settings.database.string() +
+                                                      ": it is not a regular file");
     }
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(settings.database.c_str(), &db,

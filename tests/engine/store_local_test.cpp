@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -348,6 +350,28 @@ TEST(LocalDatabase, ALinkedDatabaseIsCopiedIntoTheFolderAndItsTargetLeftAlone) {
     EXPECT_EQ(fs::read_symlink(folder.path() / "store-link-1.db"), target);
     EXPECT_EQ(bytes(target), before);
     for (const auto& entry : fs::directory_iterator(outside.path())) EXPECT_EQ(entry.path(), target);
+}
+
+// A store.db that is a FIFO, a folder or a device is refused and never opened: SQLite would
+// otherwise write a new database into whatever it is.
+TEST(LocalDatabase, AStoreThatIsNotARegularFileIsRefusedUntouched) {
+    TempFolder folder;
+    const fs::path path = folder.path() / "store.db";
+    const std::vector<std::pair<const char*, std::function<bool()>>> cases = {
+        {"FIFO", [&] { return ::mkfifo(path.c_str(), 0644) == 0; }},
+        {"folder", [&] { return fs::create_directory(path); }},
+    };
+    for (const auto& [kind, make] : cases) {
+        SCOPED_TRACE(kind);
+        fs::remove_all(path);
+        ASSERT_TRUE(make());
+        LocalDatabase db;
+        const auto opened = db.Open({path, "app", "me", TestCatalog()});
+        EXPECT_TRUE(opened.isError);
+        EXPECT_NE(opened.text.find("not a regular file"), std::string::npos) << opened.text;
+        EXPECT_FALSE(fs::exists(folder.path() / "store.db-journal"));
+        EXPECT_FALSE(fs::exists(folder.path() / "store.db-wal"));
+    }
 }
 
 class LocalStoreTest : public LocalDatabaseTest {
