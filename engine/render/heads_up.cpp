@@ -7,4 +7,9 @@ std::vector<std::string>& HeadsUpLines() {
     return lines;
 }
 
+HeadsUpPicture& HeadsUpDrawing() {
+    static HeadsUpPicture picture;
+    return picture;
+}
+
 }  // namespace engine

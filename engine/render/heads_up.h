@@ -5,8 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "engine/math/math.h"
+
 namespace engine {
 
 std::vector<std::string>& HeadsUpLines();
+
+// A small drawing shown beside the lines: rows top first, `columns` cells to a row, each cell a
+// colour (alpha 0 leaves it empty). Nothing when it has no cells.
+struct HeadsUpPicture {
+    int columns = 0;
+    std::vector<Color> cells;
+};
+HeadsUpPicture& HeadsUpDrawing();
 
 }  // namespace engine

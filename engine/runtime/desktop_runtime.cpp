@@ -115,7 +115,7 @@ void DesktopRuntime::PauseWithTheMenu() {
 
 void DesktopRuntime::ShowHelp() {
     render_->SetOverlay(helpShown_ ? xr::DesktopXr::ControlsHelp() : std::vector<std::string>{});
-    render_->SetStrip(HeadsUpLines());
+    render_->SetStrip(HeadsUpLines(), HeadsUpDrawing());
 }
 
 void DesktopRuntime::PollEvents() {

@@ -1,5 +1,6 @@
 #include "game/presentation/heads_up.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/engine.h"
@@ -37,9 +38,56 @@ std::vector<std::string> HeadsUpStrip::Lines() {
     return lines;
 }
 
-void HeadsUpStrip::LateUpdate() { engine::HeadsUpLines() = Lines(); }
+engine::HeadsUpPicture HeadsUpStrip::DiagramPicture(const std::string& diagram) {
+    std::vector<std::string> rows;
+    size_t widest = 0;
+    for (size_t at = 0; at < diagram.size();) {
+        size_t end = diagram.find('\n', at);
+        if (end == std::string::npos) end = diagram.size();
+        std::string row = diagram.substr(at, end - at);
+        // Only what lies inside the frame's side bars.
+        const size_t left = row.find('|'), right = row.rfind('|');
+        if (left != std::string::npos && right > left) row = row.substr(left + 1, right - left - 1);
+        widest = std::max(widest, row.size());
+        rows.push_back(std::move(row));
+        at = end + 1;
+    }
+    engine::HeadsUpPicture picture;
+    picture.columns = int(widest);
+    for (const std::string& row : rows) {
+        for (size_t i = 0; i < widest; ++i) {
+            const char c = i < row.size() ? row[i] : ' ';
+            engine::Color cell{0, 0, 0, 0};
+            if (c >= '0' && c <= '9') cell = {1, 1, 1, 1};
+            else if (c == 'Q') cell = {1, 0.82f, 0.2f, 1};
+            else if (c == '.') cell = {0.35f, 0.65f, 1, 1};
+            else if (c == '^' || c == 'v' || c == '<' || c == '>') cell = {0.6f, 0.85f, 1, 1};
+            else if (c == '-') cell = {0.6f, 0.6f, 0.6f, 0.8f};
+            else if (c == 'o') cell = {0.8f, 0.45f, 0.15f, 1};
+            picture.cells.push_back(cell);
+        }
+    }
+    return picture;
+}
 
-void HeadsUpStrip::OnDestroy() { engine::HeadsUpLines().clear(); }
+void HeadsUpStrip::LateUpdate() {
+    engine::HeadsUpLines() = Lines();
+    // Drawn again only when the selection changes.
+    const int play = Playbook().index;
+    const bool mirrored = GameManager().saveGame.playFlipped;
+    if (play != drawnPlay_ || mirrored != drawnMirrored_ || engine::HeadsUpDrawing().cells.empty()) {
+        const Plays& plays = Playbook().plays();
+        engine::HeadsUpDrawing() =
+            play >= 0 && play < plays.Count() ? DiagramPicture(PlayDiagram(plays[play], mirrored)) : engine::HeadsUpPicture{};
+        drawnPlay_ = play;
+        drawnMirrored_ = mirrored;
+    }
+}
+
+void HeadsUpStrip::OnDestroy() {
+    engine::HeadsUpLines().clear();
+    engine::HeadsUpDrawing() = {};
+}
 
 void CoachPanel::LateUpdate() {
     const ThrowReview& review = PlayReview().lastThrow;

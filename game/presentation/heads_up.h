@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/render/heads_up.h"
 #include "engine/render/text_label.h"
 #include "game/presentation/play_review.h"
 
@@ -19,6 +20,13 @@ public:
 
     // The strip's lines as they stand now.
     static std::vector<std::string> Lines();
+    // A playbook diagram (PlayDiagram's text) as the strip's picture: the players white, the passer
+    // gold, the routes blue, the line of scrimmage grey with the ball brown; the frame left out.
+    static engine::HeadsUpPicture DiagramPicture(const std::string& diagram);
+
+private:
+    int drawnPlay_ = -1;
+    bool drawnMirrored_ = false;
 };
 
 // The throw coach on a panel in front of the player: shown from a pass's release until the next

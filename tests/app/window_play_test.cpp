@@ -23,6 +23,9 @@
 #include "game/core/field_position.h"
 #include "game/core/scene_requests.h"
 #include "game/interaction/hand.h"
+#include "game/plays/play_diagram.h"
+#include "game/plays/playbook.h"
+#include "game/presentation/heads_up.h"
 #include "game/presentation/jumbotron.h"
 #include "game/presentation/play_review.h"
 #include "tests/support/engine_fixture.h"
@@ -153,6 +156,12 @@ TEST_F(WindowPlayTest, AfterACompletedPassTheResultAndTheCoachAreOnScreen) {
     ASSERT_TRUE(runtime_->engine().scenes().LoadScene("FieldRockets"));
     ASSERT_TRUE(WaitUntilTheSnapIsReady());
     EXPECT_EQ(engine::HeadsUpLines().size(), 2u) << "score, clock and down; the play; no result yet";
+    // Beside the strip, the selected play drawn as the playbook draws it.
+    const engine::HeadsUpPicture diagram = engine::HeadsUpDrawing();
+    EXPECT_GT(diagram.columns, 40);
+    EXPECT_EQ(diagram.cells, HeadsUpStrip::DiagramPicture(PlayDiagram(Playbook().plays()[Playbook().index],
+                                                                      GameManager().saveGame.playFlipped))
+                                 .cells);
     // A soft flick up and to the right, at the tight end on the right.
     SnapAndThrow(10, -16, 12);
     Frames(20);
@@ -182,6 +191,9 @@ TEST_F(WindowPlayTest, AfterACompletedPassTheResultAndTheCoachAreOnScreen) {
     const auto white = [](testing_support::Rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; };
     // The strip: white words along the bottom left, over the turf.
     EXPECT_GT(Share(shot, white, 0.01, 0.86, 0.19, 0.98), 0.04) << "the strip's words";
+    // The play's diagram right of the strip: its blue routes on the dark box.
+    const auto route = [](testing_support::Rgb c) { return c.b > 200 && c.g > 130 && c.r < 130; };
+    EXPECT_GT(Share(shot, route, 0.3, 0.8, 0.75, 0.99), 0.002) << "the play's routes beside the strip";
     // The coach's panel: pale yellow words on a dark navy board right of the view's centre.
     const auto coachInk = [](testing_support::Rgb c) { return c.r > 190 && c.g > 180 && c.b > 110 && c.b + 20 < c.r; };
     EXPECT_GT(Share(shot, coachInk, 0.5, 0.55, 0.9, 0.85), 0.005) << "the coach's words";

@@ -272,6 +272,7 @@ struct GlRenderDevice::Impl {
     std::vector<xr::EyeView> eyeViews;
     std::vector<std::string> overlay;
     std::vector<std::string> strip;
+    HeadsUpPicture stripPicture;
 
     // Per frame.
     bool frameOpen = false;
@@ -818,11 +819,40 @@ struct GlRenderDevice::Impl {
 
     void DrawOverlay(GlRenderDevice& device) {
         if (!overlay.empty()) DrawTextBox(device, overlay, false);
-        if (!strip.empty()) DrawTextBox(device, strip, true);
+        if (strip.empty()) return;
+        const float right = DrawTextBox(device, strip, true);
+        DrawPicture(device, stripPicture, right + 8);
+
     }
 
-    // A dark box of white 20-pixel lines at the window's top left, or its bottom left.
-    void DrawTextBox(GlRenderDevice& device, const std::vector<std::string>& lines, bool bottom) {
+    // A dark box at the window's bottom edge from pixel `left`, the picture's cells in it: each
+    // three pixels wide and six high (a diagram's character cell is as tall as two wide).
+    void DrawPicture(GlRenderDevice& device, const HeadsUpPicture& picture, float left) {
+        if (picture.columns <= 0 || picture.cells.empty()) return;
+        const Resolution screen = device.screenResolution();
+        const float sx = 2.0f / float(std::max(screen.width, 1)), sy = 2.0f / float(std::max(screen.height, 1));
+        auto toNdc = [&](float x, float y) { return Vector3(x * sx - 1.0f, 1.0f - y * sy, 0); };
+        auto rect = [&](float x0, float y0, float x1, float y1, Color c) {
+            return Quad{{toNdc(x0, y1), toNdc(x1, y1), toNdc(x1, y0), toNdc(x0, y0)}, {{{0, 0}, {1, 0}, {1, 1}, {0, 1}}}, c};
+        };
+        constexpr float kCellW = 3, kCellH = 6, kPad = 8;
+        const int rows = int((picture.cells.size() + size_t(picture.columns) - 1) / size_t(picture.columns));
+        const float width = float(picture.columns) * kCellW + 2 * kPad, height = float(rows) * kCellH + 2 * kPad;
+        const float bottom = float(screen.height) - 8, top = bottom - height;
+        std::vector<Quad> quads{rect(left, top, left + width, bottom, Color{0, 0, 0, 0.6f})};
+        for (size_t i = 0; i < picture.cells.size(); ++i) {
+            const Color c = picture.cells[i];
+            if (c.a <= 0) continue;
+            const float x = left + kPad + float(int(i) % picture.columns) * kCellW;
+            const float y = top + kPad + float(int(i) / picture.columns) * kCellH;
+            quads.push_back(rect(x, y, x + kCellW, y + kCellH, c));
+        }
+        DrawQuads(quads, white, kUnlit);
+    }
+
+    // A dark box of white 20-pixel lines at the window's top left, or its bottom left. Gives the
+    // box's right edge in window pixels.
+    float DrawTextBox(GlRenderDevice& device, const std::vector<std::string>& lines, bool bottom) {
         // Screen pixels of the window, mapped onto the scene target whatever its scale.
         const Resolution screen = device.screenResolution();
         const float sx = 2.0f / float(std::max(screen.width, 1)), sy = 2.0f / float(std::max(screen.height, 1));
@@ -849,6 +879,7 @@ struct GlRenderDevice::Impl {
             }
         }
         DrawQuads(glyphs, fontAtlas, kText);
+        return 24 + widest;
     }
 };
 
@@ -874,7 +905,10 @@ float GlRenderDevice::renderScale() const {
 
 void GlRenderDevice::SetOverlay(std::vector<std::string> lines) { impl_->overlay = std::move(lines); }
 
-void GlRenderDevice::SetStrip(std::vector<std::string> lines) { impl_->strip = std::move(lines); }
+void GlRenderDevice::SetStrip(std::vector<std::string> lines, HeadsUpPicture picture) {
+    impl_->strip = std::move(lines);
+    impl_->stripPicture = std::move(picture);
+}
 
 void GlRenderDevice::DrawCamera(const Camera& camera) {
     Impl& m = *impl_;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/render/gl/window.h"
+#include "engine/render/heads_up.h"
 #include "engine/render/render_device.h"
 
 namespace engine::gl {
@@ -44,7 +45,7 @@ public:
     // Lines drawn over the frame at the top left (the controls help); none when empty.
     void SetOverlay(std::vector<std::string> lines);
     // Lines drawn over the frame at the bottom left (the heads-up strip); none when empty.
-    void SetStrip(std::vector<std::string> lines);
+    void SetStrip(std::vector<std::string> lines, HeadsUpPicture picture = {});
 
 protected:
     void DrawCamera(const Camera& camera) override;
