@@ -284,6 +284,8 @@ void BallLauncher::Launch(const std::string& projectile) {
     engine::GameObject* ball = engine::Instantiate(projectile, launcher->position(), launcher->rotation());
     if (!ball) return;
     if (auto* body = ball->GetComponent<engine::Rigidbody>()) {
+        // A ball template made for the hand waits kinematic until thrown; this one flies at once.
+        body->SetIsKinematic(false);
         body->AddForce(launcher->up() * launchforce);
         body->AddRelativeTorque({0, 0, 50});
     }

@@ -176,3 +176,29 @@ TEST_F(BonusFieldTest, ATouchdownSendsARocketFromEveryLauncherAndAnUnlockShowsOn
 }
 
 }  // namespace
+
+namespace {
+
+// The testing launcher: "Fire1" (the right controller's first face button) sends a bonus ball off
+// over the ball spot, downfield and up.
+TEST_F(BonusFieldTest, TheTestingLauncherSendsABonusBallOnFire1) {
+    ASSERT_NO_FATAL_FAILURE(LoadField(content::FieldSceneName({content::StadiumKind::Home, 2, LeagueType::Bot})));
+    BeginBonusTime();
+    const std::size_t before = All<Football>().size();
+    xr().input(engine::xr::Side::Right).buttonOne = true;
+    Step();
+    xr().input(engine::xr::Side::Right).buttonOne = false;
+    Step(5);
+    std::vector<Football*> balls = All<Football>();
+    ASSERT_EQ(balls.size(), before + 1);
+    Football* launched = nullptr;
+    for (Football* ball : balls) {
+        if (ball->isBonusBall) launched = ball;
+    }
+    ASSERT_NE(launched, nullptr);
+    const Vector3 velocity = launched->GetComponent<engine::Rigidbody>()->velocity();
+    EXPECT_GT(velocity.z, 3) << "downfield";
+    EXPECT_GT(velocity.y, 0) << "and up";
+}
+
+}  // namespace
