@@ -293,13 +293,18 @@ ExhibitionReport PlayExhibition(const SimExhibitionOptions& options, engine::Hea
         {
             BotQuarterback bot(runtime.xr(), options.seed + static_cast<std::uint32_t>(report.games.size()) - 1,
                                options.skill);
-            while (more() && scenes.activeSceneName() == game.field) {
-                engine.RunFrames(1);
-                watcher.Frame();
-            }
+            const auto playOn = [&](bool untilRequest) {
+                while (more() && scenes.activeSceneName() == game.field && !(untilRequest && !RequestedScene().empty())) {
+                    engine.RunFrames(1);
+                    watcher.Frame();
+                }
+            };
+            playOn(true);
             game.match.throws = bot.throws();
+            // The recorder belongs to the field: the record is closed while the field still stands.
+            CloseMatchReport(game.match, recorder, RequestedScene(), game.round);
+            playOn(false);
         }
-        CloseMatchReport(game.match, recorder, RequestedScene(), game.round);
         game.match.simulatedSeconds = engine::Time::time - gameStart;
         game.match.score = watcher.score();
         game.match.opponentScore = watcher.opponentScore();

@@ -400,10 +400,11 @@ TEST_F(DeviceSetupTest, QualityDependentObjectsGoOrSwapWhenTheyWake) {
     };
     for (const Case c : {Case{0, false, false, true, false}, Case{1, false, true, false, true}, Case{2, true, true, true, true}}) {
         engine::QualitySettings::SetQualityLevel(c.level);
-        engine::GameObject& low = *engine::GameObject::Create("Low");
-        low.AddComponent<LowSettingsUnload>();
-        engine::GameObject& quest1 = *engine::GameObject::Create("Quest1");
-        quest1.AddComponent<Quest1Unload>();
+        // Weak handles: an unloaded object is gone by the end of the frame, not just marked.
+        const engine::Ref<engine::GameObject> low = engine::GameObject::Create("Low");
+        low->AddComponent<LowSettingsUnload>();
+        const engine::Ref<engine::GameObject> quest1 = engine::GameObject::Create("Quest1");
+        quest1->AddComponent<Quest1Unload>();
         engine::GameObject* first = engine::GameObject::Create("Quest1 Offense");
         engine::GameObject* second = engine::GameObject::Create("Quest2 Offense");
         engine::GameObject& lodObject = *engine::GameObject::Create("LOD");
@@ -412,8 +413,8 @@ TEST_F(DeviceSetupTest, QualityDependentObjectsGoOrSwapWhenTheyWake) {
         lod.Quest2Offense = second;
         lod.Awake();
         Step();
-        EXPECT_EQ(!low.destroyed(), c.lowKept) << c.level;
-        EXPECT_EQ(!quest1.destroyed(), c.quest1Kept) << c.level;
+        EXPECT_EQ(bool(low), c.lowKept) << c.level;
+        EXPECT_EQ(bool(quest1), c.quest1Kept) << c.level;
         EXPECT_EQ(first->activeSelf(), c.firstShown) << c.level;
         EXPECT_EQ(second->activeSelf(), c.secondShown) << c.level;
     }
