@@ -288,6 +288,12 @@ std::optional<std::filesystem::path> KeepFileAside(const std::filesystem::path& 
         SetError(error, "cannot keep " + path.string() + " aside: " + reason);
         return std::nullopt;
     }
+    // A link to a huge file must not fill the disk with its copy; what cannot be read is left as it is.
+    if (static_cast<std::uintmax_t>(info.st_size) > MAX_READ_BYTES) {
+        SetError(error, "cannot keep " + path.string() + " aside: it is larger than " +
+                            std::to_string(MAX_READ_BYTES >> 20) + " MiB");
+        return std::nullopt;
+    }
     // O_EXCL: a file that appeared under the name meanwhile is never overwritten.
     int to = -1;
     const std::optional<std::filesystem::path> aside = AtFreeName(

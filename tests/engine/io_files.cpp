@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -327,6 +329,21 @@ TEST(KeepFileAside, ALinkedFileIsCopiedBesideTheLinkAndLeftAlone) {
     EXPECT_TRUE(fs::is_symlink(folder / "ZEB.xml"));
     EXPECT_EQ(ReadFile(target), "<broken");
     EXPECT_EQ(EntriesIn(outside.path()), 1u);
+}
+
+// A file too large to read is not copied either: a link to one cannot fill the disk.
+TEST(KeepFileAside, AFileTooLargeToReadIsLeftAsItIsAndNotCopied) {
+    testing_support::TempFolder outside;
+    testing_support::TempFolder folder;
+    const fs::path target = outside.path() / "huge.xml";
+    { std::ofstream(target) << "<broken"; }
+    fs::resize_file(target, engine::io::MAX_READ_BYTES + 1);  // sparse: costs no disk
+    fs::create_symlink(target, folder / "ZEB.xml");
+    std::string error;
+    EXPECT_FALSE(engine::io::KeepFileAside(folder / "ZEB.xml", &error));
+    EXPECT_NE(error.find("larger than"), std::string::npos) << error;
+    EXPECT_EQ(EntriesIn(folder.path()), 1u) << "nothing but the link";
+    EXPECT_EQ(fs::file_size(target), engine::io::MAX_READ_BYTES + 1);
 }
 
 }  // namespace
