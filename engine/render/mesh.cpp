@@ -79,6 +79,7 @@ void Mesh::Clear() {
     normals.clear();
     uv.clear();
     colors.clear();
+    boneIndices.clear();
     subMeshes_.clear();
     ++revision_;
 }

@@ -30,6 +30,8 @@ public:
     std::vector<Vector3> normals;
     std::vector<Vector2> uv;
     std::vector<Color> colors;
+    // For a skinned mesh, the bone each vertex follows (see SkinnedMeshRenderer).
+    std::vector<uint8_t> boneIndices;
 
     int subMeshCount() const { return int(subMeshes_.size()); }
     void SetSubMeshCount(int count);

@@ -16,6 +16,7 @@
 #include "engine/render/particle_system.h"
 #include "engine/render/quality_settings.h"
 #include "engine/render/renderer.h"
+#include "engine/render/skinned_mesh_renderer.h"
 #include "engine/render/sprite.h"
 #include "engine/render/text_label.h"
 #include "engine/xr/scripted_xr.h"
@@ -201,6 +202,42 @@ TEST_F(GlRenderTest, DrawCallsAndTrianglesCountWhatWasDrawn) {
     EXPECT_EQ(device().lastFrameStats().drawCalls, 1);
     EXPECT_EQ(device().lastFrameStats().triangles, 36);
     EXPECT_GT(Share(shot, testing_support::Reddish), 0.02);
+}
+
+// Two boxes in one skinned mesh, one per bone: one draw, each box where its bone puts it, and
+// a renderer with fewer bones than the mesh names draws the rest where the mesh holds them.
+TEST_F(GlRenderTest, SkinnedMeshDrawsEachPartWhereItsBonePutsItInOneDraw) {
+    MainCamera({0, 2, -6}, {0, 0, 0}, Color{0, 0, 0, 1});
+    auto mesh = std::make_shared<Mesh>("Two Boxes");
+    const std::vector<CombineInstance> parts{{Box(), 0, glm::translate(Matrix4x4(1.0f), Vector3(-1, 0, 0))},
+                                             {Box(), 0, glm::translate(Matrix4x4(1.0f), Vector3(1, 0, 0))}};
+    mesh->CombineMeshes(parts);
+    mesh->boneIndices.assign(mesh->vertices.size(), 0);
+    std::fill(mesh->boneIndices.begin() + ptrdiff_t(mesh->vertices.size() / 2), mesh->boneIndices.end(), 1);
+    GameObject& body = *GameObject::Create("Skinned");
+    auto& skinned = body.AddComponent<SkinnedMeshRenderer>();
+    skinned.sharedMesh = mesh;
+    skinned.SetSharedMaterial(Unlit({1, 0, 0, 1}));
+    const Matrix4x4 up = glm::translate(Matrix4x4(1.0f), Vector3(0, 20, 0));
+    skinned.bones = {Matrix4x4(1.0f), up};
+
+    Picture shot = Shot();
+    EXPECT_EQ(device().lastFrameStats().drawCalls, 1);
+    EXPECT_GT(Share(shot, testing_support::Reddish, 0, 0, 0.5, 1), 0.02) << "bone 0 holds its box";
+    EXPECT_EQ(Share(shot, testing_support::Reddish, 0.5, 0, 1, 1), 0.0) << "bone 1 lifted its box out of view";
+
+    skinned.bones = {up, Matrix4x4(1.0f)};
+    shot = Shot();
+    EXPECT_EQ(Share(shot, testing_support::Reddish, 0, 0, 0.5, 1), 0.0);
+    EXPECT_GT(Share(shot, testing_support::Reddish, 0.5, 0, 1, 1), 0.02);
+
+    skinned.bones = {up};
+    shot = Shot();
+    EXPECT_GT(Share(shot, testing_support::Reddish, 0.5, 0, 1, 1), 0.02) << "a bone without a matrix stays put";
+    const std::vector<Vector3> posed = skinned.PosedVertices();
+    ASSERT_EQ(posed.size(), mesh->vertices.size());
+    EXPECT_FLOAT_EQ(posed.front().y, mesh->vertices.front().y + 20);
+    EXPECT_FLOAT_EQ(posed.back().y, mesh->vertices.back().y);
 }
 
 TEST_F(GlRenderTest, ChangedTexturePixelsShowOnceApplied) {

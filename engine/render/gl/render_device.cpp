@@ -19,6 +19,7 @@
 #include "engine/render/particle_system.h"
 #include "engine/render/quality_settings.h"
 #include "engine/render/renderer.h"
+#include "engine/render/skinned_mesh_renderer.h"
 #include "engine/render/sprite.h"
 #include "engine/render/text_label.h"
 #include "engine/xr/xr_device.h"
@@ -31,7 +32,10 @@ layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
+layout(location = 4) in float aBone;
 uniform mat4 uModel;
+uniform mat4 uBones[32];
+uniform bool uSkinned;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMatrix;
 uniform vec4 uUvTransform;
@@ -39,8 +43,11 @@ out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
 void main() {
-    gl_Position = uViewProj * (uModel * vec4(aPos, 1.0));
-    vNormal = uNormalMatrix * aNormal;
+    // A skinned mesh's vertex moves with its bone first; bones only turn and move, never stretch.
+    int boneIndex = int(aBone + 0.5);
+    mat4 bone = uSkinned && boneIndex < 32 ? uBones[boneIndex] : mat4(1.0);
+    gl_Position = uViewProj * (uModel * (bone * vec4(aPos, 1.0)));
+    vNormal = uNormalMatrix * (mat3(bone) * aNormal);
     vUv = aUv * uUvTransform.xy + uUvTransform.zw;
     vColor = aColor;
 }
@@ -84,6 +91,7 @@ struct GpuMesh {
     std::weak_ptr<const Mesh> source;
     uint32_t revision = 0;
     GLuint vao = 0, vbo = 0, ebo = 0;
+    GLuint bones = 0;  // a skinned mesh's bone index per vertex
     struct Range {
         uint32_t first, count;
     };
@@ -207,6 +215,7 @@ struct MeshDraw {
     const GpuMesh* mesh;
     int subMesh;
     Matrix4x4 model;
+    const std::vector<Matrix4x4>* bones;  // a skinned renderer's, else none
     uint32_t layerBit;
     float distance;
 };
@@ -259,6 +268,7 @@ Vector3 SparkDirection(int index) {
 
 struct GlRenderDevice::Impl {
     GLuint program = 0;
+    GLint uBones = -1, uSkinned = -1;
     GLint uModel = -1, uViewProj = -1, uNormalMatrix = -1, uUvTransform = -1, uTexture = -1, uColor = -1,
           uEmission = -1, uMode = -1, uToSun = -1, uSunColor = -1, uAmbient = -1;
     GLuint cardVao = 0, cardVbo = 0;
@@ -300,6 +310,8 @@ struct GlRenderDevice::Impl {
         glGetProgramiv(program, GL_LINK_STATUS, &ok);
         if (!ok) throw std::runtime_error("shader program does not link");
         uModel = glGetUniformLocation(program, "uModel");
+        uBones = glGetUniformLocation(program, "uBones");
+        uSkinned = glGetUniformLocation(program, "uSkinned");
         uViewProj = glGetUniformLocation(program, "uViewProj");
         uNormalMatrix = glGetUniformLocation(program, "uNormalMatrix");
         uUvTransform = glGetUniformLocation(program, "uUvTransform");
@@ -353,7 +365,8 @@ struct GlRenderDevice::Impl {
         if (m.vao) glDeleteVertexArrays(1, &m.vao);
         if (m.vbo) glDeleteBuffers(1, &m.vbo);
         if (m.ebo) glDeleteBuffers(1, &m.ebo);
-        m.vao = m.vbo = m.ebo = 0;
+        if (m.bones) glDeleteBuffers(1, &m.bones);
+        m.vao = m.vbo = m.ebo = m.bones = 0;
     }
 
     const GpuMesh* Upload(const MeshPtr& mesh) {
@@ -404,6 +417,13 @@ struct GlRenderDevice::Impl {
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)), indices.data(),
                      GL_STATIC_DRAW);
         SetVertexLayout();
+        if (source->boneIndices.size() == n) {
+            glGenBuffers(1, &gpu.bones);
+            glBindBuffer(GL_ARRAY_BUFFER, gpu.bones);
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(n), source->boneIndices.data(), GL_STATIC_DRAW);
+            glEnableVertexAttribArray(4);
+            glVertexAttribPointer(4, 1, GL_UNSIGNED_BYTE, GL_FALSE, 1, nullptr);
+        }
         glBindVertexArray(0);
         return &gpu;
     }
@@ -482,7 +502,10 @@ struct GlRenderDevice::Impl {
             for (const auto& component : object.components()) {
                 if (!component->enabled()) continue;
                 if (auto* r = dynamic_cast<const MeshRenderer*>(component.get())) {
-                    GatherMesh(object, *r);
+                    const MeshFilter* filter = object.GetComponent<MeshFilter>();
+                    if (filter) GatherMesh(object, *r, filter->sharedMesh, nullptr);
+                } else if (auto* skinned = dynamic_cast<const SkinnedMeshRenderer*>(component.get())) {
+                    GatherMesh(object, *skinned, skinned->sharedMesh, &skinned->bones);
                 } else if (auto* label = dynamic_cast<const TextLabel*>(component.get())) {
                     GatherText(object, *label);
                 } else if (auto* sprite = dynamic_cast<const SpriteRenderer*>(component.get())) {
@@ -496,17 +519,18 @@ struct GlRenderDevice::Impl {
         }
     }
 
-    void GatherMesh(const GameObject& object, const MeshRenderer& renderer) {
-        const MeshFilter* filter = object.GetComponent<MeshFilter>();
+    void GatherMesh(const GameObject& object, const Renderer& renderer, const MeshPtr& mesh,
+                    const std::vector<Matrix4x4>* bones) {
         const std::vector<MaterialPtr>& materials = renderer.sharedMaterials();
-        if (!filter || !filter->sharedMesh || materials.empty()) return;
-        const GpuMesh* gpu = Upload(filter->sharedMesh);
+        if (!mesh || materials.empty()) return;
+        const GpuMesh* gpu = Upload(mesh);
+        if (!gpu->bones) bones = nullptr;
         const Matrix4x4 model = Physics::RenderMatrix(object.transform());
         for (int s = 0; s < int(gpu->subMeshes.size()); ++s) {
             if (gpu->subMeshes[size_t(s)].count == 0) continue;
             const Material* material = materials[std::min(size_t(s), materials.size() - 1)].get();
             if (!material) continue;
-            meshDraws.push_back({material, gpu, s, model, LayerBit(object), 0.0f});
+            meshDraws.push_back({material, gpu, s, model, bones, LayerBit(object), 0.0f});
         }
     }
 
@@ -650,7 +674,9 @@ struct GlRenderDevice::Impl {
     void DrawList(const std::vector<const MeshDraw*>& draws) {
         const Material* bound = nullptr;
         const GpuMesh* boundMesh = nullptr;
+        const std::vector<Matrix4x4>* boundBones = nullptr;
         bool mirrored = false;
+        glUniform1i(uSkinned, 0);
         for (const MeshDraw* d : draws) {
             // Faces wind clockwise seen from outside; a mirroring transform turns that round.
             if (const bool m = glm::determinant(glm::mat3(d->model)) < 0.0f; m != mirrored) {
@@ -665,6 +691,11 @@ struct GlRenderDevice::Impl {
                 boundMesh = d->mesh;
                 glBindVertexArray(boundMesh->vao);
             }
+            if (d->bones != boundBones) {
+                if (!boundBones || !d->bones) glUniform1i(uSkinned, d->bones ? 1 : 0);
+                boundBones = d->bones;
+                if (boundBones) SetBones(*boundBones);
+            }
             glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(d->model));
             const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(d->model)));
             glUniformMatrix3fv(uNormalMatrix, 1, GL_FALSE, glm::value_ptr(normal));
@@ -675,6 +706,15 @@ struct GlRenderDevice::Impl {
             stats.triangles += range.count / 3;
         }
         glFrontFace(GL_CW);
+        glUniform1i(uSkinned, 0);
+    }
+
+    // The bones past the renderer's own stay where the mesh holds their vertices.
+    void SetBones(const std::vector<Matrix4x4>& bones) {
+        std::array<Matrix4x4, SkinnedMeshRenderer::kMaxBones> palette;
+        palette.fill(Matrix4x4(1.0f));
+        std::copy_n(bones.begin(), std::min(bones.size(), palette.size()), palette.begin());
+        glUniformMatrix4fv(uBones, GLsizei(palette.size()), GL_FALSE, glm::value_ptr(palette[0]));
     }
 
     // Draws quads already in the space `UseProgram` was given.
