@@ -13,7 +13,9 @@
 #include "engine/core/time.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/render/render_device.h"
 #include "engine/render/sprite.h"
+#include "engine/xr/xr_device.h"
 #include "game/interaction/gaze.h"
 #include "game/platform/leaderboard_screens.h"
 #include "game/presentation/tutorial_prompts.h"
@@ -280,8 +282,11 @@ void BuildDeviceSetup() {
     engine::GameObject& setup = *engine::GameObject::Create("Device Setup");
     setup.AddComponent<SetPlatform>();
     setup.AddComponent<FoveatedRendering>();
-    // XRDeviceTimeStep is not placed: a recording does not carry the physics step, so a headset run
-    // on its display's step would part from its headless replay. Every run keeps the engine's step.
+    // The physics step keeps pace with a headset's display. A window, a headless run (the sim
+    // included) and a replay keep the engine's step, or the recorded one: the same on every machine.
+    const engine::RenderDevice* device = engine::RenderDevice::Current();
+    if (engine::xr::XrDevice::Get().info().refreshRate > 0 && device && device->drawsPixels())
+        setup.AddComponent<XRDeviceTimeStep>();
 }
 
 }  // namespace content

@@ -37,7 +37,8 @@ void BuildLockerRoomScreens(engine::Transform* room, engine::Transform& head);
 // A field's leaderboard screen, tutorial stages and gaze prop.
 void BuildFieldScreens(engine::Transform& head);
 
-// What adapts the scene to the headset: its quality level and foveation.
+// What adapts the scene to the headset: its quality level, foveation and, on a headset the player
+// sees, the physics step.
 void BuildDeviceSetup();
 
 }  // namespace content

@@ -4,7 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#include <fmt/format.h>
+
 #include "engine/core/log.h"
+#include "engine/core/time.h"
 #include "engine/io/files.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
@@ -14,7 +17,6 @@ namespace engine::xr {
 namespace {
 
 constexpr char kMagic[8] = {'G', 'R', 'I', 'D', 'R', 'E', 'C', '\n'};
-constexpr uint32_t kFormat = 1;
 
 uint64_t Fnv(std::string_view bytes, uint64_t h = 1469598103934665603ull) {
     for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
@@ -22,11 +24,18 @@ uint64_t Fnv(std::string_view bytes, uint64_t h = 1469598103934665603ull) {
 }
 
 // A frame is a fixed row of numbers; each is written only when it differs from the frame before.
+// Format 2 added the physics step as the last number.
 constexpr int kDoubles = 2;  // frame time, real time
 constexpr int kControllerFloats = 11;
-constexpr int kFloats = 2 * kControllerFloats + 7;
-constexpr int kSlots = kDoubles + kFloats;
-static_assert(kSlots <= 32);
+constexpr int kFloats = 2 * kControllerFloats + 7 + 1;
+constexpr int kStepSlot = kFloats - 1;
+
+constexpr int FloatsIn(uint32_t format) { return format >= 2 ? kFloats : kFloats - 1; }
+constexpr int SlotsIn(uint32_t format) { return kDoubles + FloatsIn(format); }
+constexpr uint32_t AllSlots(uint32_t format) {
+    return SlotsIn(format) == 32 ? ~0u : (1u << SlotsIn(format)) - 1;
+}
+static_assert(SlotsIn(kRecordingFormat) <= 32);
 
 void ControllerFloats(const ControllerState& c, float* out) {
     const float values[kControllerFloats] = {c.thumbstick.x, c.thumbstick.y, c.indexTrigger, c.gripTrigger,
@@ -50,6 +59,7 @@ void Floats(const RecordedFrame& f, float* out) {
     const float head[7] = {h.position.x, h.position.y, h.position.z, h.rotation.w,
                            h.rotation.x, h.rotation.y, h.rotation.z};
     std::memcpy(out + 2 * kControllerFloats, head, sizeof head);
+    out[kStepSlot] = f.fixedStep;
 }
 
 void SetFloats(RecordedFrame& f, const float* in) {
@@ -58,6 +68,7 @@ void SetFloats(RecordedFrame& f, const float* in) {
     const float* h = in + 2 * kControllerFloats;
     f.head.position = {h[0], h[1], h[2]};
     f.head.rotation = Quaternion(h[3], h[4], h[5], h[6]);
+    f.fixedStep = in[kStepSlot];
 }
 
 uint16_t ControllerFlags(const ControllerState& c) {
@@ -151,10 +162,11 @@ const std::vector<std::string>& RecordedButtons() {
     return names;
 }
 
-std::string EncodeRecording(const Recording& r) {
+std::string EncodeRecording(const Recording& r, uint32_t format) {
+    const int floats = FloatsIn(format);
     Writer w;
     w.out.append(kMagic, sizeof kMagic);
-    w.Put(kFormat);
+    w.Put(format);
     w.PutString(r.build);
     w.Put(r.seed);
     w.PutString(r.scene);
@@ -174,14 +186,14 @@ std::string EncodeRecording(const Recording& r) {
         uint32_t mask = 0;
         if (first || !SameBits(f.deltaTime, previous.deltaTime)) mask |= 1u;
         if (first || !SameBits(f.realtime, previous.realtime)) mask |= 2u;
-        for (int i = 0; i < kFloats; ++i)
+        for (int i = 0; i < floats; ++i)
             if (first || !SameBits(now[i], before[i])) mask |= 1u << (kDoubles + i);
         w.Put(mask);
         w.Put(uint16_t(ControllerFlags(f.left) | ControllerFlags(f.right) << 5 | f.head.tracked << 10));
         w.Put(uint8_t(f.buttons));
         if (mask & 1u) w.Put(f.deltaTime);
         if (mask & 2u) w.Put(f.realtime);
-        for (int i = 0; i < kFloats; ++i)
+        for (int i = 0; i < floats; ++i)
             if (mask & (1u << (kDoubles + i))) w.Put(now[i]);
         previous = f;
         first = false;
@@ -210,8 +222,10 @@ std::optional<Recording> ParseRecording(std::string_view bytes, std::string* err
 
     Reader in(body.substr(sizeof kMagic));
     Recording r;
-    if (const uint32_t format = in.Get<uint32_t>(); format != kFormat)
+    const uint32_t format = in.Get<uint32_t>();
+    if (format < 1 || format > kRecordingFormat)
         return fail("recording format " + std::to_string(format) + " is not known to this build");
+    const int floats = FloatsIn(format);
     r.build = in.GetString();
     r.seed = in.Get<uint32_t>();
     r.scene = in.GetString();
@@ -229,14 +243,13 @@ std::optional<Recording> ParseRecording(std::string_view bytes, std::string* err
         const uint32_t mask = in.Get<uint32_t>();
         const uint16_t flags = in.Get<uint16_t>();
         f.buttons = in.Get<uint8_t>();
-        if (i == 0 && mask != (kSlots == 32 ? ~0u : (1u << kSlots) - 1))
-            return fail("corrupt (first frame incomplete)");
-        if (mask >> kSlots) return fail("corrupt (frame " + std::to_string(i) + ")");
+        if (i == 0 && mask != AllSlots(format)) return fail("corrupt (first frame incomplete)");
+        if (mask & ~AllSlots(format)) return fail("corrupt (frame " + std::to_string(i) + ")");
         if (mask & 1u) f.deltaTime = in.Get<double>();
         if (mask & 2u) f.realtime = in.Get<double>();
         float values[kFloats];
         Floats(f, values);
-        for (int k = 0; k < kFloats; ++k)
+        for (int k = 0; k < floats; ++k)
             if (mask & (1u << (kDoubles + k))) values[k] = in.Get<float>();
         // A number the game could not use (a hand at NaN, time running back) is no recording's.
         for (float v : values)
@@ -244,6 +257,10 @@ std::optional<Recording> ParseRecording(std::string_view bytes, std::string* err
                 return fail("corrupt (a number that is not finite in frame " + std::to_string(i) + ")");
         if (!std::isfinite(f.deltaTime) || !std::isfinite(f.realtime) || f.deltaTime < 0)
             return fail("corrupt (frame " + std::to_string(i) + "'s time)");
+        // The engine would step a tiny step millions of times a frame, and none at all below zero.
+        if (!(values[kStepSlot] >= kMinRecordedStep && values[kStepSlot] <= kMaxRecordedStep))
+            return fail(fmt::format("corrupt (frame {}'s physics step {} s is not between {} and {} s)", i,
+                                    values[kStepSlot], kMinRecordedStep, kMaxRecordedStep));
         SetFloats(f, values);
         SetControllerFlags(f.left, flags);
         SetControllerFlags(f.right, flags >> 5);
@@ -320,10 +337,13 @@ void XrRecorder::Install(Engine& engine, XrDevice& device) {
     device.SetInputObserver([this](const XrDevice& d) { Observe(d); });
 }
 
+void XrRecorder::BeginFrame() { step_ = Time::fixedDeltaTime; }
+
 void XrRecorder::Observe(const XrDevice& device) {
     RecordedFrame& f = recording_.frames.emplace_back();
     f.deltaTime = clock_.last();
     f.realtime = clock_.Realtime();
+    f.fixedStep = step_;
     f.left = device.controller(Side::Left);
     f.right = device.controller(Side::Right);
     f.head = device.head();
@@ -363,6 +383,11 @@ double ReplayClock::Advance() {
 
 struct ReplayXr::Checker final : System {
     Checker(ReplayXr& xr, Engine& engine) : xr(xr), engine(engine) {}
+    // The recorded step, before the frame's physics steps: the game's own choice of step (a
+    // headset's display rate the replay's device does not have) is the recording's.
+    void BeginFrame() override {
+        if (!xr.finished()) Time::fixedDeltaTime = xr.recording_.frames[xr.next_].fixedStep;
+    }
     void EndOfFrame() override { xr.CheckFrame(engine); }
     ReplayXr& xr;
     Engine& engine;

@@ -1,6 +1,6 @@
 #pragma once
 // A run of the game as one file: the seed, the build, the data files it started from and every
-// frame's VR input and frame time, whatever runtime produced them. Played back on the same build it
+// frame's VR input, frame time and physics step, whatever runtime produced them. Played back on the same build it
 // gives the same run; state hashes taken while recording say where a playback first parts from it.
 #include <cstdint>
 #include <filesystem>
@@ -16,10 +16,16 @@
 
 namespace engine::xr {
 
+// The physics step of every frame of a recording made before recordings kept it.
+inline constexpr float kOldRecordingStep = 0.02f;
+// A frame's physics step lies in this range (seconds); anything else is a corrupt recording.
+inline constexpr float kMinRecordedStep = 0.00001f, kMaxRecordedStep = 1.0f;
+
 // One frame as the runtime gave it to the game.
 struct RecordedFrame {
     double deltaTime = 0;  // what the clock said for the frame
     double realtime = 0;
+    float fixedStep = kOldRecordingStep;  // the physics step the frame ran at
     ControllerState left, right;
     HeadPose head;
     uint32_t buttons = 0;  // bit i: RecordedButtons()[i] held
@@ -46,7 +52,10 @@ std::string BuildName();
 // The named buttons a recording keeps, in bit order.
 const std::vector<std::string>& RecordedButtons();
 
-std::string EncodeRecording(const Recording& recording);
+// The format EncodeRecording writes. Format 1 kept no physics step: its frames read back at
+// kOldRecordingStep.
+inline constexpr uint32_t kRecordingFormat = 2;
+std::string EncodeRecording(const Recording& recording, uint32_t format = kRecordingFormat);
 // The recording in `bytes`, or nothing with the reason as one line in *error: not a recording,
 // truncated, corrupt. Any build's recording parses; CheckBuild says whether it plays here.
 std::optional<Recording> ParseRecording(std::string_view bytes, std::string* error);
@@ -75,8 +84,8 @@ private:
     double last_ = 0;
 };
 
-// Records every frame of the current device's input, and a state check every `checkInterval`
-// frames, from the frame after it is installed.
+// Records every frame of the current device's input and physics step, and a state check every
+// `checkInterval` frames, from the frame after it is installed.
 class XrRecorder final : public System {
 public:
     XrRecorder(Recording header, const RecordingClock& clock);
@@ -85,6 +94,8 @@ public:
     XrRecorder& operator=(const XrRecorder&) = delete;
 
     void Install(Engine& engine, XrDevice& device);
+    // The step the frame's physics steps are about to run at.
+    void BeginFrame() override;
     void EndOfFrame() override;
     // The recording so far, with a closing state check; written atomically.
     Recording Finish();
@@ -98,6 +109,7 @@ private:
     const RecordingClock& clock_;
     Engine* engine_ = nullptr;
     XrDevice* device_ = nullptr;
+    float step_ = kOldRecordingStep;
 };
 
 // The clock of a playback: the recorded frame times, then the last one again.
@@ -113,8 +125,9 @@ private:
     double realtime_ = 0;
 };
 
-// The VR runtime of a playback: every frame the recorded input, and the named buttons as they
-// were held. After the last frame nothing is held. It checks the state hashes as it goes.
+// The VR runtime of a playback: every frame the recorded input and physics step, and the named
+// buttons as they were held. After the last frame nothing is held and the step stays as it was.
+// It checks the state hashes as it goes.
 class ReplayXr final : public XrDevice {
 public:
     explicit ReplayXr(const Recording& recording);

@@ -115,6 +115,8 @@ TEST_F(ReplayTest, AFileThatCannotBePlayedIsRefusedWithOneLine) {
     notANumber.frames[300].right.position.y = std::nanf("");
     Recording backwards = Parse(Match());
     backwards.frames[10].deltaTime = -1;
+    Recording noStep = Parse(Match());
+    noStep.frames[20].fixedStep = 0;
     std::string flipped = good;
     flipped[flipped.size() / 2] ^= 0x10;
     struct Case {
@@ -131,6 +133,7 @@ TEST_F(ReplayTest, AFileThatCannotBePlayedIsRefusedWithOneLine) {
         {"other.rec", engine::xr::EncodeRecording(otherBuild), "recorded by build 0.0.1+000000000000"},
         {"nan.rec", engine::xr::EncodeRecording(notANumber), "not finite in frame 300"},
         {"backwards.rec", engine::xr::EncodeRecording(backwards), "frame 10's time"},
+        {"step.rec", engine::xr::EncodeRecording(noStep), "frame 20's physics step 0 s"},
     };
     for (const Case& c : cases) {
         const auto path = folder_->Write(c.name, c.bytes);

@@ -276,6 +276,11 @@ void ApplyScriptLine(const std::string& line) {
         float x = 0, y = 0;
         in >> path >> x >> y;
         gxr_set_input(path.c_str(), x, y);
+    } else if (what == "refresh") {
+        // A new display rate; during a session it is announced as the runtime's event.
+        float hz = 0;
+        State& st = S();
+        if (in >> hz && hz > 0) gxr_set_view(st.eyeWidth, st.eyeHeight, hz, st.ipd);
     } else if (what == "takeoff") {
         gxr_take_off();
     } else if (what == "exit") {
@@ -285,18 +290,27 @@ void ApplyScriptLine(const std::string& line) {
     }
 }
 
+// Lines that start with "start" in place of a frame set the device up before any session.
 void LoadScript() {
     const char* file = std::getenv("GRIDIRON_TEST_XR_SCRIPT");
     if (!file || !*file) return;
+    // Every instance reads the script afresh (a program may make one to ask what is there first).
+    S().script.clear();
     std::ifstream in(file);
     std::string line;
     while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
         std::istringstream words(line);
-        int64_t frame = 0;
-        if (line.empty() || line[0] == '#' || !(words >> frame)) continue;
-        std::string rest;
+        std::string when, rest;
+        words >> when;
         std::getline(words, rest);
-        S().script.emplace(frame, rest);
+        if (when == "start") {
+            ApplyScriptLine(rest);
+            continue;
+        }
+        char* end = nullptr;
+        const long long frame = std::strtoll(when.c_str(), &end, 10);
+        if (end != when.c_str() && *end == 0) S().script.emplace(frame, rest);
     }
 }
 
