@@ -241,7 +241,7 @@ void BuildPlayer(bool offense, int index, const engine::Color& jersey, const eng
     look.height = build.height;
     look.bulk = build.bulk;
     look = LeagueLook(look, league);
-    AddLeagueMarks(BuildPlayerModel(body.transform(), look), look, league);
+    BuildPlayerModel(body.transform(), look);
     // The body carries the collider, so the layer the play sets on the player is the one his
     // contacts go by.
     // Its foot clears the turf, so a player on his feet costs the physics nothing against the

@@ -10,13 +10,13 @@ namespace {
 using engine::Color;
 using engine::Vector3;
 
-void Mark(engine::Transform& model, const std::string& name, engine::MeshPtr mesh, const Color& color, const Vector3& at,
-          const Vector3& euler = {0, 0, 0}) {
-    PartPose pose;
-    pose.position = at;
-    pose.euler = euler;
-    AddMeshPart(&model, name, std::move(mesh), SolidMaterial("League " + name, color), pose);
+// A mark placed from the helmet's centre; its shell is 0.17 round.
+void Mark(PlayerLook& look, engine::MeshPtr mesh, const Color& color, const Vector3& at, const Vector3& euler = {0, 0, 0},
+          bool onChest = false) {
+    look.marks.push_back({std::move(mesh), color, at, euler, onChest});
 }
+
+void AddLeagueMarks(PlayerLook& look, LeagueType league);
 
 }  // namespace
 
@@ -51,49 +51,47 @@ PlayerLook LeagueLook(PlayerLook look, LeagueType league) {
             look.pants = {0.15f, 0.15f, 0.2f, 1};
             break;
     }
+    AddLeagueMarks(look, league);
     return look;
 }
 
-void AddLeagueMarks(engine::GameObject& built, const PlayerLook& look, LeagueType league) {
-    // On the torso, so the marks stoop with it; the helmet's centre is 0.86 of the height up, its
-    // shell 0.17 round.
-    engine::Transform* torso = built.transform().Find("Torso");
-    engine::Transform& model = torso ? *torso : built.transform();
-    const float helmet = torso ? look.height * 0.36f : look.height * 0.86f;
-    const float top = helmet + 0.17f;
+namespace {
+
+void AddLeagueMarks(PlayerLook& look, LeagueType league) {
+    constexpr float top = 0.17f;  // the helmet's top above its centre
     switch (league) {
         case LeagueType::Dummy:
             // The black and yellow target dots of a crash-test dummy on both sides of the helmet.
             for (const float side : {-1.0f, 1.0f}) {
-                Mark(model, "Target Dot", CylinderMesh(0.07f, 0.01f), {0.05f, 0.05f, 0.05f, 1},
-                     {side * 0.17f, top - 0.17f, 0}, {0, 0, 90});
+                Mark(look, CylinderMesh(0.07f, 0.01f), {0.05f, 0.05f, 0.05f, 1}, {side * 0.17f, top - 0.17f, 0},
+                     {0, 0, 90});
             }
             break;
         case LeagueType::Bot:
-            Mark(model, "Antenna", CylinderMesh(0.012f, 0.3f), {0.3f, 0.3f, 0.32f, 1}, {0, top + 0.12f, 0});
-            Mark(model, "Antenna Light", BoxMesh({0.05f, 0.05f, 0.05f}), {1, 0.1f, 0.1f, 1}, {0, top + 0.28f, 0});
-            Mark(model, "Visor", BoxMesh({0.26f, 0.06f, 0.02f}), {0.1f, 0.9f, 1, 1}, {0, top - 0.17f, 0.17f});
+            Mark(look, CylinderMesh(0.012f, 0.3f), {0.3f, 0.3f, 0.32f, 1}, {0, top + 0.12f, 0});
+            Mark(look, BoxMesh({0.05f, 0.05f, 0.05f}), {1, 0.1f, 0.1f, 1}, {0, top + 0.28f, 0});
+            Mark(look, BoxMesh({0.26f, 0.06f, 0.02f}), {0.1f, 0.9f, 1, 1}, {0, top - 0.17f, 0.2f});
             break;
         case LeagueType::Bruiser:
-            Mark(model, "Neck Roll", BoxMesh({0.42f * look.bulk, 0.08f, 0.3f}), look.trim, {0, top - 0.36f, 0});
+            Mark(look, BoxMesh({0.42f * look.bulk, 0.08f, 0.3f}), look.trim, {0, top - 0.36f, 0}, {0, 0, 0}, true);
             break;
         case LeagueType::Amazon:
-            Mark(model, "Pony Tail", BoxMesh({0.06f, 0.3f, 0.06f}), {0.15f, 0.08f, 0.04f, 1}, {0, top - 0.3f, -0.2f});
+            Mark(look, BoxMesh({0.06f, 0.3f, 0.06f}), {0.15f, 0.08f, 0.04f, 1}, {0, top - 0.3f, -0.2f});
             break;
         case LeagueType::Pro: break;
         case LeagueType::Bonus:
-            Mark(model, "Crown", CylinderMesh(0.13f, 0.1f, 8), {1, 0.82f, 0.1f, 1}, {0, top + 0.05f, 0});
+            Mark(look, CylinderMesh(0.13f, 0.1f, 8), {1, 0.82f, 0.1f, 1}, {0, top + 0.05f, 0});
             break;
         case LeagueType::National:
-            Mark(model, "Helmet Stripe", BoxMesh({0.05f, 0.04f, 0.36f}), look.trim, {0, top + 0.01f, 0});
+            Mark(look, BoxMesh({0.05f, 0.04f, 0.36f}), look.trim, {0, top + 0.01f, 0});
             break;
         case LeagueType::American:
             for (const float side : {-1.0f, 1.0f}) {
-                Mark(model, "Helmet Star", BoxMesh({0.01f, 0.09f, 0.09f}), {1, 1, 1, 1}, {side * 0.18f, top - 0.15f, 0},
-                     {45, 0, 0});
+                Mark(look, BoxMesh({0.01f, 0.09f, 0.09f}), {1, 1, 1, 1}, {side * 0.18f, top - 0.15f, 0}, {45, 0, 0});
             }
             break;
     }
 }
 
+}  // namespace
 }  // namespace content

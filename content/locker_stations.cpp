@@ -335,7 +335,7 @@ void BuildLeagueBodies(engine::Transform& showcase, PlayerTypeFlipper& flipper) 
         look.trim = game.secondaryColor();
         look.number = 12;
         look = LeagueLook(look, league);
-        AddLeagueMarks(BuildPlayerModel(body.transform(), look), look, league);
+        BuildPlayerModel(body.transform(), look);
         flipper.bodies.emplace_back(&body);
     }
     flipper.Flip();

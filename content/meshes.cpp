@@ -224,6 +224,10 @@ engine::GameObject& AddAssembly(engine::Transform* parent, const std::string& na
     return part;
 }
 
+engine::MeshPtr SharedMesh(const std::string& key, const std::function<void(engine::Mesh&)>& build) {
+    return Cached("shared:" + key, build);
+}
+
 void ClearMeshCache() { Cache() = {}; }
 
 }  // namespace content

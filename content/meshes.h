@@ -1,6 +1,7 @@
 #pragma once
 // Procedural solids every scene is built from. Meshes are shared assets: one mesh per shape and
 // size, reused by every object that draws it, so a renderer uploads each once.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,9 @@ engine::MeshPtr AssembleMesh(const std::string& key, const std::vector<MeshPiece
 // A child that draws an assembled mesh, one material per slot.
 engine::GameObject& AddAssembly(engine::Transform* parent, const std::string& name, engine::MeshPtr mesh,
                                 std::vector<engine::MaterialPtr> materials, const PartPose& pose = {});
+
+// A mesh `build` makes once per key, shared as the solids above are.
+engine::MeshPtr SharedMesh(const std::string& key, const std::function<void(engine::Mesh&)>& build);
 
 // Forgets the shared meshes and materials (a test that counts uploads starts clean).
 void ClearMeshCache();

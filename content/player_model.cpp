@@ -7,34 +7,85 @@
 #include <string>
 
 #include "content/meshes.h"
-#include "content/textures.h"
+#include "engine/core/time.h"
 #include "engine/render/render_device.h"
 #include "engine/render/renderer.h"
 
 namespace content {
 namespace {
 
+using engine::Color;
 using engine::Vector3;
 
-std::string ColorKey(const engine::Color& c) {
+std::string ColorKey(const Color& c) {
     return std::to_string(int(c.r * 255)) + "," + std::to_string(int(c.g * 255)) + "," + std::to_string(int(c.b * 255));
 }
 
-engine::MaterialPtr Solid(const char* what, const engine::Color& color) {
-    return SolidMaterial(std::string(what) + " " + ColorKey(color), color);
-}
+std::string Num(float v) { return std::to_string(int(std::lround(v * 1000))); }
 
-// A limb hangs from a pivot at its top, so rotating the pivot swings it: upper part in slot 0,
-// lower part in slot 1.
-engine::Transform& AddLimb(engine::Transform& parent, const char* name, const Vector3& pivot, float length,
-                           float radius, const engine::MaterialPtr& upper, const engine::MaterialPtr& lower) {
-    const std::string key = "limb " + std::to_string(length) + " " + std::to_string(radius);
-    const engine::MeshPtr mesh =
-        AssembleMesh(key,
-                     {{CapsuleMesh(radius, length * 0.55f), 0, {{0, -length * 0.25f, 0}}},
-                      {CapsuleMesh(radius * 0.85f, length * 0.55f), 1, {{0, -length * 0.72f, 0}}}},
-                     2);
-    return AddAssembly(&parent, name, mesh, {upper, lower}, {pivot}).transform();
+int Cell(Swatch s) { return int(s); }
+
+// The solids of a player `h` tall and `w` broad standing straight, each on the bone it moves with.
+std::vector<FigurePiece> PlayerPieces(float h, float w, const std::vector<FigureMark>& marks) {
+    const Skeleton skeleton = PersonSkeleton(h, w);
+    auto pivot = [&](Bone b) { return skeleton.pivot[int(b)]; };
+    std::vector<FigurePiece> p;
+    auto add = [&](engine::MeshPtr mesh, Bone bone, Swatch swatch, Vector3 at, Vector3 euler = {0, 0, 0},
+                   Vector3 scale = {1, 1, 1}) { p.push_back({std::move(mesh), bone, Cell(swatch), {at, euler, scale}}); };
+
+    // Pants round the hips; the jersey's waist, chest and the shoulder pads under it.
+    add(BoxMesh({0.46f * w, 0.13f * h, 0.28f * w}), Bone::Pelvis, Swatch::Pants, {0, 0.49f * h, 0});
+    add(BoxMesh({0.46f * w, 0.1f * h, 0.27f * w}), Bone::Chest, Swatch::Jersey, {0, 0.58f * h, 0});
+    add(BoxMesh({0.54f * w, 0.16f * h, 0.32f * w}), Bone::Chest, Swatch::Jersey, {0, 0.68f * h, 0});
+    add(BoxMesh({0.84f * w, 0.06f * h, 0.42f * w}), Bone::Chest, Swatch::Jersey, {0, 0.755f * h, 0});
+    for (const float side : {-1.0f, 1.0f})
+        add(SphereMesh(0.12f * w), Bone::Chest, Swatch::Jersey, {side * 0.36f * w, 0.75f * h, 0}, {0, 0, 0},
+            {1, 0.75f, 1.1f});
+    // The number on the chest and on the back.
+    const float patchZ = 0.16f * w + 0.006f;
+    add(BoxMesh({0.26f * w, 0.12f * h, 0.01f}), Bone::Chest, Swatch::Number, {0, 0.665f * h, patchZ});
+    add(BoxMesh({0.3f * w, 0.13f * h, 0.01f}), Bone::Chest, Swatch::Number, {0, 0.665f * h, -patchZ}, {0, 180, 0});
+    add(CylinderMesh(0.065f, 0.07f * h, 10), Bone::Chest, Swatch::Skin, {0, pivot(Bone::Head).y, 0});
+
+    // The helmet: shell, stripe, the face behind the mask's bars.
+    const float helmetY = h - 0.175f;
+    add(SphereMesh(0.17f), Bone::Head, Swatch::Helmet, {0, helmetY, 0}, {0, 0, 0}, {1, 1.02f, 1.1f});
+    add(BoxMesh({0.04f, 0.02f, 0.36f}), Bone::Head, Swatch::Trim, {0, helmetY + 0.168f, 0});
+    add(BoxMesh({0.2f, 0.13f, 0.02f}), Bone::Head, Swatch::Skin, {0, helmetY - 0.05f, 0.172f});
+    for (int bar = 0; bar < 3; ++bar)
+        add(BoxMesh({0.24f, 0.018f, 0.018f}), Bone::Head, Swatch::Mask, {0, helmetY - 0.025f - 0.045f * float(bar), 0.19f});
+    for (const float side : {-1.0f, 1.0f})
+        add(BoxMesh({0.018f, 0.14f, 0.018f}), Bone::Head, Swatch::Mask, {side * 0.115f, helmetY - 0.07f, 0.175f});
+    add(BoxMesh({0.018f, 0.1f, 0.018f}), Bone::Head, Swatch::Mask, {0, helmetY - 0.075f, 0.198f});
+    for (size_t m = 0; m < marks.size() && int(m) < kSwatches - Cell(Swatch::Mark); ++m) {
+        const FigureMark& mark = marks[m];
+        p.push_back({mark.mesh, mark.onChest ? Bone::Chest : Bone::Head, Cell(Swatch::Mark) + int(m),
+                     {Vector3{0, helmetY, 0} + mark.position, mark.euler, {1, 1, 1}}});
+    }
+
+    for (const int side : {kLeft, kRight}) {
+        const bool left = side == kLeft;
+        const Bone upper = left ? Bone::LeftUpperArm : Bone::RightUpperArm;
+        const Bone fore = left ? Bone::LeftForearm : Bone::RightForearm;
+        const Bone thigh = left ? Bone::LeftThigh : Bone::RightThigh;
+        const Bone shin = left ? Bone::LeftShin : Bone::RightShin;
+        const Vector3 shoulder = pivot(upper), elbow = pivot(fore), hip = pivot(thigh), knee = pivot(shin);
+        // Sleeve with its stripe over the upper arm; forearm; a glove with a thumb.
+        add(CapsuleMesh(0.085f * w, 0.1f * h, 12), upper, Swatch::Jersey, shoulder - Vector3{0, 0.045f * h, 0});
+        add(CylinderMesh(0.087f * w, 0.012f * h, 12), upper, Swatch::Trim, shoulder - Vector3{0, 0.085f * h, 0});
+        add(CapsuleMesh(0.065f * w, 0.17f * h, 10), upper, Swatch::Skin, shoulder - Vector3{0, 0.09f * h, 0});
+        add(CapsuleMesh(0.06f * w, 0.15f * h, 10), fore, Swatch::Skin, elbow - Vector3{0, 0.065f * h, 0});
+        add(SphereMesh(0.052f, 6, 10), fore, Swatch::Glove, elbow - Vector3{0, 0.165f * h, 0}, {0, 0, 0},
+            {0.8f, 1.4f, 0.6f});
+        add(CapsuleMesh(0.018f, 0.07f, 6), fore, Swatch::Glove,
+            elbow + Vector3{(left ? 0.02f : -0.02f), -0.15f * h, 0.04f}, {20, 0, 0});
+        // Thigh and knee in the pants, sock, shoe.
+        add(CapsuleMesh(0.1f * w, 0.27f * h, 12), thigh, Swatch::Pants, hip - Vector3{0, 0.11f * h, 0});
+        add(CapsuleMesh(0.088f * w, 0.09f * h, 12), shin, Swatch::Pants, knee - Vector3{0, 0.02f * h, 0});
+        add(CapsuleMesh(0.075f * w, 0.2f * h, 10), shin, Swatch::Trim, knee - Vector3{0, 0.11f * h, 0});
+        add(BoxMesh({0.12f * w, 0.05f * h, 0.27f}), shin, Swatch::Shoe, {knee.x, 0.025f * h, 0.07f});
+    }
+    return p;
 }
 
 }  // namespace
@@ -123,95 +174,240 @@ engine::GameObject& BuildPlayerModel(engine::Transform& body, const PlayerLook& 
     const float h = look.height, w = look.bulk;
     engine::GameObject& model = *engine::GameObject::Create("Model", &body);
     // The body's origin is at its feet, as the players are held to the ground there.
-    engine::Transform& root = model.transform();
+    std::string key = "player " + Num(h) + " " + Num(w);
+    for (const FigureMark& mark : look.marks)
+        key += " " + (mark.mesh ? mark.mesh->name : "") + "@" + Num(mark.position.x) + "," + Num(mark.position.y) +
+               "," + Num(mark.position.z) + "," + Num(mark.euler.x) + (mark.onChest ? "c" : "h");
+    const engine::MeshPtr mesh = FigureMesh(key, PlayerPieces(h, w, look.marks));
 
-    const auto jersey = Solid("Jersey", look.jersey);
-    const auto pants = Solid("Pants", look.pants);
-    const auto skin = Solid("Skin", look.skin);
-    const auto helmet = Solid("Helmet", look.helmet);
-    const auto trim = Solid("Trim", look.trim);
-    const auto mask = Solid("Face mask", {0.15f, 0.15f, 0.15f, 1});
+    std::vector<Color> colors{look.jersey, look.trim, look.pants, look.helmet, look.skin,
+                              {0.15f, 0.15f, 0.15f, 1}, look.trim, {0.08f, 0.08f, 0.09f, 1}};
+    for (const FigureMark& mark : look.marks) colors.push_back(mark.color);
+    const std::string name = "Kit " + std::to_string(look.number) + " " + ColorKey(look.jersey) + " " +
+                             ColorKey(look.trim) + " " + ColorKey(look.pants) + " " + ColorKey(look.skin);
+    auto kit = std::make_shared<engine::Material>(name);
+    kit->SetMainTexture(FigureTexture(name, colors, look.number, look.trim, look.jersey));
 
-    // The torso, head and waist are one solid with a sub-mesh per material: jersey, number, helmet,
-    // trim, face mask, pants. Numbers are patches on the chest and the back.
-    enum Slot { kJersey, kNumber, kHelmet, kTrim, kMask, kPants, kSlots };
-    const float helmetY = h * 0.36f;
-    std::vector<MeshPiece> pieces{
-        {BoxMesh({0.55f * w, 0.5f * h * 0.62f, 0.3f * w}), kJersey, {{0, h * 0.08f, 0}}},
-        {BoxMesh({0.78f * w, 0.14f, 0.42f * w}), kJersey, {{0, h * 0.25f, 0}}},
-        {BoxMesh({0.32f * w, 0.32f, 0.01f}), kNumber, {{0, h * 0.1f, 0.155f * w + 0.005f}}},
-        {BoxMesh({0.32f * w, 0.32f, 0.01f}), kNumber, {{0, h * 0.1f, -(0.155f * w + 0.005f)}, {0, 180, 0}}},
-        {SphereMesh(0.17f), kHelmet, {{0, helmetY, 0}}},
-        {BoxMesh({0.04f, 0.02f, 0.34f}), kTrim, {{0, helmetY + 0.165f, 0}}},
-        {BoxMesh({0.5f * w, 0.12f, 0.28f * w}), kPants, {{0, -h * 0.1f, 0}}},
-    };
-    for (int bar = 0; bar < 3; ++bar) {
-        pieces.push_back({BoxMesh({0.26f, 0.018f, 0.018f}), kMask, {{0, helmetY - 0.02f - 0.05f * float(bar), 0.17f}}});
-    }
-    auto numberMaterial = std::make_shared<engine::Material>("Number " + std::to_string(look.number) + " " +
-                                                             ColorKey(look.jersey) + " " + ColorKey(look.trim));
-    numberMaterial->SetMainTexture(NumberTexture(look.number, look.trim, look.jersey));
-    const engine::MeshPtr torsoMesh =
-        AssembleMesh("torso " + std::to_string(h) + " " + std::to_string(w), pieces, kSlots);
-    engine::GameObject& torso =
-        AddAssembly(&root, "Torso", torsoMesh, {jersey, numberMaterial, helmet, trim, mask, pants}, {{0, h * 0.5f, 0}});
-    engine::Transform& t = torso.transform();
-
-    const float armLength = h * 0.33f, legLength = h * 0.45f;
-    AddLimb(t, "Left Arm", {-0.38f * w, h * 0.22f, 0}, armLength, 0.07f * w, jersey, skin);
-    AddLimb(t, "Right Arm", {0.38f * w, h * 0.22f, 0}, armLength, 0.07f * w, jersey, skin);
-    AddLimb(root, "Left Leg", {-0.13f * w, h * 0.45f, 0}, legLength, 0.1f * w, pants, trim);
-    AddLimb(root, "Right Leg", {0.13f * w, h * 0.45f, 0}, legLength, 0.1f * w, pants, trim);
-
+    auto& renderer = model.AddComponent<engine::SkinnedMeshRenderer>();
+    renderer.sharedMesh = mesh;
+    renderer.SetSharedMaterial(kit);
     model.AddComponent<engine::Animator>().SetController(PlayerAnimatorController());
-    model.AddComponent<PlayerPose>();
+    auto& pose = model.AddComponent<PlayerPose>();
+    pose.skeleton_ = PersonSkeleton(h, w);
+    // Standing straight until posed: what a headless run keeps.
+    PoseBones(pose.skeleton_, {}, false, renderer.bones);
     return model;
+}
+
+engine::Color KitColor(const engine::GameObject& model, Swatch part) {
+    const auto* renderer = model.GetComponent<engine::SkinnedMeshRenderer>();
+    const engine::MaterialPtr kit = renderer ? renderer->sharedMaterial() : nullptr;
+    const engine::TexturePtr texture = kit ? kit->mainTexture() : nullptr;
+    return texture ? SwatchColor(*texture, int(part)) : Color{0, 0, 0, 0};
 }
 
 void PlayerPose::Start() {
     animator_ = GetComponent<engine::Animator>();
-    torso_ = transform().Find("Torso");
-    leftLeg_ = transform().Find("Left Leg");
-    rightLeg_ = transform().Find("Right Leg");
-    if (torso_) {
-        leftArm_ = torso_->Find("Left Arm");
-        rightArm_ = torso_->Find("Right Arm");
-        torsoHeight_ = torso_->localPosition().y;
-    }
+    renderer_ = GetComponent<engine::SkinnedMeshRenderer>();
 }
 
-PlayerPose::Angles PlayerPose::For(const std::string& state, float normalizedTime) {
-    const float phase = std::sin(normalizedTime * 2 * std::numbers::pi_v<float>);
-    if (state == "Run" || state == "Carry") {
-        const float arm = state == "Carry" ? 0.0f : -45 * phase;
-        return {arm, state == "Carry" ? 70.0f : 45 * phase, 50 * phase, -50 * phase, 0};
+Joints PlayerPose::For(const std::string& state, float normalizedTime, float secondsInState) {
+    const float t = normalizedTime - std::floor(normalizedTime);
+    const float phase = t * 2 * std::numbers::pi_v<float>;
+    const float s = std::sin(phase), c = std::cos(phase);
+    // A running stride: a leg swings forward with the knee bent and pushes back straight under
+    // the body; the arms swing against the legs, bent at right angles.
+    auto stride = [&](float lean) {
+        Joints j;
+        j.lean = lean;
+        j.nod = -lean * 0.6f;
+        j.hip[kLeft] = 38 * s;
+        j.hip[kRight] = -38 * s;
+        j.knee[kLeft] = 15 + 65 * std::max(0.0f, c);
+        j.knee[kRight] = 15 + 65 * std::max(0.0f, -c);
+        j.shoulder[kLeft] = -40 * s;
+        j.shoulder[kRight] = 40 * s;
+        j.raise[kLeft] = j.raise[kRight] = 10;
+        j.elbow[kLeft] = j.elbow[kRight] = 85;
+        return j;
+    };
+    if (state == "Run") return stride(14);
+    if (state == "Carry") {
+        // The ball tucked under the right arm; just after the catch both hands are still out for it.
+        Joints carry = stride(12);
+        carry.shoulder[kRight] = 25;
+        carry.raise[kRight] = 8;
+        carry.elbow[kRight] = 115;
+        Joints catching = stride(6);
+        for (const int side : {kLeft, kRight}) {
+            catching.shoulder[side] = 85;
+            catching.raise[side] = 12;
+            catching.elbow[side] = 30;
+        }
+        return Blend(catching, carry, (secondsInState - kBlendSeconds) / (kCatchSeconds - kBlendSeconds));
     }
-    if (state == "Backpedal") return {-20 * phase, 20 * phase, -30 * phase, 30 * phase, 0.1f};
-    if (state == "Stance") return {60, 60, 40, -10, 0.3f};
-    if (state == "Celebrate") return {170 + 10 * phase, 170 - 10 * phase, 0, 0, 0};
-    if (state == "Defeated") return {-10, -10, 0, 0, 0.15f};
-    if (state == "Tackling") return {110, 110, 30, -30, 0.2f};
-    if (state == "Push") return {90, 90, 20, -20, 0.1f};
-    if (state == "Tackled") return {150, 150, 0, 0, 0};
-    return {5 * phase, -5 * phase, 0, 0, 0};
+    if (state == "Backpedal") {
+        // Low, weight forward, short quick steps backwards.
+        Joints j;
+        j.lean = 22;
+        j.nod = -15;
+        j.hip[kLeft] = 35 + 15 * s;
+        j.hip[kRight] = 35 - 15 * s;
+        j.knee[kLeft] = 55 + 20 * std::max(0.0f, c);
+        j.knee[kRight] = 55 + 20 * std::max(0.0f, -c);
+        j.shoulder[kLeft] = 15 * s;
+        j.shoulder[kRight] = -15 * s;
+        j.raise[kLeft] = j.raise[kRight] = 14;
+        j.elbow[kLeft] = j.elbow[kRight] = 80;
+        return j;
+    }
+    if (state == "Stance") {
+        // Down in a three-point stance: the right hand on the turf, the left forearm on the thigh.
+        Joints j;
+        j.lean = 55;
+        j.nod = -45;
+        j.hip[kLeft] = 95;
+        j.hip[kRight] = 80;
+        j.knee[kLeft] = 125;
+        j.knee[kRight] = 108;
+        j.shoulder[kLeft] = 40;
+        j.shoulder[kRight] = 75;
+        j.elbow[kLeft] = 50;
+        j.elbow[kRight] = 5;
+        j.raise[kLeft] = 10;
+        j.raise[kRight] = 5;
+        return j;
+    }
+    if (state == "Push") {
+        // A block: low and driving, both hands punched out into the man and drawn back.
+        const float punch = std::sin(std::numbers::pi_v<float> * std::clamp(t, 0.0f, 1.0f));
+        Joints j;
+        j.lean = 35;
+        j.nod = -25;
+        j.hip[kLeft] = 45;
+        j.hip[kRight] = 15;
+        j.knee[kLeft] = 60;
+        j.knee[kRight] = 30;
+        for (const int side : {kLeft, kRight}) {
+            j.shoulder[side] = 70 + 10 * punch;
+            j.raise[side] = 14;
+            j.elbow[side] = 100 - 85 * punch;
+        }
+        return j;
+    }
+    if (state == "Tackling") {
+        // Head up, arms out and wrapping as he drives through the ball carrier.
+        Joints j;
+        j.lean = 50 + 15 * t;
+        j.nod = -35;
+        j.hip[kLeft] = 55;
+        j.hip[kRight] = -10;
+        j.knee[kLeft] = 65;
+        j.knee[kRight] = 20;
+        for (const int side : {kLeft, kRight}) {
+            j.shoulder[side] = 105;
+            j.raise[side] = 30 - 15 * t;
+            j.elbow[side] = 30 + 50 * t;
+        }
+        return j;
+    }
+    if (state == "Tackled") {
+        // Knocked backwards: arms flung up, knees buckling.
+        Joints j;
+        j.lean = -10;
+        j.nod = 15;
+        j.hip[kLeft] = 30;
+        j.hip[kRight] = 45;
+        j.knee[kLeft] = 40;
+        j.knee[kRight] = 60;
+        for (const int side : {kLeft, kRight}) {
+            j.shoulder[side] = 120 + 30 * t;
+            j.raise[side] = 35;
+            j.elbow[side] = 35;
+        }
+        return j;
+    }
+    if (state == "Down") {
+        // Lying on the turf: one arm over his head, one knee drawn up.
+        Joints j;
+        j.lean = 5;
+        j.twist = 10;
+        j.nod = 10;
+        j.shoulder[kLeft] = 150;
+        j.shoulder[kRight] = 120;
+        j.raise[kLeft] = 35;
+        j.raise[kRight] = 20;
+        j.elbow[kLeft] = 40;
+        j.elbow[kRight] = 60;
+        j.hip[kLeft] = 20;
+        j.hip[kRight] = 40;
+        j.knee[kLeft] = 35;
+        j.knee[kRight] = 75;
+        return j;
+    }
+    if (state == "Defeated") {
+        Joints j;
+        j.lean = 25;
+        j.nod = 35;
+        for (const int side : {kLeft, kRight}) {
+            j.shoulder[side] = 5;
+            j.raise[side] = 5;
+            j.elbow[side] = 15;
+            j.hip[side] = 8;
+            j.knee[side] = 12;
+        }
+        return j;
+    }
+    if (state == "Celebrate") {
+        // Both arms up, hopping.
+        const float hop = std::abs(s);
+        Joints j;
+        j.nod = -15;
+        j.lift = 0.12f * hop;
+        j.shoulder[kLeft] = 160 + 10 * s;
+        j.shoulder[kRight] = 160 - 10 * s;
+        for (const int side : {kLeft, kRight}) {
+            j.raise[side] = 25;
+            j.elbow[side] = 15;
+            j.hip[side] = 10 + 10 * hop;
+            j.knee[side] = 20 + 25 * hop;
+        }
+        return j;
+    }
+    // Standing at ease, swaying a little.
+    Joints j;
+    j.lean = 3;
+    j.shoulder[kLeft] = 4 * s;
+    j.shoulder[kRight] = -4 * s;
+    for (const int side : {kLeft, kRight}) {
+        j.raise[side] = 8;
+        j.elbow[side] = 12;
+        j.hip[side] = 3;
+        j.knee[side] = 6;
+    }
+    return j;
 }
 
 void PlayerPose::LateUpdate() {
-    // The limbs are only looked at: without a device that draws, posing them is wasted.
+    // The joints are only looked at: without a device that draws, posing them is wasted.
     const engine::RenderDevice* device = engine::RenderDevice::Current();
-    if (!animator_ || !device || !device->drawsPixels()) return;
-    const Angles a = For(animator_->currentStateName(), animator_->normalizedTime());
-    auto swing = [](const engine::Ref<engine::Transform>& joint, float degrees) {
-        if (joint) joint->SetLocalRotation(engine::math::AngleAxis(-degrees, engine::math::kRight));
-    };
-    swing(leftArm_, a.leftArm);
-    swing(rightArm_, a.rightArm);
-    swing(leftLeg_, a.leftLeg);
-    swing(rightLeg_, a.rightLeg);
-    if (torso_) {
-        torso_->SetLocalPosition({0, torsoHeight_ * (1 - a.crouch), 0});
-        torso_->SetLocalRotation(engine::math::AngleAxis(a.crouch * 60, engine::math::kRight));
+    if (!animator_ || !renderer_ || !device || !device->drawsPixels()) return;
+    // A player the physics has toppled lies as a man down, whatever his animator plays.
+    const bool upright = transform().up().y > 0.6f;
+    std::string state = upright ? animator_->currentStateName() : "Down";
+    if (!posed_ || state != state_) {
+        from_ = shown_;
+        inState_ = posed_ ? 0 : kBlendSeconds;
+        state_ = std::move(state);
+        posed_ = true;
+    } else {
+        inState_ += engine::Time::deltaTime;
     }
+    const Joints target = For(state_, animator_->normalizedTime(), inState_);
+    // Eased, so a change of pose starts and ends gently.
+    const float k = std::clamp(inState_ / kBlendSeconds, 0.0f, 1.0f);
+    shown_ = Blend(from_, target, k * k * (3 - 2 * k));
+    PoseBones(skeleton_, shown_, upright, renderer_->bones);
 }
 
 }  // namespace content

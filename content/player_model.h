@@ -1,13 +1,27 @@
 #pragma once
-// The look of a football player built from simple solids, and the component that poses its limbs
-// from the animator's state, so a renderer has a body to draw for every state the game sets.
+// The look of a football player built from simple solids on a jointed skeleton, and the component
+// that bends its joints by the animator's state, so a renderer has a body to draw for every state
+// the game sets. The whole player is one skinned mesh: one draw however he moves.
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "content/figure.h"
 #include "engine/anim/animator.h"
 #include "engine/core/component.h"
 #include "engine/math/math.h"
+#include "engine/render/skinned_mesh_renderer.h"
 
 namespace content {
+
+// A small solid on the helmet (or the shoulders), placed from the helmet's centre.
+struct FigureMark {
+    engine::MeshPtr mesh;
+    engine::Color color{1, 1, 1, 1};
+    engine::Vector3 position{0, 0, 0};
+    engine::Vector3 euler{0, 0, 0};
+    bool onChest = false;  // stays with the shoulders when the head nods
+};
 
 struct PlayerLook {
     engine::Color jersey{0.8f, 0.1f, 0.1f, 1};
@@ -18,6 +32,7 @@ struct PlayerLook {
     int number = 0;
     float height = 2.0f;  // yards, top of the helmet
     float bulk = 1.0f;    // width scale: linemen are broad
+    std::vector<FigureMark> marks;
 };
 
 // The graph every player's animator runs: its parameters are the ones the AI and the contact rules
@@ -26,26 +41,42 @@ struct PlayerLook {
 engine::AnimatorControllerPtr PlayerAnimatorController();
 
 // Builds the model under `body` as a child named "Model": torso and jersey with the number front
-// and back, shoulder pads, helmet with face mask, pants, arms and legs. Adds an Animator running
-// `PlayerAnimatorController()` and a PlayerPose to the model. Returns the model.
+// and back, shoulder pads, helmet with face mask, pants, gloved hands, arms and legs jointed at
+// elbows and knees; one skinned mesh painted from one texture of the player's own. Adds an
+// Animator running `PlayerAnimatorController()` and a PlayerPose to the model. Returns the model.
 engine::GameObject& BuildPlayerModel(engine::Transform& body, const PlayerLook& look);
 
-// Swings arms and legs by the animator's state and its normalised time.
+// The colour a player model shows for a part of its kit (Swatch::Jersey, Swatch::Helmet, ...).
+engine::Color KitColor(const engine::GameObject& model, Swatch part);
+
+// Bends the joints by the animator's state, its normalised time and how long it has been in it,
+// blending from one state's pose to the next. A player lying on the turf is posed as down.
+// Nothing is posed without a device that draws.
 class PlayerPose : public engine::Component {
 public:
     void Start() override;
     void LateUpdate() override;
 
-    // The limb angles for a state at a normalised time (degrees about x; positive swings forward).
-    struct Angles {
-        float leftArm = 0, rightArm = 0, leftLeg = 0, rightLeg = 0, crouch = 0;
-    };
-    static Angles For(const std::string& state, float normalizedTime);
+    // The pose of a state (animator state names, and "Down" for a player lying on the turf).
+    static Joints For(const std::string& state, float normalizedTime, float secondsInState);
+    // Seconds a change of pose takes.
+    static constexpr float kBlendSeconds = 0.2f;
+    // Seconds after a catch until the ball is tucked away: the hands stay out for it while the
+    // pose blends in, then draw it in.
+    static constexpr float kCatchSeconds = 0.5f;
+
+    const Joints& shown() const { return shown_; }
 
 private:
     engine::Ref<engine::Animator> animator_;
-    engine::Ref<engine::Transform> leftArm_, rightArm_, leftLeg_, rightLeg_, torso_;
-    float torsoHeight_ = 0;
+    engine::Ref<engine::SkinnedMeshRenderer> renderer_;
+    Skeleton skeleton_;
+    std::string state_;
+    float inState_ = 0;
+    Joints from_, shown_;
+    bool posed_ = false;
+
+    friend engine::GameObject& BuildPlayerModel(engine::Transform& body, const PlayerLook& look);
 };
 
 }  // namespace content

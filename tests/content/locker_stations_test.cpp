@@ -20,6 +20,7 @@
 #include "game/lockerroom/whiteboard.h"
 #include "game/plays/playbook.h"
 #include "content/field_scene.h"
+#include "content/player_model.h"
 #include "engine/render/renderer.h"
 #include "game/ai/defense.h"
 #include "game/lockerroom/team_display.h"
@@ -390,16 +391,10 @@ TEST_F(LockerStationsTest, TheShowcaseFollowsTheTeamLeagueAndColourKnobs) {
     engine::GameObject& red = Named("PRIMARY RED Knob");
     Drag(red, {red.transform().parent()->TransformPoint({-0.2f, 0, 0})});
     EXPECT_FLOAT_EQ(save.primaryR, 0);
-    bool jerseyFound = false;
-    for (engine::Renderer* renderer : engine::Find("League Body American")->GetComponentsInChildren<engine::Renderer>()) {
-        for (const auto& material : renderer->sharedMaterials()) {
-            if (material->name.rfind("Jersey", 0) == 0) {
-                jerseyFound = true;
-                EXPECT_FLOAT_EQ(material->color().r, 0) << material->name;
-            }
-        }
-    }
-    EXPECT_TRUE(jerseyFound);
+    engine::Transform* model = engine::Find("League Body American")->transform().Find("Model");
+    ASSERT_NE(model, nullptr);
+    EXPECT_FLOAT_EQ(content::KitColor(model->gameObject(), content::Swatch::Jersey).r, 0);
+    EXPECT_GT(content::KitColor(model->gameObject(), content::Swatch::Jersey).a, 0) << "the kit is painted";
 }
 
 

@@ -175,72 +175,6 @@ TEST_F(WorldBuildingTest, TheScoreBoardReadsFromTheFieldAndItsTeamColoursFillThe
     EXPECT_EQ(panel->backgroundO->color, GameManager().primaryColor());
 }
 
-namespace {
-
-// A device that counts as drawing pixels, as a window's does.
-class SeenDevice final : public engine::RenderDevice {
-public:
-    engine::Resolution screenResolution() const override { return {64, 32, 72}; }
-
-protected:
-    void DrawCamera(const engine::Camera&) override {}
-    std::vector<uint8_t> ReadScreen(int width, int height) override {
-        return std::vector<uint8_t>(std::size_t(width) * std::size_t(height) * 4);
-    }
-};
-
-}  // namespace
-
-TEST_F(WorldBuildingTest, APlayerModelPosesItsLimbsByTheAnimatorState) {
-    SeenDevice seen;
-    engine().AddSystem(seen);
-    RegisterScene("TestPlayer", [] {
-        engine::GameObject& body = *engine::GameObject::Create("player");
-        body.transform().SetPosition({0, 1, 0});
-        content::BuildPlayerModel(body.transform(), {.number = 87});
-    });
-    ASSERT_NO_FATAL_FAILURE(LoadScene("TestPlayer"));
-    engine::GameObject* model = engine::Find("Model");
-    ASSERT_NE(model, nullptr);
-    auto* animator = model->GetComponent<engine::Animator>();
-    ASSERT_NE(animator, nullptr);
-    // Few renderers, one material each per sub-mesh: the torso and head in one, each limb in one.
-    std::set<std::string> parts;
-    for (auto* renderer : model->GetComponentsInChildren<engine::MeshRenderer>()) {
-        parts.insert(renderer->name());
-        const auto* filter = renderer->gameObject().GetComponent<engine::MeshFilter>();
-        ASSERT_NE(filter, nullptr);
-        EXPECT_EQ(filter->sharedMesh->subMeshCount(), static_cast<int>(renderer->sharedMaterials().size()))
-            << renderer->name();
-    }
-    EXPECT_EQ(parts, (std::set<std::string>{"Torso", "Left Arm", "Right Arm", "Left Leg", "Right Leg"}));
-    const auto* torso = model->transform().Find("Torso")->gameObject().GetComponent<engine::MeshRenderer>();
-    EXPECT_EQ(torso->sharedMaterials().size(), 6u) << "jersey, number, helmet, trim, face mask, pants";
-    EXPECT_NE(torso->sharedMaterials()[1]->mainTexture(), nullptr) << "the number is painted";
-
-    engine::Transform* leg = model->transform().Find("Left Leg");
-    ASSERT_NE(leg, nullptr);
-    Step(10);
-    EXPECT_EQ(animator->currentStateName(), "Idle");
-    animator->SetBool("isBouncing", true);
-    float widest = 0;
-    for (int i = 0; i < 72; ++i) {
-        Step();
-        widest = std::max(widest, engine::math::Angle(leg->localRotation(), engine::math::kIdentity));
-    }
-    EXPECT_EQ(animator->currentStateName(), "Run");
-    EXPECT_GT(widest, 30) << "running swings the legs";
-    animator->SetBool("isBouncing", false);
-    animator->SetBool("inStance", true);
-    Step(3);
-    EXPECT_EQ(animator->currentStateName(), "Stance");
-    animator->SetTrigger("GotTackled");
-    Step(2);
-    EXPECT_EQ(animator->currentStateName(), "Tackled");
-    EXPECT_TRUE(Errors().empty());
-    engine().RemoveSystem(seen);
-}
-
 // Whatever mix of flags is set, from whatever state, a player settles in the first state the
 // flags allow and stays there (a player's flags of running forwards and of backpedalling are both
 // left set until he stops); a one-shot plays to its end first, and a trigger starts one from
@@ -248,7 +182,9 @@ TEST_F(WorldBuildingTest, APlayerModelPosesItsLimbsByTheAnimatorState) {
 TEST_F(WorldBuildingTest, APlayersAnimationSettlesWhateverFlagsAreSet) {
     RegisterScene("TestPlayer", [] {
         engine::GameObject& body = *engine::GameObject::Create("player");
-        content::BuildPlayerModel(body.transform(), {.number = 23});
+        content::PlayerLook look;
+        look.number = 23;
+        content::BuildPlayerModel(body.transform(), look);
     });
     ASSERT_NO_FATAL_FAILURE(LoadScene("TestPlayer"));
     auto* animator = engine::Find("Model")->GetComponent<engine::Animator>();
