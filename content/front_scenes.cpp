@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "content/ambient_props.h"
 #include "content/drill_buttons.h"
 #include "content/exhibition.h"
 #include "content/helmets.h"
@@ -142,6 +143,7 @@ void BuildTitle() {
             "(in the window: left mouse button)", 7, {0.75f, 0.8f, 0.9f, 1});
     BuildPause(*rig.head);
     BuildMusicPlayer();
+    BuildTitleAmbience(rig.head->transform());
 }
 
 LockerRoomPlaces BuildLockerRoomRoom() {
@@ -240,6 +242,7 @@ void BuildLockerRoom() {
     BuildLockerRoomScreens(&engine::Find("Locker Room")->transform(), rig.head->transform());
     BuildTutorialStages(rig.head->transform(), false);
     BuildTeamShowcase(engine::Find("Locker Room") ? &engine::Find("Locker Room")->transform() : nullptr, places.appearanceKnobs);
+    BuildLockerRoomAmbience(&engine::Find("Locker Room")->transform());
     // Putting the helmet on leads to the season's first match through its loading screen, which
     // resolves the field only once the season has been started. Not preloaded: a preloaded target
     // would override the field a drill's button asks for.

@@ -1,5 +1,6 @@
 #include "content/presentation.h"
 
+#include "content/ambient_props.h"
 #include "content/crowd_sounds.h"
 #include "content/meshes.h"
 #include "content/music.h"
@@ -9,7 +10,6 @@
 #include "engine/core/engine.h"
 #include "engine/physics/collider.h"
 #include "game/interaction/hand.h"
-#include "game/presentation/ambient_motion.h"
 #include "game/presentation/announcer.h"
 #include "game/presentation/music.h"
 #include "game/presentation/mustache.h"
@@ -79,27 +79,13 @@ void BuildMusicPlayer() {
     }
 }
 
-// A blimp circling high over the stadium, turning as it goes.
-void BuildBlimp() {
-    engine::GameObject& centre = *engine::GameObject::Create("Blimp Centre");
-    centre.transform().SetPosition({0, 0, 50});
-    engine::GameObject& blimp = AddMeshPart(nullptr, "Blimp", SphereMesh(0.5f), SolidMaterial("Blimp", {0.85f, 0.85f, 0.9f, 1}),
-                                            {{0, 0, 0}, {0, 0, 0}, {4, 4, 14}});
-    auto& orbit = blimp.AddComponent<Orbit>();
-    orbit.centerPoint = &centre.transform();
-    orbit.xSpread = 70;
-    orbit.zSpread = 90;
-    orbit.yOffset = 45;
-    orbit.rotSpeed = 0.05f;
-}
-
 void BuildStadiumPresentation() {
-    BuildBlimp();
     BuildAnnouncer();
     BuildMouth();
     BuildCrowdNoise();
     BuildMusicPlayer();
     BuildSideline();
+    BuildStadiumAmbience();
 }
 
 }  // namespace content

@@ -7,6 +7,7 @@
 #include "engine/core/time.h"
 #include "game/core/game_manager.h"
 #include "game/core/records.h"
+#include "game/core/team_look_events.h"
 #include "game/lockerroom/logo_slider.h"
 #include "game/platform/leaderboard.h"
 #include "game/play/qb.h"
@@ -82,13 +83,13 @@ void ColorSlider::Update() {
     KnobGlobals& knobs = KnobStatics();
     if (engine::Time::time >= knobs.lastColorChange) {
         knobs.lastColorChange = engine::Time::time + COLOR_CHANGE_THRESHOLD;
-        knobs.OnColorChange.Raise();
+        TeamLookEvents().OnColorChange.Raise();
     }
 }
 
 void ColorSlider::OnDeactivate() {
     Save().Save();
-    KnobStatics().OnColorChange.Raise();
+    TeamLookEvents().OnColorChange.Raise();
 }
 
 // Teams.
@@ -107,7 +108,7 @@ void LogoSlider::Update() {
     const int team = teams.at(static_cast<size_t>(std::max(slot, 0)));
     if (team != Save().team) {
         Save().team = team;
-        KnobStatics().OnLogoChange.Raise();
+        TeamLookEvents().OnLogoChange.Raise();
     }
 }
 

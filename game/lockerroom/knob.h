@@ -6,8 +6,6 @@
 #include "engine/math/math.h"
 #include "game/core/notification.h"
 #include "game/interaction/interactable.h"
-// ColorCategory: the team materials say with it which team colour they take.
-#include "game/presentation/set_material_properties.h"
 
 class Mouth;
 
@@ -29,11 +27,10 @@ protected:
 
 enum class ColorType : std::int32_t { Red = 0, Green = 1, Blue = 2 };
 
-// Everything the knobs announce, and the throttle of the colour knobs.
+// The throttle of the colour knobs, and the league knob's announcement (the colour and team knobs
+// announce through TeamLookEvents).
 struct KnobGlobals {
     float lastColorChange = 0;
-    Notification OnColorChange;
-    Notification OnLogoChange;
     Notification OnPlayerTypeChange;
 };
 KnobGlobals& KnobStatics();

@@ -6,8 +6,8 @@
 #include "engine/render/renderer.h"
 #include "game/core/game_manager.h"
 #include "game/core/records.h"
+#include "game/core/team_look_events.h"
 #include "game/lockerroom/knob.h"
-#include "game/presentation/set_material_properties.h"
 
 SpriteResourceRecord& SpriteResources() { return Record<SpriteResourceRecord>(); }
 
@@ -74,21 +74,17 @@ void PlayerTypeFlipper::Flip() {
 }
 
 void TeamRepaint::OnEnable() {
-    KnobGlobals& knobs = KnobStatics();
-    if (knobs.OnColorChange.Contains(this, "Repaint")) return;
-    knobs.OnColorChange.Add(this, "Repaint", [this] { Repaint(); });
-    knobs.OnLogoChange.Add(this, "Repaint", [this] { Repaint(); });
+    TeamLookEventsRecord& look = TeamLookEvents();
+    if (look.OnColorChange.Contains(this, "Repaint")) return;
+    look.OnColorChange.Add(this, "Repaint", [this] { Repaint(); });
+    look.OnLogoChange.Add(this, "Repaint", [this] { Repaint(); });
 }
 
 void TeamRepaint::OnDisable() {
-    KnobStatics().OnColorChange.Remove(this, "Repaint");
-    KnobStatics().OnLogoChange.Remove(this, "Repaint");
+    TeamLookEvents().OnColorChange.Remove(this, "Repaint");
+    TeamLookEvents().OnLogoChange.Remove(this, "Repaint");
 }
 
 void TeamRepaint::Repaint() {
-    for (const auto& object : engine::Engine::Get().objects()) {
-        if (object->destroyed()) continue;
-        for (SetMaterialProperties* dressing : object->GetComponents<SetMaterialProperties>()) dressing->ScheduleColorUpdate();
-    }
     if (repaint) repaint();
 }

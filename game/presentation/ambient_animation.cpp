@@ -23,17 +23,17 @@ void AnimationEvent::RunAnimationEvents() {
 }
 
 void AnimationRandomFrame::Start() {
-    if (auto* animator = GetComponent<engine::Animator>()) animator->Play(animationName, 0, engine::Random::Range(0.0f, 1.0f));
+    if (auto* animator = GetComponent<engine::Animator>()) animator->Play(animationName, 0, engine::Random::Decor().Range(0.0f, 1.0f));
 }
 
 void AnimationRandomFrameTime::Start() {
     auto* animator = GetComponent<engine::Animator>();
     if (!animator) return;
     const std::string state = animator->currentStateName(0);
-    if (!state.empty()) animator->Play(state, 0, engine::Random::Range(0.0f, 1.0f));
+    if (!state.empty()) animator->Play(state, 0, engine::Random::Decor().Range(0.0f, 1.0f));
 }
 
-void AnimationRandomStart::OnEnable() { counter = engine::Random::Range(0, 30); }
+void AnimationRandomStart::OnEnable() { counter = engine::Random::Decor().Range(0, 30); }
 
 void AnimationRandomStart::Update() {
     --counter;

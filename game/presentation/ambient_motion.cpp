@@ -94,18 +94,18 @@ void ObjectShake::SetAngularShaking(bool state) {
 
 void ObjectShake::Update() {
     if (!isShaking) return;
-    const engine::Vector2 offset = engine::Random::insideUnitCircle() * linearIntensity;
+    const engine::Vector2 offset = engine::Random::Decor().insideUnitCircle() * linearIntensity;
     transform().SetLocalPosition({offset.x, offset.y, transform().localPosition().z});
     if (angularShaking) {
-        transform().SetLocalRotation(em::Euler(0, 0, engine::Random::Range(-angularIntensity, angularIntensity)));
+        transform().SetLocalRotation(em::Euler(0, 0, engine::Random::Decor().Range(-angularIntensity, angularIntensity)));
     }
 }
 
 void Wind::Update() {
     timer -= engine::Time::deltaTime;
     if (timer > 0) return;
-    timer = engine::Random::Range(minFrequency, maxFrequency);
+    timer = engine::Random::Decor().Range(minFrequency, maxFrequency);
     if (auto* cloth = GetComponent<engine::Cloth>()) {
-        cloth->externalAcceleration = engine::Vector3{-1, 0, 0} * engine::Random::Range(minForce, maxForce);
+        cloth->externalAcceleration = engine::Vector3{-1, 0, 0} * engine::Random::Decor().Range(minForce, maxForce);
     }
 }

@@ -21,14 +21,14 @@
 void RandomChild::Start() {
     const int count = transform().childCount();
     if (count == 0) return;
-    const int chosen = engine::Random::Range(0, count);
+    const int chosen = engine::Random::Decor().Range(0, count);
     for (int i = 0; i < count; ++i) transform().GetChild(i)->gameObject().SetActive(i == chosen);
 }
 
 void RandomMesh::Start() {
     if (meshes.empty()) return;
     if (auto* filter = GetComponent<engine::MeshFilter>()) {
-        filter->sharedMesh = meshes[std::size_t(engine::Random::Range(0, int(meshes.size())))];
+        filter->sharedMesh = meshes[std::size_t(engine::Random::Decor().Range(0, int(meshes.size())))];
     }
 }
 

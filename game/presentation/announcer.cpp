@@ -144,4 +144,7 @@ void TeamNameAudio::Start() {
 
 void RoundAudioClip::Start() { PlayEntry(GetComponent<engine::AudioSource>(), roundNumberClips, Conference().round); }
 
-void RandomAudioSource::Play() { PlayFrom(GetComponent<engine::AudioSource>(), clips); }
+// A prop's noise: drawn from the decorations' stream, so a squeak changes no seeded match.
+void RandomAudioSource::Play() {
+    PlayEntry(GetComponent<engine::AudioSource>(), clips, engine::Random::Decor().Range(0, int(clips.size())));
+}

@@ -2,8 +2,11 @@
 
 #include <utility>
 
+#include "engine/core/engine.h"
+#include "engine/core/text_case.h"
 #include "game/core/game_manager.h"
 #include "game/core/records.h"
+#include "game/core/team_look_events.h"
 #include "game/modes/conference.h"
 #include "game/presentation/team_colors.h"
 
@@ -51,7 +54,19 @@ engine::TexturePtr SetMaterialProperties::ChosenTexture() const {
     return textures[static_cast<std::size_t>(index)];
 }
 
+void SetMaterialProperties::OnEnable() {
+    hasBeenSet = false;
+    // Only the locker room has the knobs; the scene is named before it is built.
+    if (!engine::EqualsIgnoringCase(engine::Engine::Get().scenes().activeSceneName(), "lockerroom")) return;
+    TeamLookEventsRecord& look = TeamLookEvents();
+    if (look.OnColorChange.Contains(this, "ScheduleColorUpdate")) return;
+    look.OnColorChange.Add(this, "ScheduleColorUpdate", [this] { ScheduleColorUpdate(); });
+    look.OnLogoChange.Add(this, "ScheduleColorUpdate", [this] { ScheduleColorUpdate(); });
+}
+
 void SetMaterialProperties::OnDisable() {
+    TeamLookEvents().OnColorChange.Remove(this, "ScheduleColorUpdate");
+    TeamLookEvents().OnLogoChange.Remove(this, "ScheduleColorUpdate");
     if (!counted_) return;
     counted_ = false;
     --MaterialDressingStatics().currentSetCount;

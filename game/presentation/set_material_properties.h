@@ -33,10 +33,11 @@ public:
     // Whether two team colours are different enough to tell apart.
     static bool ColorDiff(const engine::Color& a, const engine::Color& b);
 
-    // Dresses the material again on a coming frame (the locker room's colour and logo knobs).
+    // Dresses the material again on a coming frame. In the locker room it follows the colour and
+    // team knobs' announcements while enabled.
     void ScheduleColorUpdate() { hasBeenSet = false; }
 
-    void OnEnable() override { hasBeenSet = false; }
+    void OnEnable() override;
     void OnDisable() override;
     void Update() override;
 
