@@ -587,6 +587,9 @@ void BuildRoomOddments(engine::Transform* room) {
     AddMeshPart(&dog.transform(), "Pupper Head", SphereMesh(0.07f), fur, {{0, 0.07f, 0.12f}});
     for (const float x : {-0.05f, 0.05f})
         for (const float z : {-0.08f, 0.08f}) Box(&dog.transform(), "Pupper Leg", {0.03f, 0.08f, 0.03f}, {x, -0.07f, z}, "Pupper", {0.75f, 0.55f, 0.3f, 1});
+    auto& held = dog.AddComponent<engine::Rigidbody>();
+    held.SetIsKinematic(true);
+    held.SetUseGravity(false);
     dog.AddComponent<engine::BoxCollider>().SetSize({0.16f, 0.22f, 0.3f});
     auto& toy = dog.AddComponent<Pupper>();
     toy.highlight = &dog.transform();

@@ -64,6 +64,16 @@ void BuildCrowdNoise() {
     AddSourceObject(&crowd.transform(), "Murmur", CrowdMurmurClip(), 0.5f, true).playOnAwake = true;
 }
 
+// The tutorial's coach speaks on the field through the sideline coach's own voice, which his grunts
+// share; half spatial, so a line is still heard from the pocket thirty yards away.
+void BuildFieldCoachVoice() {
+    engine::GameObject* voice = engine::Find("Mustache");
+    if (!voice) return;
+    if (auto* source = voice->GetComponent<engine::AudioSource>()) source->spatialBlend = 0.5f;
+    voice->AddComponent<engine::Animator>();
+    voice->AddComponent<Mustache>().audioManager = GameAudio().mixer;
+}
+
 }  // namespace
 
 void BuildMusicPlayer() {
@@ -85,6 +95,7 @@ void BuildStadiumPresentation() {
     BuildCrowdNoise();
     BuildMusicPlayer();
     BuildSideline();
+    BuildFieldCoachVoice();
     BuildStadiumAmbience();
 }
 

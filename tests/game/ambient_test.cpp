@@ -1,18 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/audio/audio_device.h"
+#include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
+#include "engine/render/cloth.h"
+#include "engine/render/renderer.h"
 #include "engine/render/text_label.h"
 #include "game/core/field_position.h"
 #include "game/core/game_manager.h"
 #include "game/presentation/ambient_animation.h"
 #include "game/presentation/ambient_motion.h"
 #include "game/presentation/ambient_switches.h"
+#include "game/presentation/announcer.h"
 #include "game/presentation/mustache.h"
 #include "tests/game/game_fixture.h"
 
@@ -122,6 +127,52 @@ TEST_F(AmbientTest, AShakeStaysInItsDiscAndResetsWhenStopped) {
     Step();
     EXPECT_EQ(object.transform().localPosition(), (engine::Vector3{0, 0, 0}));
     EXPECT_NEAR(engine::math::Angle(object.transform().localRotation(), engine::math::kIdentity), 0, 1e-3f);
+}
+
+TEST_F(AmbientTest, DecorationsDrawFromTheirOwnStreamAndLeaveTheMatchsAlone) {
+    // Each prop is placed and runs a while; the match's next draw is the one a fresh seed gives.
+    struct Case {
+        const char* what;
+        std::function<void(engine::GameObject&)> place;
+    };
+    const std::vector<Case> cases{
+        {"a shake", [](engine::GameObject& o) { o.AddComponent<ObjectShake>(); }},
+        {"the wind", [](engine::GameObject& o) {
+             o.AddComponent<engine::Cloth>();
+             o.AddComponent<Wind>();
+         }},
+        {"a random child", [](engine::GameObject& o) {
+             engine::GameObject::Create("a", &o.transform());
+             engine::GameObject::Create("b", &o.transform());
+             o.AddComponent<RandomChild>();
+         }},
+        {"a random mesh", [](engine::GameObject& o) {
+             o.AddComponent<engine::MeshFilter>();
+             o.AddComponent<RandomMesh>().meshes = {std::make_shared<engine::Mesh>(), std::make_shared<engine::Mesh>()};
+         }},
+        {"random animation starts", [](engine::GameObject& o) {
+             o.AddComponent<engine::Animator>();
+             o.AddComponent<AnimationRandomFrame>();
+             o.AddComponent<AnimationRandomFrameTime>();
+             o.AddComponent<AnimationRandomStart>();
+         }},
+        {"a random sound", [](engine::GameObject& o) {
+             o.AddComponent<engine::AudioSource>();
+             auto& sound = o.AddComponent<RandomAudioSource>();
+             sound.clips = {engine::AudioClip::Silence("a", 1), engine::AudioClip::Silence("b", 1)};
+             sound.Play();
+         }},
+    };
+    engine::Random::InitState(42);
+    const float fresh = engine::Random::value();
+    for (const Case& c : cases) {
+        engine::Random::InitState(42);
+        engine::GameObject& prop = *engine::GameObject::Create(c.what);
+        c.place(prop);
+        Step(40);
+        EXPECT_EQ(engine::Random::value(), fresh) << c.what;
+        engine::DestroyImmediate(&prop);
+    }
 }
 
 TEST_F(AmbientTest, CountdownTextHasTwoDigitGroups) {
