@@ -99,7 +99,14 @@ const Animator::Value* Animator::Find(std::string_view name, AnimatorParameterTy
 }
 
 void Animator::Set(std::string_view name, AnimatorParameterType type, float value) {
-    if (Value* v = Find(name, type, true)) v->value = value;
+    Value* v = Find(name, type, true);
+    if (v == nullptr || v->value == value) return;
+    v->value = value;
+    Unsettle();
+}
+
+void Animator::Unsettle() {
+    for (LayerState& layer : layers_) layer.settledUntil = -std::numeric_limits<float>::infinity();
 }
 
 float Animator::Get(std::string_view name, AnimatorParameterType type) const {
@@ -140,6 +147,7 @@ bool Animator::Enter(LayerState& layer, std::string_view state, float normalized
     }
     layer.state = std::string(state);
     layer.time = normalizedTime;
+    layer.settledUntil = -std::numeric_limits<float>::infinity();
     return true;
 }
 
@@ -192,7 +200,10 @@ bool Animator::Holds(const AnimatorCondition& c, int valueIndex) const {
 void Animator::Take(const AnimatorTransition& t, LayerState& layer) {
     for (const AnimatorCondition& c : t.conditions)
         for (Value& v : values_)
-            if (v.name == c.parameter && v.type == AnimatorParameterType::Trigger) v.value = 0.0f;
+            if (v.name == c.parameter && v.type == AnimatorParameterType::Trigger && v.value != 0.0f) {
+                v.value = 0.0f;
+                Unsettle();
+            }
     if (!Enter(layer, t.to, 0.0f)) Warn("state", t.to);
 }
 
@@ -203,13 +214,19 @@ void Animator::Advance(float seconds) {
         if (layer.length > 0.0f) layer.time += seconds * speed * layer.stateSpeed / layer.length;
         // With a graph, a layer only holds a state Enter found in it, so its index is known.
         if (!layer.graph) continue;
+        // Nothing the transitions read has changed and no exit time has come: none is ready.
+        if (layer.time < layer.settledUntil) continue;
         const LayerIndex& index = index_[l];
+        float nextExit = std::numeric_limits<float>::infinity();
         // Any-state transitions first, then those leaving the current state, each in graph order.
         auto ready = [&](int t) {
             const AnimatorTransition& transition = layer.graph->transitions[size_t(t)];
             // Already in the state it enters.
             if (transition.from.empty() && index.toState[size_t(t)] == layer.stateIndex) return false;
-            if (transition.exitTime >= 0.0f && layer.time < transition.exitTime) return false;
+            if (transition.exitTime >= 0.0f && layer.time < transition.exitTime) {
+                nextExit = std::min(nextExit, transition.exitTime);
+                return false;
+            }
             const std::vector<int>& values = index.conditionValues[size_t(t)];
             for (size_t c = 0; c < transition.conditions.size(); ++c)
                 if (!Holds(transition.conditions[c], values[c])) return false;
@@ -230,7 +247,12 @@ void Animator::Advance(float seconds) {
                 }
             }
         }
-        if (chosen >= 0) Take(layer.graph->transitions[size_t(chosen)], layer);
+        if (chosen >= 0) {
+            Take(layer.graph->transitions[size_t(chosen)], layer);
+        } else {
+            // Time only moves a state towards its exit times (or, played backwards, away from them).
+            layer.settledUntil = nextExit;
+        }
     }
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,6 +63,9 @@ private:
         float length = 1.0f;
         float stateSpeed = 1.0f;
         float time = 0.0f;  // normalised
+        // Below this normalised time no transition can become ready while the parameters and the
+        // state stay as they are: every frame until then skips the graph. -inf: look again.
+        float settledUntil = -std::numeric_limits<float>::infinity();
     };
 
     Value* Find(std::string_view name, AnimatorParameterType type, bool create);
@@ -82,6 +86,8 @@ private:
     };
     void BuildIndex();
     bool Holds(const AnimatorCondition& condition, int valueIndex) const;
+    // A parameter or a state changed: every layer looks at its transitions again.
+    void Unsettle();
 
     AnimatorControllerPtr controller_;
     std::vector<LayerIndex> index_;

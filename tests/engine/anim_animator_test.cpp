@@ -170,6 +170,49 @@ TEST_F(AnimatorTest, TransitionsAreTriedAnyStateFirstThenInGraphOrderFromTheStat
     EXPECT_EQ(anim.currentStateName(), "Sprint");
 }
 
+// A layer whose transitions all failed is not looked at again until something they read changes
+// or an exit time comes; each of those must still be seen on the frame it happens.
+TEST_F(AnimatorTest, AQuietLayerStillSeesEachChangeAndExitTimeOnItsFrame) {
+    auto graph = std::make_shared<AnimatorController>();
+    graph->name = "Receiver";
+    graph->parameters = {{"go", Type::Bool}, {"score", Type::Int}, {"hit", Type::Trigger}};
+    AnimatorLayer base;
+    base.states = {{"Stand", 1.0f}, {"Run", 1.0f}, {"Rest", 1.0f}, {"Hit", 1.0f, 1.0f, false}};
+    base.transitions = {
+        {"Stand", "Run", {{"go", Mode::If}}, 0.5f},           // not before half a cycle
+        {"Run", "Rest", {{"score", Mode::Greater, 6}}, 2.0f},  // needs both: the time and the score
+        {"", "Hit", {{"hit", Mode::If}}},
+    };
+    AnimatorLayer face;
+    face.states = {{"Calm", 1.0f}, {"Wince", 1.0f}};
+    face.transitions = {{"Calm", "Wince", {{"hit", Mode::If}}}};  // the base layer takes the trigger first
+    graph->layers = {base, face};
+    Animator& anim = *player;
+    anim.SetController(graph);
+
+    anim.Advance(0.2f);
+    anim.Advance(0.2f);
+    anim.SetBool("go", true);  // set while the exit time is still ahead
+    anim.Advance(0.05f);
+    EXPECT_EQ(anim.currentStateName(), "Stand");
+    anim.Advance(0.05f);  // reaches 0.5
+    EXPECT_EQ(anim.currentStateName(), "Run");
+
+    for (int i = 0; i < 30; ++i) anim.Advance(0.1f);  // past its exit time, the score still too low
+    EXPECT_EQ(anim.currentStateName(), "Run");
+    anim.SetInteger("score", 7);
+    anim.Advance(0.01f);
+    EXPECT_EQ(anim.currentStateName(), "Rest");
+
+    anim.SetTrigger("hit");
+    anim.Advance(0.01f);
+    EXPECT_EQ(anim.currentStateName(0), "Hit");
+    EXPECT_EQ(anim.currentStateName(1), "Calm");
+    anim.Play("Stand", 0, 0.9f);  // a state played skips nothing of its own
+    anim.Advance(0.01f);
+    EXPECT_EQ(anim.currentStateName(0), "Run");
+}
+
 TEST_F(AnimatorTest, UnknownNamesAreIgnoredWithOneWarningEach) {
     Animator& anim = *player;
     anim.SetBool("isFlying", true);
