@@ -37,6 +37,16 @@ bool HasNaN(const Vector3& v) { return std::isnan(v.x) || std::isnan(v.y) || std
 
 Vector3 Flat(const Vector3& v) { return Vector3(v.x, 0, v.z); }
 
+// The upright rotation facing along a flat direction: a turn about y by atan2(x, z), built from
+// the half-angle identity (cos, sin of half a turn ∝ 1 + cos, sin) without a look matrix.
+engine::Quaternion FacingAlong(float x, float z) {
+    const float length = std::sqrt(x * x + z * z);
+    const float c = z / length, s = x / length;
+    const float n = std::sqrt((1 + c) * (1 + c) + s * s);
+    if (!(n > 1e-6f)) return engine::Quaternion(0, 0, 1, 0);  // straight back: half a turn
+    return engine::Quaternion((1 + c) / n, 0, s / n, 0);
+}
+
 std::string Text(const Vector3& v) { return fmt::format("({:.2f}, {:.2f}, {:.2f})", v.x, v.y, v.z); }
 
 float MaxSpeedOf(const Transform& body) {
@@ -145,7 +155,7 @@ void PlayerAI::ApplyMovement() {
         const Vector3 look(lookTarget.x, pos.y, lookTarget.z);
         if (!HasNaN(look) && math::SqrMagnitude(look - pos) > 0.01f) {
             const engine::Quaternion current = body.rotation();
-            const engine::Quaternion facing = math::LookRotation(look - pos);
+            const engine::Quaternion facing = FacingAlong(look.x - pos.x, look.z - pos.z);
             const engine::Quaternion turned = math::Lerp(current, facing, lookSpeed * dt);
             // Already facing it: writing the same pose would only teleport the body for nothing.
             if (turned != current) {
