@@ -37,7 +37,9 @@ TEST(DrillSimTest, EveryDrillPlaysFromItsButtonToItsEnd) {
         EXPECT_TRUE(Has(run.out, std::string("\"result\": \"") + c.result + "\"")) << run.out;
         EXPECT_TRUE(Has(run.out, "\"careerPassAttempts\": 0")) << run.out;
         EXPECT_TRUE(Has(run.out, "\"endScene\": \"LockerRoom\"")) << run.out;
-        EXPECT_EQ(Has(run.out, "\"ringsHit\": 0,"), !c.bonusTime) << "the bot throws at the rings: " << run.out;
+        // A touchdown that wins a drill played from the snap leads into its bonus round, rings and all.
+        const bool rings = c.bonusTime || Has(run.out, "\"OnTouchdown\"");
+        EXPECT_EQ(Has(run.out, "\"ringsHit\": 0,"), !rings) << "the bot throws at the rings: " << run.out;
     }
 }
 
