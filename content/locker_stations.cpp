@@ -346,9 +346,10 @@ void BuildLeagueBodies(engine::Transform& showcase, PlayerTypeFlipper& flipper) 
 void BuildTeamShowcase(engine::Transform* room, engine::Transform* logos) {
     RegisterLogoSprites();
     engine::GameObject& showcase = *engine::GameObject::Create("League Showcase", room);
-    // Right of the mode board, turned to the player.
-    showcase.transform().SetLocalPosition({1.25f, 0, 1.9f});
-    showcase.transform().SetLocalRotation(engine::math::Euler(0, 210, 0));
+    // Right of the mode board and clear of it, turned to the player: behind it the board hid the
+    // body from where he stands.
+    showcase.transform().SetLocalPosition({1.7f, 0, 0.8f});
+    showcase.transform().SetLocalRotation(engine::math::Euler(0, 245, 0));
     auto& flipper = showcase.AddComponent<PlayerTypeFlipper>();
     BuildLeagueBodies(showcase.transform(), flipper);
     auto& repaint = showcase.AddComponent<TeamRepaint>();
@@ -360,13 +361,15 @@ void BuildTeamShowcase(engine::Transform* room, engine::Transform* logos) {
     banner.transform().SetLocalRotation(engine::math::Euler(0, 30, 0));
     banner.AddComponent<UpdateLogoMaterial>().materials = LogoMaterials(true);
     engine::GameObject& cap = *engine::GameObject::Create("Team Cap", room);
-    cap.transform().SetLocalPosition({0.9f, 0.9f, 1.6f});
+    // Beside the body, its brim to the player.
+    cap.transform().SetLocalPosition({1.3f, 0.9f, 0.2f});
+    cap.transform().SetLocalRotation(engine::math::Euler(0, 81, 0));
     PartPose crown;
     AddMeshPart(&cap.transform(), "Cap Crown", CylinderMesh(0.1f, 0.09f), SolidMaterial("Cap", {1, 1, 1, 1}), crown)
         .AddComponent<UpdateHatLogo>()
         .mats = LogoMaterials(false);
     Solid(&cap.transform(), "Cap Brim", {0.16f, 0.01f, 0.12f}, {0, -0.04f, -0.1f}, {0.2f, 0.2f, 0.2f, 1});
-    Solid(room, "Cap Stand", {0.06f, 0.85f, 0.06f}, {0.9f, 0.42f, 1.6f}, {0.15f, 0.15f, 0.17f, 1});
+    Solid(room, "Cap Stand", {0.06f, 0.85f, 0.06f}, {1.3f, 0.42f, 0.2f}, {0.15f, 0.15f, 0.17f, 1});
 
     for (const bool main : {true, false}) {
         engine::GameObject& logo = *engine::GameObject::Create(main ? "Team Logo" : "Team Logo Alternate", logos);

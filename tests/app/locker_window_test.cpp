@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -13,7 +14,9 @@
 #include "engine/core/random.h"
 #include "engine/io/folders.h"
 #include "engine/runtime/desktop_runtime.h"
+#include "game/core/game_manager.h"
 #include "game/core/globals.h"
+#include "game/lockerroom/team_display.h"
 #include "game/lockerroom/whiteboard.h"
 #include "game/plays/playbook.h"
 #include "game/scenes/scene_loader.h"
@@ -111,6 +114,36 @@ TEST_F(LockerWindowTest, TheWhiteboardShowsADrawnRouteAndTheKnobsStandOnTheirTra
     const auto green = [](testing_support::Rgb c) { return c.g > 150 && c.r < 90 && c.b < 110; };
     EXPECT_GT(Share(knobs, gold, 0.2, 0.2, 0.8, 0.95), 0.003) << "labels and the settings knobs";
     EXPECT_GT(Share(knobs, green, 0.2, 0.1, 0.8, 0.9), 0.0005) << "the green knob";
+}
+
+// The body of the chosen league stands where the player sees it when he turns to it, not hidden
+// behind another board.
+TEST_F(LockerWindowTest, TheChosenLeaguesBodyIsInSightWhenThePlayerTurnsToIt) {
+    // A jersey colour nothing else in that part of the room wears.
+    GameManager().SetPrimaryColor({1, 0, 1, 1});
+    ASSERT_TRUE(runtime_->engine().scenes().LoadScene("LockerRoom"));
+    for (int i = 0; i < 300 && !SceneLoader::doneFading(); ++i) Frames(1);
+    const PlayerTypeFlipper* flipper = engine::FindObjectOfType<PlayerTypeFlipper>();
+    ASSERT_NE(flipper, nullptr);
+    const engine::Transform* torso = nullptr;
+    for (const auto& object : runtime_->engine().objects()) {
+        if (object->name == "Torso" && object->activeInHierarchy() && object->transform().IsChildOf(flipper->transform()))
+            torso = &object->transform();
+    }
+    ASSERT_NE(torso, nullptr) << "one body on show";
+    const engine::Vector3 eyes{0, runtime_->xr().eyeHeight, 0};
+    const engine::Vector3 to = torso->position() - eyes;
+    const float yaw = std::atan2(to.x, to.z) * 57.29578f;
+    const float down = -std::atan2(to.y, std::hypot(to.x, to.z)) * 57.29578f;
+    const float perPixel = runtime_->xr().degreesPerPixel;
+    Post(SDL_KEYDOWN, SDLK_TAB);
+    Post(SDL_MOUSEMOTION, 0, static_cast<int>(std::lround(yaw / perPixel)), static_cast<int>(std::lround(down / perPixel)));
+    Post(SDL_KEYUP, SDLK_TAB);
+    Frames(3);
+    const testing_support::Picture body = Shoot("league-body.png");
+    ASSERT_GT(body.width, 0);
+    const auto jersey = [](testing_support::Rgb c) { return c.r > 80 && c.b > 80 && c.g < 60 && std::abs(c.r - c.b) < 70; };
+    EXPECT_GT(Share(body, jersey, 0.4, 0.3, 0.6, 0.7), 0.15) << "the jersey in the middle of the view";
 }
 
 }  // namespace
