@@ -125,14 +125,15 @@ TEST_F(LockerWindowTest, TheChosenLeaguesBodyIsInSightWhenThePlayerTurnsToIt) {
     for (int i = 0; i < 300 && !SceneLoader::doneFading(); ++i) Frames(1);
     const PlayerTypeFlipper* flipper = engine::FindObjectOfType<PlayerTypeFlipper>();
     ASSERT_NE(flipper, nullptr);
-    const engine::Transform* torso = nullptr;
-    for (const auto& object : runtime_->engine().objects()) {
-        if (object->name == "Torso" && object->activeInHierarchy() && object->transform().IsChildOf(flipper->transform()))
-            torso = &object->transform();
+    const engine::GameObject* shown = nullptr;
+    for (const auto& body : flipper->bodies) {
+        if (body && body->activeSelf()) shown = body.get();
     }
-    ASSERT_NE(torso, nullptr) << "one body on show";
+    ASSERT_NE(shown, nullptr) << "one body on show";
+    // His chest, a yard above his feet.
+    const engine::Vector3 chest = shown->transform().position() + engine::Vector3{0, 1, 0};
     const engine::Vector3 eyes{0, runtime_->xr().eyeHeight, 0};
-    const engine::Vector3 to = torso->position() - eyes;
+    const engine::Vector3 to = chest - eyes;
     const float yaw = std::atan2(to.x, to.z) * 57.29578f;
     const float down = -std::atan2(to.y, std::hypot(to.x, to.z)) * 57.29578f;
     const float perPixel = runtime_->xr().degreesPerPixel;
