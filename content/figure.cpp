@@ -1,6 +1,7 @@
 #include "content/figure.h"
 
 #include <algorithm>
+#include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -35,6 +36,13 @@ Matrix4x4 Turn(float degrees, const Vector3& axis) {
 int Index(Bone bone) { return int(bone); }
 
 }  // namespace
+
+std::string KeyOf(const engine::Color& c) {
+    return std::to_string(int(c.r * 255)) + "," + std::to_string(int(c.g * 255)) + "," + std::to_string(int(c.b * 255)) +
+           (c.a < 1 ? "," + std::to_string(int(c.a * 255)) : "");
+}
+
+std::string KeyOf(float length) { return std::to_string(int(std::lround(length * 1000))); }
 
 engine::MeshPtr FigureMesh(const std::string& key, const std::vector<FigurePiece>& pieces) {
     return SharedMesh("figure:" + key, [&](engine::Mesh& mesh) {

@@ -50,6 +50,10 @@ struct FigurePiece {
     PartPose pose;
 };
 
+// A colour or a length as text, for the keys shared meshes and textures go by.
+std::string KeyOf(const engine::Color& color);
+std::string KeyOf(float length);
+
 // The pieces merged into one mesh whose vertices carry their piece's bone, their uv on its swatch
 // (the number patch's spread over the number). Shared by key.
 engine::MeshPtr FigureMesh(const std::string& key, const std::vector<FigurePiece>& pieces);

@@ -143,11 +143,12 @@ engine::MeshPtr SphereMesh(float radius, int rings, int segments) {
     });
 }
 
-engine::MeshPtr CapsuleMesh(float radius, float height, int segments) {
+engine::MeshPtr CapsuleMesh(float radius, float height, int segments, int rings) {
     const float straight = std::max(0.0f, height - 2 * radius);
-    return Cached(Key("capsule", {radius, height, float(segments)}), [&](engine::Mesh& mesh) {
+    // An odd count would put no ring where the straight part begins.
+    rings = std::max(2, rings + rings % 2);
+    return Cached(Key("capsule", {radius, height, float(segments), float(rings)}), [&](engine::Mesh& mesh) {
         std::vector<uint32_t> triangles;
-        const int rings = 12;
         AddGrid(mesh, triangles, segments, rings, [&](float u, float v) {
             const float a = u * 2 * kPi, b = (v - 0.5f) * kPi;
             const Vector3 n{std::cos(b) * std::sin(a), std::sin(b), std::cos(b) * std::cos(a)};

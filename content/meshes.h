@@ -17,7 +17,7 @@ engine::MeshPtr BoxMesh(const engine::Vector3& size);
 engine::MeshPtr CylinderMesh(float radius, float height, int sides = 16);
 engine::MeshPtr SphereMesh(float radius, int rings = 10, int segments = 16);
 // Along y, total height including the caps.
-engine::MeshPtr CapsuleMesh(float radius, float height, int segments = 16);
+engine::MeshPtr CapsuleMesh(float radius, float height, int segments = 16, int rings = 12);
 // Flat in x-z facing up, centred; uv 0..1 across, `uvRepeat` times along each side.
 engine::MeshPtr PlaneMesh(float width, float length, engine::Vector2 uvRepeat = {1, 1});
 // A torus in the x-y plane (rings, hoops).

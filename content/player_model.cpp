@@ -17,12 +17,6 @@ namespace {
 using engine::Color;
 using engine::Vector3;
 
-std::string ColorKey(const Color& c) {
-    return std::to_string(int(c.r * 255)) + "," + std::to_string(int(c.g * 255)) + "," + std::to_string(int(c.b * 255));
-}
-
-std::string Num(float v) { return std::to_string(int(std::lround(v * 1000))); }
-
 int Cell(Swatch s) { return int(s); }
 
 // The solids of a player `h` tall and `w` broad standing straight, each on the bone it moves with.
@@ -39,7 +33,7 @@ std::vector<FigurePiece> PlayerPieces(float h, float w, const std::vector<Figure
     add(BoxMesh({0.54f * w, 0.16f * h, 0.32f * w}), Bone::Chest, Swatch::Jersey, {0, 0.68f * h, 0});
     add(BoxMesh({0.84f * w, 0.06f * h, 0.42f * w}), Bone::Chest, Swatch::Jersey, {0, 0.755f * h, 0});
     for (const float side : {-1.0f, 1.0f})
-        add(SphereMesh(0.12f * w), Bone::Chest, Swatch::Jersey, {side * 0.36f * w, 0.75f * h, 0}, {0, 0, 0},
+        add(SphereMesh(0.12f * w, 6, 10), Bone::Chest, Swatch::Jersey, {side * 0.36f * w, 0.75f * h, 0}, {0, 0, 0},
             {1, 0.75f, 1.1f});
     // The number on the chest and on the back.
     const float patchZ = 0.16f * w + 0.006f;
@@ -71,18 +65,18 @@ std::vector<FigurePiece> PlayerPieces(float h, float w, const std::vector<Figure
         const Bone shin = left ? Bone::LeftShin : Bone::RightShin;
         const Vector3 shoulder = pivot(upper), elbow = pivot(fore), hip = pivot(thigh), knee = pivot(shin);
         // Sleeve with its stripe over the upper arm; forearm; a glove with a thumb.
-        add(CapsuleMesh(0.085f * w, 0.1f * h, 12), upper, Swatch::Jersey, shoulder - Vector3{0, 0.045f * h, 0});
+        add(CapsuleMesh(0.085f * w, 0.1f * h, 8, 6), upper, Swatch::Jersey, shoulder - Vector3{0, 0.045f * h, 0});
         add(CylinderMesh(0.087f * w, 0.012f * h, 12), upper, Swatch::Trim, shoulder - Vector3{0, 0.085f * h, 0});
-        add(CapsuleMesh(0.065f * w, 0.17f * h, 10), upper, Swatch::Skin, shoulder - Vector3{0, 0.09f * h, 0});
-        add(CapsuleMesh(0.06f * w, 0.15f * h, 10), fore, Swatch::Skin, elbow - Vector3{0, 0.065f * h, 0});
+        add(CapsuleMesh(0.065f * w, 0.17f * h, 8, 6), upper, Swatch::Skin, shoulder - Vector3{0, 0.09f * h, 0});
+        add(CapsuleMesh(0.06f * w, 0.15f * h, 8, 6), fore, Swatch::Skin, elbow - Vector3{0, 0.065f * h, 0});
         add(SphereMesh(0.052f, 6, 10), fore, Swatch::Glove, elbow - Vector3{0, 0.165f * h, 0}, {0, 0, 0},
             {0.8f, 1.4f, 0.6f});
-        add(CapsuleMesh(0.018f, 0.07f, 6), fore, Swatch::Glove,
+        add(CapsuleMesh(0.018f, 0.07f, 6, 6), fore, Swatch::Glove,
             elbow + Vector3{(left ? 0.02f : -0.02f), -0.15f * h, 0.04f}, {20, 0, 0});
         // Thigh and knee in the pants, sock, shoe.
-        add(CapsuleMesh(0.1f * w, 0.27f * h, 12), thigh, Swatch::Pants, hip - Vector3{0, 0.11f * h, 0});
-        add(CapsuleMesh(0.088f * w, 0.09f * h, 12), shin, Swatch::Pants, knee - Vector3{0, 0.02f * h, 0});
-        add(CapsuleMesh(0.075f * w, 0.2f * h, 10), shin, Swatch::Trim, knee - Vector3{0, 0.11f * h, 0});
+        add(CapsuleMesh(0.1f * w, 0.27f * h, 8, 6), thigh, Swatch::Pants, hip - Vector3{0, 0.11f * h, 0});
+        add(CapsuleMesh(0.088f * w, 0.09f * h, 8, 6), shin, Swatch::Pants, knee - Vector3{0, 0.02f * h, 0});
+        add(CapsuleMesh(0.075f * w, 0.2f * h, 8, 6), shin, Swatch::Trim, knee - Vector3{0, 0.11f * h, 0});
         add(BoxMesh({0.12f * w, 0.05f * h, 0.27f}), shin, Swatch::Shoe, {knee.x, 0.025f * h, 0.07f});
     }
     return p;
@@ -174,17 +168,17 @@ engine::GameObject& BuildPlayerModel(engine::Transform& body, const PlayerLook& 
     const float h = look.height, w = look.bulk;
     engine::GameObject& model = *engine::GameObject::Create("Model", &body);
     // The body's origin is at its feet, as the players are held to the ground there.
-    std::string key = "player " + Num(h) + " " + Num(w);
+    std::string key = "player " + KeyOf(h) + " " + KeyOf(w);
     for (const FigureMark& mark : look.marks)
-        key += " " + (mark.mesh ? mark.mesh->name : "") + "@" + Num(mark.position.x) + "," + Num(mark.position.y) +
-               "," + Num(mark.position.z) + "," + Num(mark.euler.x) + (mark.onChest ? "c" : "h");
+        key += " " + (mark.mesh ? mark.mesh->name : "") + "@" + KeyOf(mark.position.x) + "," + KeyOf(mark.position.y) +
+               "," + KeyOf(mark.position.z) + "," + KeyOf(mark.euler.x) + (mark.onChest ? "c" : "h");
     const engine::MeshPtr mesh = FigureMesh(key, PlayerPieces(h, w, look.marks));
 
     std::vector<Color> colors{look.jersey, look.trim, look.pants, look.helmet, look.skin,
                               {0.15f, 0.15f, 0.15f, 1}, look.trim, {0.08f, 0.08f, 0.09f, 1}};
     for (const FigureMark& mark : look.marks) colors.push_back(mark.color);
-    const std::string name = "Kit " + std::to_string(look.number) + " " + ColorKey(look.jersey) + " " +
-                             ColorKey(look.trim) + " " + ColorKey(look.pants) + " " + ColorKey(look.skin);
+    const std::string name = "Kit " + std::to_string(look.number) + " " + KeyOf(look.jersey) + " " +
+                             KeyOf(look.trim) + " " + KeyOf(look.pants) + " " + KeyOf(look.skin);
     auto kit = std::make_shared<engine::Material>(name);
     kit->SetMainTexture(FigureTexture(name, colors, look.number, look.trim, look.jersey));
 

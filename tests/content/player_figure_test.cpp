@@ -10,6 +10,7 @@
 #include "content/league_bodies.h"
 #include "content/meshes.h"
 #include "content/player_model.h"
+#include "content/sideline.h"
 #include "engine/core/time.h"
 #include "engine/render/camera.h"
 #include "engine/render/gl/render_device.h"
@@ -87,6 +88,31 @@ TEST(PlayerPoseTable, EachStateBendsElbowsAndKneesAsAPlayerDoes) {
         const Joints a = PlayerPose::For(looping, 0, 1), b = PlayerPose::For(looping, 0.999f, 1);
         EXPECT_NEAR(a.knee[kLeft], b.knee[kLeft], 1) << looping;
         EXPECT_NEAR(a.hip[kRight], b.hip[kRight], 1) << looping;
+    }
+}
+
+// The people by the field move their arms with their reactions.
+TEST(ReactionJoints, ArmsGoUpForJoyToTheHeadInDespairAndHangAtRest) {
+    using Move = content::ReactionMotion::Move;
+    const Joints rest = content::ReactionMotion::JointsOf(Move::None, 0.5f, 0.5f);
+    EXPECT_LT(rest.shoulder[kLeft], 10);
+    EXPECT_LT(rest.elbow[kRight], 20);
+    const Joints jump = content::ReactionMotion::JointsOf(Move::Jump, 0.5f, 0.5f);
+    EXPECT_GT(jump.shoulder[kLeft], 140);
+    EXPECT_GT(jump.shoulder[kRight], 140);
+    const Joints tried = content::ReactionMotion::JointsOf(Move::Tried, 0.5f, 0.5f);
+    EXPECT_GT(tried.elbow[kLeft], 100) << "hands to the head";
+    const Joints fight = content::ReactionMotion::JointsOf(Move::Fight, 0.5f, 0.5f);
+    EXPECT_GT(fight.shoulder[kRight], 120) << "a fist up";
+    EXPECT_LT(fight.shoulder[kLeft], 10);
+    // Each move starts and ends at rest, so going in and out of it shows no jump.
+    for (const Move move : {Move::Jump, Move::Fight, Move::Tried, Move::Hit}) {
+        for (const float t : {0.0f, 1.0f}) {
+            const Joints j = content::ReactionMotion::JointsOf(move, t, 0);
+            EXPECT_NEAR(j.shoulder[kRight], rest.shoulder[kRight], 1e-3f) << int(move) << " at " << t;
+            EXPECT_NEAR(j.elbow[kRight], rest.elbow[kRight], 1e-3f) << int(move) << " at " << t;
+            EXPECT_NEAR(j.raise[kLeft], rest.raise[kLeft], 1e-3f) << int(move) << " at " << t;
+        }
     }
 }
 
@@ -359,6 +385,42 @@ TEST_F(PlayerFigureWindowTest, APlayerIsOneDrawAndEveryStateShows) {
     const testing_support::Picture gallery = Shot("figure-gallery");
     EXPECT_EQ(device_->lastFrameStats().drawCalls, int(std::size(kShown)) + 1) << "one a player and the ground";
     EXPECT_GT(testing_support::Share(gallery, testing_support::Reddish), 0.02);
+}
+
+// The sideline's people (players, cheerleaders, fans, coach, mascot) are one draw each, the
+// mascot's head one more; cheering, the cheerleaders' arms go up.
+TEST_F(PlayerFigureWindowTest, TheSidelinesPeopleAreADrawEachAndCheerWithTheirArms) {
+    RegisterScene("Sideline", [] {
+        Camera({18, 3, 34}, {29.5f, 1.2f, 50});
+        content::BuildSideline();
+    });
+    LoadScene("Sideline");
+    Step(3);
+    int figures = 0, shownHeads = 0;
+    for (const char* row : {"Sideline Player", "Cheerleader", "Fan"})
+        for (int i = 1; engine::Find(std::string(row) + " " + std::to_string(i)); ++i) ++figures;
+    figures += 2;  // the coach and the mascot
+    for (engine::Renderer* r : engine::Find("Mascot")->GetComponentsInChildren<engine::Renderer>())
+        shownHeads += r->gameObject().name.rfind("Head ", 0) == 0;
+    EXPECT_EQ(figures, 18);
+    EXPECT_EQ(shownHeads, 1);
+    // Every one of them in view or not, the frame draws each once.
+    const testing_support::Picture still = Shot("sideline-still");
+    const int drawn = device_->lastFrameStats().drawCalls;
+    EXPECT_EQ(drawn, figures + shownHeads);
+
+    const Vector3 handBefore = Middle(*engine::Find("Cheerleader 2")->GetComponentInChildren<engine::SkinnedMeshRenderer>(),
+                                      Bone::RightForearm);
+    for (int i = 1; i <= 4; ++i)
+        engine::Find("Cheerleader " + std::to_string(i))->GetComponent<engine::Animator>()->SetBool("Cheering", true);
+    Step(20);
+    const testing_support::Picture cheering = Shot("sideline-cheering");
+    const Vector3 handAfter = Middle(*engine::Find("Cheerleader 2")->GetComponentInChildren<engine::SkinnedMeshRenderer>(),
+                                     Bone::RightForearm);
+    EXPECT_GT(handAfter.y - handBefore.y, 0.6f) << "pom-poms over the head";
+    EXPECT_EQ(device_->lastFrameStats().drawCalls, drawn);
+    (void)still;
+    (void)cheering;
 }
 
 }  // namespace
