@@ -68,9 +68,17 @@ void SdlAudioDevice::Submit(std::span<const float> samples) {
         primed_ = true;
         const std::vector<float> silence(size_t(kCushionSeconds * rate_) * size_t(channels_), 0.0f);
         SDL_QueueAudio(device_, silence.data(), Uint32(silence.size() * sizeof(float)));
+        handedOverFrames_ += int64_t(silence.size()) / channels_;
     }
-    if (queuedSeconds() > kMaxQueuedSeconds) SDL_ClearQueuedAudio(device_);
+    if (queuedSeconds() > kMaxQueuedSeconds) {
+        // Held, so the card takes nothing between the count and the cut.
+        SDL_LockAudioDevice(device_);
+        handedOverFrames_ -= int64_t(SDL_GetQueuedAudioSize(device_) / (sizeof(float) * size_t(channels_)));
+        SDL_ClearQueuedAudio(device_);
+        SDL_UnlockAudioDevice(device_);
+    }
     SDL_QueueAudio(device_, samples.data(), Uint32(samples.size_bytes()));
+    handedOverFrames_ += int64_t(samples.size()) / channels_;
 }
 
 }  // namespace engine

@@ -27,6 +27,9 @@ public:
     const std::string& driver() const { return driver_; }
     // Seconds of sound handed over and not played yet.
     double queuedSeconds() const;
+    // Seconds of sound handed over since the device opened, less what was cut back. What the card
+    // has played beyond this and the queue is silence it played for want of sound.
+    double handedOverSeconds() const { return double(handedOverFrames_) / double(rate_); }
 
 protected:
     int outputRate() const override { return rate_; }
@@ -39,6 +42,7 @@ private:
     int rate_ = 0;
     int channels_ = 0;
     bool primed_ = false;
+    int64_t handedOverFrames_ = 0;
     std::string driver_;
 };
 

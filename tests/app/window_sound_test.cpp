@@ -115,17 +115,46 @@ float HeardLine(const std::vector<float>& stream, const std::vector<float>& line
 }
 
 constexpr int kCardRate = 48000;  // the sound card's rate the game asks for, which the disk driver takes
+// The stream is judged from this long before the touchdown: a whole number of the envelope's
+// hundredths, so every whole take is cut the same way and scores the same.
+constexpr double kLeadSeconds = 2.0;
 
 // A touchdown in the window, as the sound card heard it.
 struct Recording {
-    std::vector<float> mono;  // the stream, brought down to kRate
+    std::vector<float> mono;  // the stream from kLeadSeconds before the touchdown, brought down to kRate
     double touchdownAt = 0;   // where in it the touchdown's sounds begin, seconds
     engine::AudioClipPtr line;  // the announcer's call
     bool ranDry = false;        // the machine stalled and the card played silence mid-stream
 };
 
+// Where the card stands, in sample frames: what it has played (the file so far) and what waits in
+// its queue, against all the game has handed it. The card plays silence whenever its queue runs
+// short, even for part of one of its periods, so played + queued - handed over is the silence it
+// has played, a sum that only grows. The card writes a period to the file just after taking it
+// from the queue; a reading that falls between the two is taken again.
+struct CardReading {
+    int64_t silence = 0;
+    int64_t reached = 0;  // played + queued: where the next frame's sound will stand
+};
+
+CardReading ReadCard(const engine::SdlAudioDevice& card, const std::filesystem::path& played, int rate) {
+    const auto fileFrames = [&] {
+        std::error_code ignored;
+        return int64_t(std::filesystem::file_size(played, ignored) / (2 * sizeof(float)));
+    };
+    for (;;) {
+        const int64_t before = fileFrames();
+        const auto queued = int64_t(std::llround(card.queuedSeconds() * rate));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (fileFrames() != before) continue;
+        const auto handedOver = int64_t(std::llround(card.handedOverSeconds() * rate));
+        return {before + queued - handedOver, before + queued};
+    }
+}
+
 // Three seconds of the field, a touchdown, three seconds more, through SDL's file-writing driver.
 void RecordTouchdown(const std::filesystem::path& played, Recording& recording) {
+    int64_t touchdownFrame = 0;
     ::setenv("SDL_AUDIODRIVER", "disk", 1);
     ::setenv("SDL_DISKAUDIOFILE", played.c_str(), 1);
     {
@@ -147,46 +176,51 @@ void RecordTouchdown(const std::filesystem::path& played, Recording& recording) 
         ASSERT_TRUE(runtime->engine().scenes().LoadScene(
             content::FieldSceneName({content::StadiumKind::Home, 3, LeagueType::Bot})));
         // Frames as fast as the sound card takes them: the queue stays a fifth of a second ahead of
-        // the card (short of where the device would cut it back), so only a longer stall of the
-        // machine lets the card run dry, and that is noticed.
-        const auto frame = [&](int count, bool watch) {
+        // the card (short of where the device would cut it back).
+        const auto frame = [&](int count) {
             for (int i = 0; i < count; ++i) {
                 while (card->queuedSeconds() > 0.2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                if (watch && card->queuedSeconds() <= 0) recording.ranDry = true;
                 runtime->Frame();
             }
         };
-        // Before the touchdown a dry spell does not matter: its place is read from the stream.
+        // The first second, the scene's start, may well outrun the card; from then on the stream
+        // must be whole, since both the murmur and the call are judged in it.
+        frame(FPS);
+        const CardReading first = ReadCard(*card, played, kCardRate);
         // The announcer's welcome has ended and the murmur sounds alone for two seconds first.
-        frame(FPS, false);
         auto* announcer = engine::FindObjectOfType<Announcer>();
         ASSERT_NE(announcer, nullptr);
         auto* announcerVoice = announcer->GetComponent<engine::AudioSource>();
-        for (int i = 0; i < FPS * 8 && announcerVoice->isPlaying(); ++i) frame(1, false);
+        for (int i = 0; i < FPS * 8 && announcerVoice->isPlaying(); ++i) frame(1);
         ASSERT_FALSE(announcerVoice->isPlaying());
-        frame(FPS * 2, false);
+        frame(FPS * 2);
         // The outcome as the play cycle raises it (the cycle itself, waiting for a snap, stays out of it).
         Events().touchdown = true;
         Events().PlayStop();
-        // Its sounds go out after what is already played (the file so far) and queued.
-        std::error_code ignored;
-        recording.touchdownAt =
-            double(std::filesystem::file_size(played, ignored)) / (2 * sizeof(float) * kCardRate) + card->queuedSeconds();
+        // Its sounds go out after what is already played and queued.
+        touchdownFrame = ReadCard(*card, played, kCardRate).reached;
         recording.line = announcer->GetComponent<engine::AudioSource>()->clip;
         ASSERT_NE(recording.line, nullptr) << "the announcer calls the touchdown";
         ASSERT_TRUE(announcer->GetComponent<engine::AudioSource>()->isPlaying());
-        frame(FPS * 3, true);
+        frame(FPS * 3);
+        recording.ranDry = ReadCard(*card, played, kCardRate).silence > first.silence;
         EXPECT_EQ(announcer->GetComponent<engine::AudioSource>()->clip, recording.line) << "nothing cut the call off";
         for (int i = 0; i < 100 && card->queuedSeconds() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     ::unsetenv("SDL_AUDIODRIVER");
     ::unsetenv("SDL_DISKAUDIOFILE");
+    // Silence the card played before the watch began moves everything by an odd amount; the cut
+    // at a fixed lead before the touchdown takes that away.
+    const auto lead = int64_t(kLeadSeconds * kCardRate);
+    ASSERT_GE(touchdownFrame, lead) << "the field sounds long enough before the touchdown";
     std::ifstream in(played, std::ios::binary);
+    in.seekg(std::streamoff((touchdownFrame - lead) * 2 * int64_t(sizeof(float))));
     std::vector<float> samples;
     float s;
     while (in.read(reinterpret_cast<char*>(&s), sizeof s)) samples.push_back(s);
     recording.mono = Down(samples, kCardRate);
+    recording.touchdownAt = kLeadSeconds;
 }
 
 TEST(WindowSoundTest, AfterATouchdownTheSoundCardGetsTheCallAndTheCheerOverTheMurmur) {
@@ -194,19 +228,19 @@ TEST(WindowSoundTest, AfterATouchdownTheSoundCardGetsTheCallAndTheCheerOverTheMu
     const std::string display = testing_support::TestDisplay(why);
     if (display.empty()) GTEST_SKIP() << why;
     testing_support::DisplayScope scope(display);
-    testing_support::TempDir data;
-    std::vector<testing_support::LogLine> log;
-    testing_support::BeginTestSession(data.path(), log);
-
-    // A stall long enough to run the card dry after the touchdown pads the call with silence; such
-    // a take is recorded again.
+    // A stall that runs the card dry pads the stream with silence; such a take is recorded again,
+    // from the same start (seed, data folder, globals), so every whole take is the same stream.
     Recording take;
     for (int attempt = 0; attempt < 5 && (attempt == 0 || take.ranDry); ++attempt) {
+        testing_support::TempDir data;
+        std::vector<testing_support::LogLine> log;
+        testing_support::BeginTestSession(data.path(), log);
         ResetGlobalsForTesting();
         take = {};
-        ASSERT_NO_FATAL_FAILURE(RecordTouchdown(data.path() / ("played" + std::to_string(attempt) + ".raw"), take));
+        RecordTouchdown(data.path() / "played.raw", take);
+        testing_support::EndTestSession();
+        ASSERT_FALSE(HasFatalFailure());
     }
-    testing_support::EndTestSession();
     // Like a missing display, a machine too busy to feed a sound card leaves nothing to judge.
     if (take.ranDry) GTEST_SKIP() << "the machine was too busy to feed the sound card in five takes";
     const std::vector<float>& mono = take.mono;
