@@ -357,7 +357,10 @@ TEST_F(AiContact, ABrokenStiffArmIsATackleByTheDefender) {
     EXPECT_EQ(defender.rb->constraints(), engine::RigidbodyConstraints::None);
 }
 
-TEST(AiCanShove, OnlyRouteRunnersAreSparedAndOnlyBeforeTheCatch) {
+// A data folder of its own: the game's records save themselves, never into the user's folder.
+using AiCanShove = testing_support::EngineTest;
+
+TEST_F(AiCanShove, OnlyRouteRunnersAreSparedAndOnlyBeforeTheCatch) {
     ResetGlobalsForTesting();
     Playbook().GetAssignment(2) = Assignment(AssignmentType::Block, FieldPoint(0, -1), {});
     Playbook().GetAssignment(8) = Assignment(AssignmentType::Route, FieldPoint(5, 0), {FieldPoint(0, 10)});
