@@ -1,92 +1,32 @@
 // The locker room's whiteboard and knob board in the window, as pictures: a route on the board, and
 // the knobs on their tracks once the head has turned to them (Tab + mouse).
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <memory>
 #include <string>
 
-#include "content/scenes.h"
-#include "content/store_catalog.h"
 #include "engine/core/engine.h"
-#include "engine/core/random.h"
-#include "engine/io/folders.h"
-#include "engine/runtime/desktop_runtime.h"
 #include "game/core/game_manager.h"
-#include "game/core/globals.h"
 #include "game/lockerroom/team_display.h"
 #include "game/lockerroom/whiteboard.h"
 #include "game/plays/playbook.h"
 #include "game/scenes/scene_loader.h"
-#include "tests/support/engine_fixture.h"
+#include "tests/app/window_fixture.h"
 #include "tests/support/picture.h"
-#include "tests/support/virtual_display.h"
 
 namespace {
 
-class LockerWindowTest : public ::testing::Test {
+class LockerWindowTest : public testing_support::WindowGameTest {
 protected:
-    void SetUp() override {
-        std::string why;
-        const std::string display = testing_support::TestDisplay(why);
-        if (display.empty()) GTEST_SKIP() << why;
-        scope_ = std::make_unique<testing_support::DisplayScope>(display);
-        ::setenv("GRIDIRON_DATA_DIR", data_.path().c_str(), 1);
-        engine::io::SetDataFolderOverride(data_.path());
-        ResetGlobalsForTesting();
-        engine::Random::InitState(5);
-        engine::DesktopSettings settings;
-        settings.window.hidden = true;
-        settings.window.vsync = false;
-        settings.frameCap = 0;
-        settings.sound = false;
-        settings.showHelp = false;
-        std::string error;
-        runtime_ = engine::DesktopRuntime::Open(content::StoreCatalog(), settings,
-                                                std::make_unique<engine::HeadlessClock>(), error);
-        if (!runtime_) GTEST_SKIP() << error;
-        content::RegisterScenes(runtime_->engine().scenes());
-    }
-    void TearDown() override {
-        runtime_.reset();
-        scope_.reset();
-        ResetGlobalsForTesting();
-        engine::io::SetDataFolderOverride({});
-        ::unsetenv("GRIDIRON_DATA_DIR");
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) runtime_->Frame();
-    }
-    void Post(Uint32 type, SDL_Keycode key = 0, int dx = 0, int dy = 0) {
-        SDL_Event e{};
-        e.type = type;
-        if (type == SDL_MOUSEMOTION) {
-            e.motion.xrel = dx;
-            e.motion.yrel = dy;
-            e.motion.windowID = runtime_->window().id();
-        } else {
-            e.key.windowID = runtime_->window().id();
-            e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-            e.key.keysym.sym = key;
-            e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
-        }
-        SDL_PushEvent(&e);
+    // Tab held, the mouse moved: the head turns by (dx, dy) pixels.
+    void TurnHead(int dx, int dy) {
+        KeyState(SDLK_TAB, true);
+        Frames(1);
+        Motion(dx, dy);
+        Frames(1);
+        KeyState(SDLK_TAB, false);
         Frames(1);
     }
-    testing_support::Picture Shoot(const char* name) {
-        const std::string path = (pictures_.path() / name).string();
-        EXPECT_TRUE(runtime_->render().CaptureNow(path, 1));
-        if (const char* keep = std::getenv("GRIDIRON_KEEP_PICTURES"))
-            std::filesystem::copy_file(path, std::filesystem::path(keep) / name,
-                                       std::filesystem::copy_options::overwrite_existing);
-        return testing_support::LoadPicture(path);
-    }
-
-    testing_support::TempDir data_, pictures_;
-    std::unique_ptr<testing_support::DisplayScope> scope_;
-    std::unique_ptr<engine::DesktopRuntime> runtime_;
 };
 
 TEST_F(LockerWindowTest, TheWhiteboardShowsADrawnRouteAndTheKnobsStandOnTheirTracks) {
@@ -104,9 +44,7 @@ TEST_F(LockerWindowTest, TheWhiteboardShowsADrawnRouteAndTheKnobsStandOnTheirTra
     EXPECT_GT(Share(board, ink, 0.32, 0.15, 0.7, 0.5), 0.005) << "the routes in ink";
 
     // The head turns left and down to the knob board.
-    Post(SDL_KEYDOWN, SDLK_TAB);
-    Post(SDL_MOUSEMOTION, 0, -240, 150);
-    Post(SDL_KEYUP, SDLK_TAB);
+    TurnHead(-240, 150);
     Frames(5);
     const testing_support::Picture knobs = Shoot("knobs.png");
     ASSERT_GT(knobs.width, 0);
@@ -137,9 +75,7 @@ TEST_F(LockerWindowTest, TheChosenLeaguesBodyIsInSightWhenThePlayerTurnsToIt) {
     const float yaw = std::atan2(to.x, to.z) * 57.29578f;
     const float down = -std::atan2(to.y, std::hypot(to.x, to.z)) * 57.29578f;
     const float perPixel = runtime_->xr().degreesPerPixel;
-    Post(SDL_KEYDOWN, SDLK_TAB);
-    Post(SDL_MOUSEMOTION, 0, static_cast<int>(std::lround(yaw / perPixel)), static_cast<int>(std::lround(down / perPixel)));
-    Post(SDL_KEYUP, SDLK_TAB);
+    TurnHead(static_cast<int>(std::lround(yaw / perPixel)), static_cast<int>(std::lround(down / perPixel)));
     Frames(3);
     const testing_support::Picture body = Shoot("league-body.png");
     ASSERT_GT(body.width, 0);

@@ -5,21 +5,14 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <string>
 
 #include "content/scenes.h"
-#include "content/store_catalog.h"
-#include "engine/core/random.h"
 #include "engine/core/time.h"
-#include "engine/io/folders.h"
 #include "engine/render/heads_up.h"
 #include "engine/runtime/desktop_runtime.h"
 #include "game/ai/player_ai.h"
 #include "game/core/game_manager.h"
-#include "game/core/globals.h"
 #include "game/core/field_position.h"
 #include "game/core/scene_requests.h"
 #include "game/interaction/hand.h"
@@ -28,79 +21,13 @@
 #include "game/presentation/heads_up.h"
 #include "game/presentation/jumbotron.h"
 #include "game/presentation/play_review.h"
-#include "tests/support/engine_fixture.h"
+#include "tests/app/window_fixture.h"
 #include "tests/support/picture.h"
-#include "tests/support/virtual_display.h"
 
 namespace {
 
-class WindowPlayTest : public ::testing::Test {
+class WindowPlayTest : public testing_support::WindowGameTest {
 protected:
-    void SetUp() override {
-        std::string why;
-        const std::string display = testing_support::TestDisplay(why);
-        if (display.empty()) GTEST_SKIP() << why;
-        scope_ = std::make_unique<testing_support::DisplayScope>(display);
-        ::setenv("GRIDIRON_DATA_DIR", data_.path().c_str(), 1);
-        engine::io::SetDataFolderOverride(data_.path());
-        ResetGlobalsForTesting();
-        engine::Random::InitState(5);
-        engine::DesktopSettings settings;
-        settings.window.hidden = true;
-        settings.window.vsync = false;
-        settings.frameCap = 0;
-        settings.sound = false;
-        settings.showHelp = false;
-        std::string error;
-        runtime_ = engine::DesktopRuntime::Open(content::StoreCatalog(), settings,
-                                                std::make_unique<engine::HeadlessClock>(), error);
-        if (!runtime_) GTEST_SKIP() << error;
-        content::RegisterScenes(runtime_->engine().scenes());
-    }
-
-    void TearDown() override {
-        runtime_.reset();
-        scope_.reset();
-        ResetGlobalsForTesting();
-        engine::io::SetDataFolderOverride({});
-        ::unsetenv("GRIDIRON_DATA_DIR");
-    }
-
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) runtime_->Frame();
-    }
-
-    void Button(bool down) {
-        SDL_Event e{};
-        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.button.windowID = runtime_->window().id();
-        SDL_PushEvent(&e);
-    }
-    void Motion(int dx, int dy) {
-        SDL_Event e{};
-        e.type = SDL_MOUSEMOTION;
-        e.motion.xrel = dx;
-        e.motion.yrel = dy;
-        e.motion.windowID = runtime_->window().id();
-        SDL_PushEvent(&e);
-    }
-
-    // Presses and lets go of a key.
-    void Key(SDL_Keycode key) {
-        for (const bool down : {true, false}) {
-            SDL_Event e{};
-            e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-            e.key.windowID = runtime_->window().id();
-            e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-            e.key.keysym.sym = key;
-            e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
-            SDL_PushEvent(&e);
-            Frames(1);
-        }
-    }
-
     // Frames until a click would snap the ball; false when that never comes.
     bool WaitUntilTheSnapIsReady(int frames = 1500) {
         for (int i = 0; i < frames; ++i) {
@@ -140,17 +67,7 @@ protected:
         return PlayReview().told != told;
     }
 
-    testing_support::TempDir data_, pictures_;
-    std::unique_ptr<testing_support::DisplayScope> scope_;
-    std::unique_ptr<engine::DesktopRuntime> runtime_;
 };
-
-// Where a test keeps its pictures: $GRIDIRON_TEST_PICTURES when set (to look at them), else its
-// own temporary folder.
-std::string PicturePath(const testing_support::TempDir& temp, const char* name) {
-    const char* keep = std::getenv("GRIDIRON_TEST_PICTURES");
-    return ((keep && *keep) ? std::filesystem::path(keep) : temp.path()) / name;
-}
 
 TEST_F(WindowPlayTest, AfterACompletedPassTheResultAndTheCoachAreOnScreen) {
     ASSERT_TRUE(runtime_->engine().scenes().LoadScene("FieldRockets"));
@@ -167,9 +84,8 @@ TEST_F(WindowPlayTest, AfterACompletedPassTheResultAndTheCoachAreOnScreen) {
     Frames(20);
     {
         // The big screen shows the live camera's picture of the play, not a black screen.
-        const std::string path = PicturePath(pictures_, "pass-in-the-air.png");
-        ASSERT_TRUE(runtime_->render().CaptureNow(path, 1));
-        const testing_support::Picture shot = testing_support::LoadPicture(path);
+        const testing_support::Picture shot = Shoot("pass-in-the-air.png");
+        ASSERT_GT(shot.width, 0);
         const auto lit = [](testing_support::Rgb c) { return c.r + c.g + c.b > 150; };
         EXPECT_GT(Share(shot, lit, 0.465, 0.39, 0.535, 0.43), 0.5) << "the live picture on the big screen";
     }
@@ -184,9 +100,7 @@ TEST_F(WindowPlayTest, AfterACompletedPassTheResultAndTheCoachAreOnScreen) {
     ASSERT_FALSE(strip.empty());
     EXPECT_EQ(strip.back(), "Last play: " + result);
 
-    const std::string path = PicturePath(pictures_, "completed-pass.png");
-    ASSERT_TRUE(runtime_->render().CaptureNow(path, 1));
-    const testing_support::Picture shot = testing_support::LoadPicture(path);
+    const testing_support::Picture shot = Shoot("completed-pass.png");
     ASSERT_EQ(shot.width, 1280);
     const auto white = [](testing_support::Rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; };
     // The strip: white words along the bottom left, over the turf.
@@ -221,10 +135,8 @@ TEST_F(WindowPlayTest, TheSpectatorCameraButtonPutsTheTvCameraInTheWindowAndBack
     ASSERT_TRUE(WaitUntilTheSnapIsReady()) << "the field has faded in";
     EXPECT_FALSE(FollowCameras().tvCameraEnabled) << "the window opens on the player's own eyes";
     auto skyShare = [this](const char* name) {
-        const std::string path = PicturePath(pictures_, name);
-        EXPECT_TRUE(runtime_->render().CaptureNow(path, 1));
         const auto sky = [](testing_support::Rgb c) { return c.b > 180 && c.r < 150; };
-        return Share(testing_support::LoadPicture(path), sky, 0, 0.1, 1, 0.4);
+        return Share(Shoot(name), sky, 0, 0.1, 1, 0.4);
     };
     const double eyes = skyShare("player-view.png");
     for (const bool tv : {true, false}) {
