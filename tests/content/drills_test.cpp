@@ -21,44 +21,20 @@
 #include "game/modes/drills.h"
 #include "game/presentation/jumbotron.h"
 #include "game/scenes/scene_loader.h"
-#include "tests/support/scene_fixture.h"
+#include "tests/content/locker_room_fixture.h"
 
 namespace {
 
 constexpr int FPS = 72;
 using engine::xr::Side;
 
-class DrillTest : public testing_support::SceneTest {
+class DrillTest : public testing_support::LockerRoomTest {
 protected:
-    void SetUp() override {
-        SceneTest::SetUp();
-        auto& right = xr().input(Side::Right);
-        right.tracked = true;
-        right.position = REST;
-    }
-
-    std::string Active() { return engine().scenes().activeSceneName(); }
-
-    // The player's right hand reaches the drill's button and pulls and releases the trigger.
+    // The player's right hand presses the drill's button.
     void PressButton(Drill drill) {
         const DrillButton* button = FindDrillButton(drill);
         ASSERT_NE(button, nullptr) << "the locker room has a button for " << DrillName(drill);
-        engine::GameObject* rig = engine::Find("CameraRig");
-        ASSERT_NE(rig, nullptr);
-        auto& right = xr().input(Side::Right);
-        right.position = rig->transform().InverseTransformPoint(button->transform().position());
-        Step(3);
-        right.indexTrigger = 1;
-        Step(2);
-        right.indexTrigger = 0;
-        Step();
-        right.position = REST;
-    }
-
-    // The locker room as the player finds it: faded in, so his hand can press a button.
-    void EnterLockerRoom() {
-        ASSERT_NO_FATAL_FAILURE(LoadScene("LockerRoom"));
-        ASSERT_TRUE(StepUntil([] { return SceneLoader::doneFading(); }, FPS * 5)) << "the locker room fades in";
+        ASSERT_NO_FATAL_FAILURE(Press(button->gameObject()));
     }
 
     // Waits for the drill's field to take over from the locker room.
@@ -66,8 +42,6 @@ protected:
         const std::string field = DrillSetupOf(drill).scene;
         return StepUntil([&] { return Active().rfind(field, 0) == 0; }, FPS * 5);
     }
-
-    static constexpr engine::Vector3 REST{0.3f, 1.3f, 0.2f};
 };
 
 }  // namespace

@@ -21,7 +21,7 @@
 #include "game/modes/drills.h"
 #include "game/platform/achievement_manager.h"
 #include "game/scenes/scene_loader.h"
-#include "tests/support/scene_fixture.h"
+#include "tests/content/locker_room_fixture.h"
 
 namespace {
 
@@ -29,17 +29,8 @@ constexpr int FPS = 72;
 using engine::Vector3;
 using engine::xr::Side;
 
-class ExhibitionTest : public testing_support::SceneTest {
+class ExhibitionTest : public testing_support::LockerRoomTest {
 protected:
-    void SetUp() override {
-        SceneTest::SetUp();
-        auto& right = xr().input(Side::Right);
-        right.tracked = true;
-        right.position = REST;
-    }
-
-    std::string Active() { return engine().scenes().activeSceneName(); }
-
     // An exhibition game under way on its field, the ball on yard line z.
     void OnTheField(float z) {
         GameManagerRecord& gm = GameManager();
@@ -74,27 +65,6 @@ protected:
         const engine::GameObject* object = engine::Find(name);
         return object && object->activeInHierarchy();
     }
-
-    // The player's right hand on `target`, the trigger pulled for a moment.
-    void Press(const engine::GameObject& target) {
-        engine::GameObject* rig = engine::Find("CameraRig");
-        ASSERT_NE(rig, nullptr);
-        auto& right = xr().input(Side::Right);
-        right.position = rig->transform().InverseTransformPoint(target.transform().position());
-        Step(3);
-        right.indexTrigger = 1;
-        Step(2);
-        right.indexTrigger = 0;
-        Step();
-        right.position = REST;
-    }
-
-    void EnterLockerRoom() {
-        ASSERT_NO_FATAL_FAILURE(LoadScene("LockerRoom"));
-        ASSERT_TRUE(StepUntil([] { return SceneLoader::doneFading(); }, FPS * 5)) << "the locker room fades in";
-    }
-
-    static constexpr Vector3 REST{0.3f, 1.3f, 0.2f};
 };
 
 TEST_F(ExhibitionTest, AKickSplittingThePostsScoresAndShowsTheBannerOneOffAPostDoesNot) {
