@@ -17,7 +17,8 @@ struct ExhibitionArgs {
 };
 
 void RunExhibitionCommand(ExhibitionArgs& args) {
-    ApplyDataDir();
+    // Without --data-dir the game plays in a scratch folder of its own.
+    if (DataDirGiven() && !ApplyDataDir()) return;
     if (DataDirGiven() && !HoldDataFolder()) return SetExitCode(1);
     ExhibitionReport report;
     const int errorLines = RunSimSession(!DataDirGiven(), [&](engine::HeadlessRuntime& runtime) {
@@ -43,12 +44,14 @@ void AddSimExhibitionCommands(CLI::App& sim) {
         ->check(CLI::Range(0, 6))
         ->capture_default_str();
     game->add_option("--seed", single.options.seed, "Seed: the same seed plays the same game")->capture_default_str();
+    AddBotOption(*game, single.options.skill);
     game->add_flag("--json", single.json, "One JSON object instead of the play-by-play");
     game->callback([] { RunExhibitionCommand(single); });
 
     CLI::App* run = sim.add_subcommand("series", "Set the switch to the series, press the button and play it to its end");
     AddDataDirOption(*run);
     run->add_option("--seed", series.options.seed, "Seed: the same seed plays the same series")->capture_default_str();
+    AddBotOption(*run, series.options.skill);
     run->add_flag("--json", series.json, "One JSON object instead of the play-by-play");
     run->callback([] { RunExhibitionCommand(series); });
 }

@@ -3,8 +3,8 @@
 
 namespace app {
 
-// Adds "exhibition [--length S] [--difficulty D] [--seed S] [--json]" and "series [--seed S]
-// [--json]" under the sim command.
+// Adds "exhibition [--length S] [--difficulty D] [--seed S] [--bot B] [--json]" and "series
+// [--seed S] [--bot B] [--json]" under the sim command.
 void AddSimExhibitionCommands(CLI::App& sim);
 
 }  // namespace app

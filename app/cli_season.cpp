@@ -33,7 +33,7 @@ void RunSeasonCommand(const SeasonArgs& args) {
 
 }  // namespace
 
-void AddSeasonCommand(CLI::App& sim, void (*addBotOption)(CLI::App& command, BotSkill& skill)) {
+void AddSeasonCommand(CLI::App& sim) {
     static SeasonArgs season;
     CLI::App* command = sim.add_subcommand(
         "season", "Play a whole league season from the title to the award ceremony and back to the locker room");
@@ -43,7 +43,7 @@ void AddSeasonCommand(CLI::App& sim, void (*addBotOption)(CLI::App& command, Bot
         ->check(CLI::Range(0, 7));
     command->add_option("--seed", season.options.seed, "Seed: the same seed plays the same season")
         ->capture_default_str();
-    addBotOption(*command, season.options.skill);
+    AddBotOption(*command, season.options.skill);
     command->add_flag("--json", season.json, "One JSON object, every round with its plays, instead of the summary");
     // The recording keeps the career's files, not these overrides, so a playback could not follow them.
     command

@@ -17,7 +17,7 @@
 #include "app/cli_season.h"
 #include "app/cli_soak.h"
 #include "app/command_registry.h"
-#include "app/sim/drill_sim.h"
+#include "app/cli_drill.h"
 #include "app/cli_exhibition.h"
 #include "app/sim/run_record.h"
 #include "app/sim/scratch_data.h"
@@ -333,13 +333,6 @@ void RunBalanceCommand(const BalanceArgs& args) {
     app::SetExitCode(unfinished || total.errors ? 1 : 0);
 }
 
-void AddBotOption(CLI::App& command, app::BotSkill& skill) {
-    static const std::map<std::string, app::BotSkill> skills{
-        {"novice", app::BotSkill::Novice}, {"good", app::BotSkill::Good}, {"expert", app::BotSkill::Expert}};
-    command.add_option("--bot", skill, "How practised the bot quarterback is: novice, good or expert (default good)")
-        ->transform(CLI::CheckedTransformer(skills, CLI::ignore_case));
-}
-
 void SetupSim(CLI::App& root) {
     CLI::App* sim = root.add_subcommand("sim", "Play league matches headless with the built-in quarterback");
     sim->require_subcommand(1);
@@ -356,7 +349,7 @@ void SetupSim(CLI::App& root) {
                     "selection is part of them)")
         ->capture_default_str();
     one->add_option("--record", match.record, "Record the match (seed, build, every frame's VR input) to this file");
-    AddBotOption(*one, match.options.skill);
+    app::AddBotOption(*one, match.options.skill);
     one->add_flag("--json", match.json, "One JSON object instead of the play-by-play");
     one->add_flag("--quiet", match.quiet, "Only the result");
     one->callback([] { RunMatchCommand(match); });
@@ -367,7 +360,7 @@ void SetupSim(CLI::App& root) {
     many->add_option("--matches", balance.matches, "How many matches")->capture_default_str();
     many->add_option("--round", balance.round, "League round, 0 to 6")->capture_default_str();
     many->add_option("--seed", balance.seed, "Seed of the first match")->capture_default_str();
-    AddBotOption(*many, balance.skill);
+    app::AddBotOption(*many, balance.skill);
     many->add_option("--jobs", balance.jobs,
                      "Worker processes playing the matches (default: one per core); the figures are the same for any "
                      "number");
@@ -377,7 +370,7 @@ void SetupSim(CLI::App& root) {
 
     app::AddSimDrillCommand(*sim);
     app::AddSimExhibitionCommands(*sim);
-    app::AddSeasonCommand(*sim, AddBotOption);
+    app::AddSeasonCommand(*sim);
     app::AddSoakCommand(*sim);
 }
 

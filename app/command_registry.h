@@ -2,9 +2,12 @@
 // Subcommands of the gridiron executable register themselves here from their own file,
 // so adding one needs no edit of main.
 #include <CLI/CLI.hpp>
+#include <cstdint>
 #include <string>
 
 namespace app {
+
+enum class BotSkill : std::int32_t;
 
 using CommandSetup = void (*)(CLI::App& root);
 
@@ -23,6 +26,8 @@ bool DataDirGiven();
 // Adds --team to a command: a team by its name in any case or its number, the names listed in
 // --help, a wrong one told in words; `team` gets the number.
 void AddTeamOption(CLI::App& command, int& team);
+// Adds --bot to a command that plays with the bot quarterback: novice, good or expert, in any case.
+void AddBotOption(CLI::App& command, BotSkill& skill);
 // Locks the data folder for the run; when another run holds it, says so and gives false. Every
 // command that uses a person's data folder calls it after ApplyDataDir (sims in a scratch folder
 // need not).

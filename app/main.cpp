@@ -6,6 +6,7 @@
 
 #include "app/command_registry.h"
 #include "app/scene_choice.h"
+#include "app/sim/bot_quarterback.h"
 #include "app/sim/run_record.h"
 #include "app/window_run.h"
 #include "content/scenes.h"
@@ -122,6 +123,22 @@ void AddTeamOption(CLI::App& command, int& team) {
                 return "no team " + TerminalText(text) + "; the teams are " + names;
             },
             "TEAM"));
+}
+
+void AddBotOption(CLI::App& command, BotSkill& skill) {
+    constexpr BotSkill skills[] = {BotSkill::Novice, BotSkill::Good, BotSkill::Expert};
+    command.add_option("--bot", skill, "How practised the bot quarterback is: novice, good or expert (default good)")
+        ->transform(CLI::Validator(
+            [skills](std::string& text) {
+                for (const BotSkill s : skills) {
+                    if (engine::Lowercase(text) == BotSkillName(s)) {
+                        text = std::to_string(static_cast<int>(s));
+                        return std::string();
+                    }
+                }
+                return "no bot " + TerminalText(text) + "; the bots are novice, good and expert";
+            },
+            "novice|good|expert"));
 }
 
 void SetExitCode(int code) { g_exitCode = code; }

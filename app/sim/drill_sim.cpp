@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/command_registry.h"
 #include "app/sim/locker_room_hand.h"
 #include "app/sim/bot_quarterback.h"
 #include "app/sim/sim_session.h"
@@ -173,7 +172,7 @@ DrillReport PlayDrill(const SimDrillOptions& options, engine::HeadlessRuntime& r
     const BonusRoundTally tallyBefore = BonusTally();
     {
         OutcomeListener listener(report.outcomes);
-        BotQuarterback bot(runtime.xr(), options.seed);
+        BotQuarterback bot(runtime.xr(), options.seed, options.skill);
         const bool endless = options.drill == Drill::PlayTest;
         while (timeLeft() && scenes.activeSceneName() == report.field) {
             engine.RunFrames(1);
@@ -205,7 +204,7 @@ DrillReport PlayDrill(const SimDrillOptions& options, engine::HeadlessRuntime& r
 
 std::string DrillText(const DrillReport& report) {
     const SimDrillOptions& o = report.options;
-    std::string out = fmt::format("drill {}, seed {}: {}\n", DrillName(o.drill), o.seed,
+    std::string out = fmt::format("drill {}, seed {}, {} bot: {}\n", DrillName(o.drill), o.seed, BotSkillName(o.skill),
                                   report.field.empty() ? "the button led to no field" : report.field);
     int play = 0;
     for (const std::string& outcome : report.outcomes) {
@@ -233,55 +232,14 @@ std::string DrillJson(const DrillReport& report) {
     std::string outcomes;
     for (const std::string& name : report.outcomes) outcomes += (outcomes.empty() ? "" : ", ") + Quoted(name);
     return fmt::format(
-        "{{\"drill\": {}, \"seed\": {}, \"field\": {}, \"result\": {}, \"endScene\": {}, \"plays\": {}, "
+        "{{\"drill\": {}, \"seed\": {}, \"bot\": {}, \"field\": {}, \"result\": {}, \"endScene\": {}, \"plays\": {}, "
         "\"outcomes\": [{}], \"score\": {}, \"highestStreak\": {}, \"ringsHit\": {}, \"goldRings\": {}, "
         "\"bonusReceivers\": {}, \"clockLeft\": {}, \"careerPassAttempts\": {}, \"simulatedSeconds\": {:.3f}}}\n",
-        Quoted(DrillName(report.options.drill)), report.options.seed, Quoted(report.field), Quoted(report.result),
+        Quoted(DrillName(report.options.drill)), report.options.seed, Quoted(BotSkillName(report.options.skill)),
+        Quoted(report.field), Quoted(report.result),
         report.endScene.empty() ? "null" : Quoted(report.endScene), PlaysIn(report), outcomes, report.score,
         report.highestStreak, report.ringsHit, report.goldRings, report.bonusReceivers, ClockJson(report.clockLeft),
         report.careerPassAttempts, report.simulatedSeconds);
-}
-
-namespace {
-
-struct DrillArgs {
-    std::string name;
-    SimDrillOptions options;
-    bool json = false;
-};
-
-void RunDrillCommand(DrillArgs& args) {
-    ApplyDataDir();
-    if (!DrillNamed(args.name.c_str(), args.options.drill)) {
-        std::string names;
-        for (int i = 0; i < DRILL_COUNT; ++i) names += std::string(i ? ", " : "") + DrillName(static_cast<Drill>(i));
-        std::fprintf(stderr, "gridiron sim drill: unknown drill '%s' (the drills: %s)\n", args.name.c_str(),
-                     names.c_str());
-        return SetExitCode(2);
-    }
-    if (DataDirGiven() && !HoldDataFolder()) return SetExitCode(1);
-    DrillReport report;
-    const int errorLines = RunSimSession(
-        !DataDirGiven(), [&](engine::HeadlessRuntime& runtime) { report = PlayDrill(args.options, runtime); });
-    std::fputs((args.json ? DrillJson(report) : DrillText(report)).c_str(), stdout);
-    SetExitCode(report.result == "unfinished" || errorLines > 0 ? 1 : 0);
-}
-
-}  // namespace
-
-void AddSimDrillCommand(CLI::App& sim) {
-    static DrillArgs args;
-    CLI::App* drill = sim.add_subcommand("drill", "Press a drill's button in the locker room and play the drill");
-    AddDataDirOption(*drill);
-    drill->add_option("name", args.name, "practice, qb, fieldgoal, receiver or playtest")->required();
-    drill->add_option("--seed", args.options.seed, "Seed: the same seed plays the same drill")->capture_default_str();
-    drill->add_option("--league", args.options.league, "League type, 0 to 7 (default: the save game's)")
-        ->check(CLI::Range(0, 7));
-    drill->add_option("--plays", args.options.plays, "Plays of the play test before the bot leaves it")
-        ->check(CLI::Range(1, 1000000))
-        ->capture_default_str();
-    drill->add_flag("--json", args.json, "One JSON object instead of the report");
-    drill->callback([] { RunDrillCommand(args); });
 }
 
 }  // namespace app

@@ -3,11 +3,11 @@
 // field loads through the scene loaders, the bot quarterback plays it through the VR runtime, and
 // the drill runs to its end (back in the locker room); the play test, which never ends, until the
 // bot takes its helmet off after a number of plays.
-#include <CLI/CLI.hpp>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "app/sim/bot_quarterback.h"
 #include "engine/runtime/headless_runtime.h"
 #include "game/modes/drills.h"
 
@@ -16,6 +16,7 @@ namespace app {
 struct SimDrillOptions {
     Drill drill = Drill::Practice;
     std::uint32_t seed = 1;
+    BotSkill skill = BotSkill::Good;
     int league = -1;  // the save game's league type when negative
     // The play test is left (the helmet taken off) after this many plays.
     int plays = 8;
@@ -47,8 +48,5 @@ DrillReport PlayDrill(const SimDrillOptions& options, engine::HeadlessRuntime& r
 
 std::string DrillText(const DrillReport& report);
 std::string DrillJson(const DrillReport& report);
-
-// Adds "drill NAME [--seed S] [--league L] [--plays N] [--json]" under the sim command.
-void AddSimDrillCommand(CLI::App& sim);
 
 }  // namespace app

@@ -177,3 +177,33 @@ TEST(SimCliTest, SoakPlaysItsRunsAndReportsWhatItWatched) {
     EXPECT_NE(result.out.find("MiB after the last"), std::string::npos) << result.out;
     EXPECT_EQ(Sim({"soak", "--matches", "0"}).exitCode, 2);
 }
+
+// Every sim plays with the bot its --bot names, in any case, says which in its report, and refuses
+// one it does not know with the names it knows.
+TEST(SimCliTest, EverySimTakesTheBotByName) {
+    const std::vector<std::vector<std::string>> commands = {
+        {"match"}, {"balance"}, {"season"}, {"drill", "qb"}, {"exhibition"}, {"series"}};
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command[0]);
+        auto help = command;
+        help.push_back("--help");
+        EXPECT_NE(Sim(help).out.find("novice, good or expert"), std::string::npos);
+        auto wrong = command;
+        wrong.insert(wrong.end(), {"--bot", "wizard"});
+        const auto refused = Sim(wrong);
+        EXPECT_NE(refused.exitCode, 0);
+        EXPECT_NE(refused.err.find("no bot wizard; the bots are novice, good and expert"), std::string::npos)
+            << refused.err;
+    }
+    // The quarterback challenge counts the rings the bot hits: the expert hits many more.
+    const auto novice = Sim({"drill", "qb", "--seed", "4", "--bot", "Novice", "--json"});
+    const auto expert = Sim({"drill", "qb", "--seed", "4", "--bot", "expert", "--json"});
+    ASSERT_EQ(novice.exitCode, 0) << novice.err;
+    ASSERT_EQ(expert.exitCode, 0) << expert.err;
+    EXPECT_NE(novice.out.find("\"bot\": \"novice\""), std::string::npos) << novice.out;
+    const auto rings = [](const std::string& json) {
+        const auto at = json.find("\"ringsHit\": ");
+        return at == std::string::npos ? -1 : std::stoi(json.substr(at + 12));
+    };
+    EXPECT_GT(rings(expert.out), rings(novice.out) + 5) << novice.out << expert.out;
+}
