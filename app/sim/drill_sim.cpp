@@ -37,37 +37,21 @@ bool OnDrillField(const engine::SceneManager& scenes, Drill drill) {
 // The bot's hand in the locker room: once the room has faded in, it reaches for the drill's
 // button and pulls the trigger, as a person does, all through the VR runtime. A press the room
 // was not yet ready for does nothing, so while the view stays clear it presses again.
-class ButtonPress {
+class ButtonPress final : public LockerRoomHand {
 public:
-    ButtonPress(engine::xr::ScriptedXr& xr, Drill drill) : xr_(xr), drill_(drill) {
-        ReadyLockerRoomHands(xr_);
-        xr_.SetScript([this](engine::xr::ScriptedXr&, int) { Think(); });
-    }
-    ~ButtonPress() { xr_.SetScript(nullptr); }
-    ButtonPress(const ButtonPress&) = delete;
-    ButtonPress& operator=(const ButtonPress&) = delete;
-
-    bool found() const { return found_; }
+    ButtonPress(engine::xr::ScriptedXr& xr, Drill drill) : LockerRoomHand(xr), drill_(drill) {}
 
 private:
-    void Think() {
-        auto& right = xr_.input(Side::Right);
-        const DrillButton* button = FindDrillButton(drill_);
-        engine::GameObject* rig = engine::Find("CameraRig");
-        found_ = button && rig;
-        if (!found_ || !LockerRoomInView()) {
-            right.indexTrigger = 0;
-            seconds_ = 0;
-            return;
-        }
-        seconds_ += engine::Time::unscaledDeltaTime;
-        ReachAndPress(right, HAND_REST, rig->transform().InverseTransformPoint(button->transform().position()), seconds_);
+    bool Locate() override {
+        button_ = FindDrillButton(drill_);
+        return button_ != nullptr;
+    }
+    void Move(const engine::Transform& space, engine::xr::ControllerState& right) override {
+        ReachAndPress(right, HAND_REST, space.InverseTransformPoint(button_->transform().position()), seconds_);
     }
 
-    engine::xr::ScriptedXr& xr_;
     Drill drill_;
-    float seconds_ = 0;
-    bool found_ = false;
+    const DrillButton* button_ = nullptr;
 };
 
 // The bot leaving the play test as a person does: between plays its left hand takes hold of the

@@ -41,37 +41,22 @@ engine::GameObject* FindActive(const char* name) { return engine::Find(name); }
 // The bot's hand in the locker room: once the room has faded in, it slides the switch to a single
 // game or the series when it shows the other, then presses the exhibition button, all through the
 // VR runtime.
-class ExhibitionButtonPress {
+class ExhibitionButtonPress final : public LockerRoomHand {
 public:
-    ExhibitionButtonPress(engine::xr::ScriptedXr& xr, bool series) : xr_(xr), series_(series) {
-        ReadyLockerRoomHands(xr_);
-        xr_.SetScript([this](engine::xr::ScriptedXr&, int) { Think(); });
-    }
-    ~ExhibitionButtonPress() { xr_.SetScript(nullptr); }
-    ExhibitionButtonPress(const ExhibitionButtonPress&) = delete;
-    ExhibitionButtonPress& operator=(const ExhibitionButtonPress&) = delete;
-
-    bool found() const { return found_; }
+    ExhibitionButtonPress(engine::xr::ScriptedXr& xr, bool series) : LockerRoomHand(xr), series_(series) {}
 
 private:
-    void Think() {
-        auto& right = xr_.input(Side::Right);
-        engine::GameObject* rig = engine::Find("CameraRig");
-        engine::GameObject* button = FindActive("Exhibition Mode Button");
-        engine::GameObject* knob = FindActive("Exhibition Switch Knob");
-        found_ = rig && button && knob;
-        if (!found_ || !LockerRoomInView()) {
-            right.indexTrigger = 0;
-            seconds_ = 0;
-            return;
-        }
-        seconds_ += engine::Time::unscaledDeltaTime;
-        const engine::Transform& space = rig->transform();
+    bool Locate() override {
+        button_ = FindActive("Exhibition Mode Button");
+        knob_ = FindActive("Exhibition Switch Knob");
+        return button_ && knob_;
+    }
+    void Move(const engine::Transform& space, engine::xr::ControllerState& right) override {
         if (GameManager().saveGame.playingZEBS != series_ || sliding_) {
-            Slide(space, *knob);
+            Slide(space, *knob_);
             return;
         }
-        ReachAndPress(right, from_, space.InverseTransformPoint(button->transform().position()), seconds_);
+        ReachAndPress(right, from_, space.InverseTransformPoint(button_->transform().position()), seconds_);
     }
 
     // Takes hold of the knob, draws it to the wanted end of its track and lets go.
@@ -100,13 +85,12 @@ private:
         }
     }
 
-    engine::xr::ScriptedXr& xr_;
     bool series_;
     bool sliding_ = false;
-    float seconds_ = 0;
     Vector3 from_ = HAND_REST;
     Vector3 start_ = HAND_REST;
-    bool found_ = false;
+    engine::GameObject* button_ = nullptr;
+    engine::GameObject* knob_ = nullptr;
 };
 
 // What the match record does not see: punts, delays of game, field-goal tries and the opponent's

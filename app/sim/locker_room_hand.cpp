@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/time.h"
 #include "engine/xr/xr_device.h"
 
 namespace app {
@@ -29,6 +30,26 @@ void ReachAndPress(engine::xr::ControllerState& right, const engine::Vector3& fr
     }
     right.position = target;
     right.indexTrigger = std::fmod(seconds - REACH_SECONDS, PRESS_INTERVAL) < PRESS_SECONDS ? 1.0f : 0.0f;
+}
+
+LockerRoomHand::LockerRoomHand(engine::xr::ScriptedXr& xr) : xr_(xr) {
+    ReadyLockerRoomHands(xr_);
+    xr_.SetScript([this](engine::xr::ScriptedXr&, int) { Think(); });
+}
+
+LockerRoomHand::~LockerRoomHand() { xr_.SetScript(nullptr); }
+
+void LockerRoomHand::Think() {
+    auto& right = xr_.input(engine::xr::Side::Right);
+    engine::GameObject* rig = engine::Find("CameraRig");
+    found_ = rig && Locate();
+    if (!found_ || !LockerRoomInView()) {
+        right.indexTrigger = 0;
+        seconds_ = 0;
+        return;
+    }
+    seconds_ += engine::Time::unscaledDeltaTime;
+    Move(rig->transform(), right);
 }
 
 }  // namespace app

@@ -9,6 +9,7 @@
 #include "engine/core/random.h"
 #include "engine/io/folders.h"
 #include "game/core/globals.h"
+#include "tests/support/window_events.h"
 
 namespace testing_support {
 
@@ -46,33 +47,11 @@ void WindowGameTest::Frames(int n) {
     for (int i = 0; i < n; ++i) runtime_->Frame();
 }
 
-void WindowGameTest::Button(bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.button.windowID = runtime_->window().id();
-    SDL_PushEvent(&e);
-}
+void WindowGameTest::Button(bool down) { PostMouseButton(runtime_->window().id(), down); }
 
-void WindowGameTest::Motion(int dx, int dy) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.xrel = dx;
-    e.motion.yrel = dy;
-    e.motion.windowID = runtime_->window().id();
-    SDL_PushEvent(&e);
-}
+void WindowGameTest::Motion(int dx, int dy) { PostMouseMotion(runtime_->window().id(), dx, dy); }
 
-void WindowGameTest::KeyState(SDL_Keycode key, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.windowID = runtime_->window().id();
-    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.sym = key;
-    e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
-    SDL_PushEvent(&e);
-}
+void WindowGameTest::KeyState(SDL_Keycode key, bool down) { PostKey(runtime_->window().id(), key, down); }
 
 void WindowGameTest::Key(SDL_Keycode key) {
     for (const bool down : {true, false}) {

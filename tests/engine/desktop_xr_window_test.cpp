@@ -15,6 +15,7 @@
 #include "tests/support/engine_fixture.h"
 #include "tests/support/picture.h"
 #include "tests/support/virtual_display.h"
+#include "tests/support/window_events.h"
 
 namespace {
 
@@ -60,15 +61,7 @@ protected:
         return DesktopRuntime::Open(store::Catalog{}, settings, std::make_unique<HeadlessClock>(), error);
     }
 
-    void Key(SDL_Keycode key, bool down) {
-        SDL_Event e{};
-        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.windowID = runtime_->window().id();
-        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.key.keysym.sym = key;
-        e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
-        SDL_PushEvent(&e);
-    }
+    void Key(SDL_Keycode key, bool down) { testing_support::PostKey(runtime_->window().id(), key, down); }
     void WindowEvent(SDL_WindowEventID what) {
         SDL_Event e{};
         e.type = SDL_WINDOWEVENT;
