@@ -89,17 +89,19 @@ PropMotion& Moves(engine::GameObject& object, engine::Transform& part, std::vect
 }
 
 // A person of a few solids: body, legs, arms and head; one renderer with a cloth and a skin slot.
+// What the person carries (`carried`, `carriedKey` naming it) joins the same mesh.
 engine::GameObject& Person(engine::Transform* parent, const std::string& name, const Vector3& at, float yaw,
-                           const Color& cloth, float height = 1.85f) {
+                           const Color& cloth, float height = 1.85f, std::vector<MeshPiece> carried = {},
+                           const std::string& carriedKey = "") {
     engine::GameObject& root = Empty(parent, name, at, yaw);
     const float h = height;
-    const engine::MeshPtr mesh = AssembleMesh("prop person " + std::to_string(h),
-                                              {{BoxMesh({0.45f, h * 0.42f, 0.28f}), 0, {{0, h * 0.56f, 0}}},
-                                               {BoxMesh({0.36f, h * 0.35f, 0.22f}), 0, {{0, h * 0.18f, 0}}},
-                                               {BoxMesh({0.11f, h * 0.38f, 0.11f}), 0, {{-0.29f, h * 0.58f, 0}}},
-                                               {BoxMesh({0.11f, h * 0.38f, 0.11f}), 0, {{0.29f, h * 0.58f, 0}}},
-                                               {SphereMesh(0.14f), 1, {{0, h * 0.86f, 0}}}},
-                                              2);
+    std::vector<MeshPiece> pieces{{BoxMesh({0.45f, h * 0.42f, 0.28f}), 0, {{0, h * 0.56f, 0}}},
+                                  {BoxMesh({0.36f, h * 0.35f, 0.22f}), 0, {{0, h * 0.18f, 0}}},
+                                  {BoxMesh({0.11f, h * 0.38f, 0.11f}), 0, {{-0.29f, h * 0.58f, 0}}},
+                                  {BoxMesh({0.11f, h * 0.38f, 0.11f}), 0, {{0.29f, h * 0.58f, 0}}},
+                                  {SphereMesh(0.14f), 1, {{0, h * 0.86f, 0}}}};
+    pieces.insert(pieces.end(), carried.begin(), carried.end());
+    const engine::MeshPtr mesh = AssembleMesh("prop person " + std::to_string(h) + carriedKey, pieces, 2);
     AddAssembly(&root.transform(), "Model", mesh, {SolidMaterial(name + " Cloth", cloth), SolidMaterial("Prop Skin", {0.7f, 0.52f, 0.4f, 1})});
     return root;
 }
@@ -225,11 +227,10 @@ void BuildBlimp(engine::Transform* root) {
 void BuildFloodlights(engine::Transform* root, engine::Camera* eye) {
     for (const float side : {-1.0f, 1.0f}) {
         engine::GameObject& mast = Empty(root, side < 0 ? "Floodlight West" : "Floodlight East", {side * 44, 0, 112});
-        AddMeshPart(&mast.transform(), "Mast", CylinderMesh(0.4f, 30), SolidMaterial("Mast", {0.3f, 0.3f, 0.33f, 1}),
-                    {{0, 15, 0}});
-        Box(&mast.transform(), "Lamp Bank", {6, 3, 0.6f}, {0, 30, 0}, "Lamp Bank", {0.2f, 0.2f, 0.22f, 1})
-            .transform()
-            .SetLocalEulerAngles({-15, -side * 30, 0});
+        AddAssembly(&mast.transform(), "Mast",
+                    AssembleMesh("floodlight mast " + std::to_string(int(side)),
+                                 {{CylinderMesh(0.4f, 30), 0, {{0, 15, 0}}}, {BoxMesh({6, 3, 0.6f}), 0, {{0, 30, 0}, {-15, -side * 30, 0}}}}, 1),
+                    {SolidMaterial("Mast", {0.3f, 0.3f, 0.33f, 1})});
         engine::GameObject& glow = AddMeshPart(&mast.transform(), "Lamp Glow", BoxMesh({7, 4, 0.01f}),
                                                Glowing("Lamp Glow", {1, 0.97f, 0.85f, 1}), {{0, 30, -0.5f}});
         glow.AddComponent<CameraFacingBillboard>().m_Camera = eye;
@@ -241,15 +242,15 @@ void BuildFloodlights(engine::Transform* root, engine::Camera* eye) {
         engine::GameObject& gull = Empty(root, "Gull " + std::to_string(i + 1),
                                          circle.transform().position() + Vector3{std::cos(angle) * (6 + 2.0f * float(i)), 1.5f * float(i), std::sin(angle) * (6 + 2.0f * float(i))},
                                          angle * 57.3f + 90);
-        Box(&gull.transform(), "Gull Body", {0.25f, 0.2f, 0.7f}, {0, 0, 0}, "Gull", {0.95f, 0.95f, 0.95f, 1});
-        for (const float wing : {-1.0f, 1.0f}) {
-            engine::GameObject& hinge = Empty(&gull.transform(), wing < 0 ? "Left Wing" : "Right Wing", {wing * 0.1f, 0.05f, 0});
-            Box(&hinge.transform(), "Wing", {0.9f, 0.04f, 0.35f}, {wing * 0.45f, 0, 0}, "Gull", {0.95f, 0.95f, 0.95f, 1});
-            Animate(hinge, "Gull Wing", {{"Flap", 0.6f, 1, true}});
-            Moves(hinge, hinge.transform(), {{"Flap", {0, 0, wing}, 30, 0, 0, 1}});
-            // The gulls do not beat their wings as one.
-            hinge.AddComponent<AnimationRandomFrame>().animationName = "Flap";
-        }
+        // One solid a gull: it glides, rocking on its wings and rising and falling.
+        engine::GameObject& model = AddAssembly(&gull.transform(), "Gull Model",
+                                                AssembleMesh("gull", {{BoxMesh({0.25f, 0.2f, 0.7f}), 0, {}},
+                                                                      {BoxMesh({1.9f, 0.04f, 0.35f}), 0, {{0, 0.05f, 0}}}}, 1),
+                                                {SolidMaterial("Gull", {0.95f, 0.95f, 0.95f, 1})});
+        Animate(gull, "Gull", {{"Glide", 2.5f, 1, true}});
+        Moves(gull, model.transform(), {{"Glide", {0, 0, 1}, 15, 0.6f, 0, 1}});
+        // The gulls do not rock as one.
+        gull.AddComponent<AnimationRandomFrame>().animationName = "Glide";
         auto& circling = gull.AddComponent<RotateObject>();
         circling.target = &circle.transform();
         circling.speed = 25 + 8 * i;
@@ -262,8 +263,8 @@ void BuildAdTower(engine::Transform* root) {
     AddMeshPart(&tower.transform(), "Ad Mast", CylinderMesh(0.3f, 16), SolidMaterial("Mast", {0.3f, 0.3f, 0.33f, 1}), {{0, 8, 0}});
     engine::GameObject& sign = Empty(&tower.transform(), "Ad Sign", {0, 18, 0}, 20);
     Box(&sign.transform(), "Ad Cube", {4, 3, 4}, {0, 0, 0}, "Ad Cube", {0.1f, 0.15f, 0.35f, 1});
-    for (int face = 0; face < 4; ++face) {
-        engine::GameObject& side = Empty(&sign.transform(), "Ad Face", {0, 0, 0}, 90.0f * float(face));
+    for (int face = 0; face < 2; ++face) {
+        engine::GameObject& side = Empty(&sign.transform(), "Ad Face", {0, 0, 0}, 180.0f * float(face));
         AddText(&side.transform(), "Ad Text", {0, 0, -2.02f}, "GRIDIRON", 90, kGold);
     }
     sign.AddComponent<Blimp>();
@@ -335,8 +336,8 @@ void BuildCameras(engine::Transform* root, engine::Transform* ball) {
     // Photographers kneel behind the end line, their lenses on the quarterback.
     for (int i = 0; i < 3; ++i) {
         engine::GameObject& photographer =
-            Person(root, "Photographer " + std::to_string(i + 1), {-8.0f + 8.0f * float(i), 0, 112}, 180, {0.2f, 0.2f, 0.25f, 1}, 1.3f);
-        Box(&photographer.transform(), "Camera", {0.25f, 0.2f, 0.35f}, {0, 1.15f, 0.3f}, "Camera Body", black);
+            Person(root, "Photographer " + std::to_string(i + 1), {-8.0f + 8.0f * float(i), 0, 112}, 180, {0.2f, 0.2f, 0.25f, 1}, 1.3f,
+                   {{BoxMesh({0.25f, 0.2f, 0.35f}), 0, {{0, 1.15f, 0.3f}}}}, " camera");
         photographer.AddComponent<alwaysFaceQB>();
     }
 }
@@ -364,7 +365,6 @@ void BuildStandProps(engine::Transform* root) {
     }
 
     engine::GameObject& cutout = Empty(root, "Big Head", {34.2f, 2.6f, 35});
-    AddMeshPart(&cutout.transform(), "Big Head Stick", CylinderMesh(0.03f, 1.2f), SolidMaterial("Stick", {0.5f, 0.35f, 0.2f, 1}), {{0, -0.9f, 0}});
     AddMeshPart(&cutout.transform(), "Big Head Face", CylinderMesh(0.6f, 0.03f), SolidMaterial("Big Head", {0.95f, 0.75f, 0.55f, 1}),
                 {{0, 0, 0}, {90, 0, 0}});
     cutout.AddComponent<alwaysFaceCamera>();
@@ -375,9 +375,9 @@ void BuildStandProps(engine::Transform* root) {
         engine::GameObject& flag = Empty(&pole.transform(), "Flag", {0, 5.2f, 0});
         auto& wave = flag.AddComponent<FlagWave>();
         engine::Transform* hang = &flag.transform();
-        for (int strip = 0; strip < 5; ++strip) {
+        for (int strip = 0; strip < 3; ++strip) {
             engine::GameObject& piece = Empty(hang, "Flag Strip", {0, 0, 0});
-            Box(&piece.transform(), "Flag Cloth", {0.02f, 1.6f, 0.62f}, {0, -0.8f, 0.31f}, strip % 2 ? "Flag Light" : "Flag Dark",
+            Box(&piece.transform(), "Flag Cloth", {0.02f, 1.6f, 0.9f}, {0, -0.8f, 0.45f}, strip % 2 ? "Flag Light" : "Flag Dark",
                 strip % 2 ? Color{0.95f, 0.95f, 0.95f, 1} : Color{0.75f, 0.1f, 0.1f, 1});
             wave.strips.push_back(&piece.transform());
             hang = &piece.transform();
@@ -464,12 +464,11 @@ void BuildShowProps(engine::Transform* root) {
     }
 
     engine::GameObject& band = Empty(root, "Drum Line", {31, 0, 78}, -90);
-    for (int i = 0; i < 5; ++i) {
-        engine::GameObject& drummer = Person(&band.transform(), "Drummer " + std::to_string(i + 1), {-6.0f + 3.0f * float(i), 0, 0}, 0,
-                                             {0.85f, 0.1f, 0.15f, 1});
+    for (int i = 0; i < 4; ++i) {
+        // The drum hangs in front, the colour of his hands.
+        engine::GameObject& drummer = Person(&band.transform(), "Drummer " + std::to_string(i + 1), {-4.5f + 3.0f * float(i), 0, 0}, 0,
+                                             {0.85f, 0.1f, 0.15f, 1}, 1.85f, {{CylinderMesh(0.3f, 0.4f), 1, {{0, 0.95f, 0.35f}}}}, " drum");
         engine::Transform* model = drummer.transform().Find("Model");
-        AddMeshPart(&drummer.transform(), "Drum", CylinderMesh(0.3f, 0.4f), SolidMaterial("Drum", {0.95f, 0.95f, 0.95f, 1}),
-                    {{0, 0.95f, 0.35f}});
         Animate(drummer, "Drummer", {{"Drum", 0.5f, 1, true}});
         if (model) Moves(drummer, *model, {{"Drum", {1, 0, 0}, 4, 0.08f, 0, 2}});
         drummer.AddComponent<AnimationRandomFrameTime>();
@@ -670,7 +669,7 @@ void FlagWave::LateUpdate() {
         const float lift = i == 0 ? 70 * blow : 0;
         const float bend = 10 * blow * std::sin(ripple - float(i));
         strips[i]->SetLocalEulerAngles({0, i == 0 ? 0 : bend, -lift});
-        if (i > 0) strips[i]->SetLocalPosition({0, 0, 0.62f});
+        if (i > 0) strips[i]->SetLocalPosition({0, 0, 0.9f});
     }
 }
 
@@ -716,8 +715,8 @@ void BuildTitleAmbience(engine::Transform& head) {
     engine::GameObject& follow = *engine::GameObject::Create("Title Hint");
     follow.AddComponent<FloatingTitle>().target = &head;
     follow.GetComponent<FloatingTitle>()->rotateSpeed = 1.5f;
-    engine::GameObject& board = AddBoard(&follow.transform(), "Title Hint Board", {0, -0.55f, 1.6f}, {1.1f, 0.14f}, {0.03f, 0.05f, 0.1f, 1});
-    AddText(&board.transform(), "Title Hint Text", {0, 0, -0.01f}, "PULL A TRIGGER TO PLAY", 4, kGold);
+    engine::GameObject& board = AddBoard(&follow.transform(), "Title Hint Board", {0, -0.8f, 1.6f}, {0.62f, 0.1f}, {0.03f, 0.05f, 0.1f, 1});
+    AddText(&board.transform(), "Title Hint Text", {0, 0, -0.01f}, "PULL A TRIGGER TO PLAY", 3, kGold);
 
     // The title's theme, which stays quiet for a player who has turned the music off.
     engine::GameObject& theme = *engine::GameObject::Create("Title Theme");
