@@ -15,6 +15,16 @@
 #include "game/presentation/play_review.h"
 #include "game/presentation/score_panel.h"
 
+namespace {
+
+bool RefusalShown() {
+    const HandGlobals& hands = HandStatics();
+    return !hands.snapRefusal.empty() && GameManager().state == PlayState::Start &&
+           engine::Time::time - hands.snapRefusedAt < HeadsUpStrip::REFUSAL_TIME;
+}
+
+}  // namespace
+
 std::vector<std::string> HeadsUpStrip::Lines() {
     const GameManagerRecord& gm = GameManager();
     const ConferenceRecord& league = Conference();
@@ -30,10 +40,7 @@ std::vector<std::string> HeadsUpStrip::Lines() {
     const PlayControl control = PlayControlFor(play);
     lines.push_back("Play " + std::to_string(play) + (gm.saveGame.playFlipped ? ", mirrored" : "") + "   (" +
                     control.hand + " thumbstick " + control.direction + ")");
-    const HandGlobals& hands = HandStatics();
-    if (!hands.snapRefusal.empty() && gm.state == PlayState::Start &&
-        engine::Time::time - hands.snapRefusedAt < REFUSAL_TIME)
-        lines.push_back("No snap: " + hands.snapRefusal);
+    if (RefusalShown()) lines.push_back("No snap: " + HandStatics().snapRefusal);
     if (!PlayReview().lastResult.empty()) lines.push_back("Last play: " + PlayReview().lastResult);
     return lines;
 }
@@ -70,8 +77,46 @@ engine::HeadsUpPicture HeadsUpStrip::DiagramPicture(const std::string& diagram) 
     return picture;
 }
 
+HeadsUpStrip::Shown HeadsUpStrip::Now() {
+    const GameManagerRecord& gm = GameManager();
+    const float spot = FieldPosition().z;
+    Shown now;
+    now.score = gm.score();
+    now.opponentScore = gm.opponentScore;
+    now.clockMinutes = static_cast<int>(std::floor(gm.timeLeft / 60));
+    now.clockSeconds = static_cast<int>(std::floor(std::fmod(gm.timeLeft, 60.0f)));
+    now.down = YardSticks().down;
+    now.goal = YardSticks().lineToGain >= 100;
+    now.toGo = now.goal ? 0 : ScorePanel::YardsToGo(YardSticks().lineToGain, spot);
+    now.ownHalf = spot <= 50;
+    now.spotYards = std::lround(now.ownHalf ? spot : 100 - spot);
+    now.play = Playbook().index;
+    now.mirrored = gm.saveGame.playFlipped;
+    now.refused = RefusalShown();
+    return now;
+}
+
+bool HeadsUpStrip::WordsAsShown() const {
+    const ConferenceRecord& league = Conference();
+    return league.userTeam().name == team_ && league.opponent().name == opponent_ &&
+           PlayReview().lastResult == lastResult_ && HandStatics().snapRefusal == refusal_;
+}
+
+void HeadsUpStrip::KeepWords() {
+    team_ = Conference().userTeam().name;
+    opponent_ = Conference().opponent().name;
+    lastResult_ = PlayReview().lastResult;
+    refusal_ = HandStatics().snapRefusal;
+}
+
 void HeadsUpStrip::LateUpdate() {
-    engine::HeadsUpLines() = Lines();
+    const Shown now = Now();
+    if (!worded_ || !(now == wordedFor_) || !WordsAsShown() || engine::HeadsUpLines().empty()) {
+        engine::HeadsUpLines() = Lines();
+        wordedFor_ = now;
+        KeepWords();
+        worded_ = true;
+    }
     // Drawn again only when the selection changes.
     const int play = Playbook().index;
     const bool mirrored = GameManager().saveGame.playFlipped;
@@ -85,6 +130,7 @@ void HeadsUpStrip::LateUpdate() {
 }
 
 void HeadsUpStrip::OnDestroy() {
+    worded_ = false;
     engine::HeadsUpLines().clear();
     engine::HeadsUpDrawing() = {};
 }

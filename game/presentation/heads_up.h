@@ -25,8 +25,27 @@ public:
     static engine::HeadsUpPicture DiagramPicture(const std::string& diagram);
 
 private:
+    // Everything the lines are worded from, so that they are worded again only when it changes.
+    struct Shown {
+        int score = 0, opponentScore = 0;
+        int clockMinutes = 0, clockSeconds = 0;
+        int down = 0, toGo = 0;
+        bool goal = false, ownHalf = false;
+        long spotYards = 0;
+        int play = 0;
+        bool mirrored = false, refused = false;
+        bool operator==(const Shown&) const = default;
+    };
+    static Shown Now();
+    // The words the lines carry, compared in place (a copy a frame would allocate).
+    bool WordsAsShown() const;
+    void KeepWords();
+
     int drawnPlay_ = -1;
     bool drawnMirrored_ = false;
+    bool worded_ = false;
+    Shown wordedFor_;
+    std::string team_, opponent_, refusal_, lastResult_;
 };
 
 // The throw coach on a panel in front of the player: shown from a pass's release until the next

@@ -1,7 +1,19 @@
 // The words the player reads about his plays: the result line and the throw coach.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
+#include "engine/core/game_object.h"
+#include "engine/core/time.h"
+#include "engine/render/heads_up.h"
+#include "game/core/field_position.h"
+#include "game/core/game_manager.h"
+#include "game/interaction/hand.h"
+#include "game/plays/playbook.h"
+#include "game/presentation/heads_up.h"
 #include "game/presentation/play_review.h"
+#include "tests/game/game_fixture.h"
 
 namespace {
 
@@ -82,4 +94,38 @@ TEST(PlayReviewTest, TheResultInWords) {
         EXPECT_EQ(PlayReviewer::ResultText(c.outcome, c.thrown, c.yards, c.target, c.caughtBy, c.caughtBy >= 0),
                   c.text);
     }
+}
+
+// The strip words its lines only when what they say changes: whatever changes, the lines it
+// shows after the frame are those the moment calls for.
+class HeadsUpStripTest : public GameTest {};
+
+TEST_F(HeadsUpStripTest, TheStripShowsEachChangeOnTheFrameItHappens) {
+    engine::GameObject::Create("Strip")->AddComponent<HeadsUpStrip>();
+    Step(1);
+    ASSERT_FALSE(engine::HeadsUpLines().empty());
+    const std::vector<std::function<void()>> changes = {
+        [] { GameManager().timeLeft -= 0.5f; },  // within the second shown: the same words
+        [] { GameManager().timeLeft -= 1.0f; },
+        [] { GameManager().opponentScore += 3; },
+        [] { YardSticks().down = 3; },
+        [] { FieldPosition().z += 7.4f; },
+        [] { Playbook().index = 5; },
+        [] { GameManager().saveGame.playFlipped = !GameManager().saveGame.playFlipped; },
+        [] { PlayReview().lastResult = "Completed for 12 yards"; },
+        [] {
+            HandStatics().snapRefusal = "two players still moving";
+            HandStatics().snapRefusedAt = engine::Time::time;
+        },
+        [] {},  // the refusal goes by itself once its time is up
+    };
+    for (size_t i = 0; i < changes.size(); ++i) {
+        changes[i]();
+        Step(1);
+        if (i + 1 == changes.size()) {
+            while (engine::Time::time - HandStatics().snapRefusedAt <= HeadsUpStrip::REFUSAL_TIME) Step(1);
+        }
+        EXPECT_EQ(engine::HeadsUpLines(), HeadsUpStrip::Lines()) << "after change " << i;
+    }
+    EXPECT_EQ(engine::HeadsUpLines().size(), 3u) << "the result stays, the refusal has gone";
 }
