@@ -9,7 +9,9 @@ void WorldImpl::TeleportBody(BodyRecord& r, const Vector3& pos, const Quaternion
     const btTransform t = r.BodyPose(ToBt(pos, rot));
     r.rb->setWorldTransform(t);
     r.rb->setInterpolationWorldTransform(t);
-    r.rb->updateInertiaTensor();
+    // A body that cannot turn (an upright player) multiplies its world inertia by a zero angular
+    // factor wherever it is used; unfreezing brings it up to date (ApplyBodyModeNow).
+    if (!r.rb->getAngularFactor().isZero()) r.rb->updateInertiaTensor();
     r.rb->activate(true);
     // A player turned every step would otherwise have his bounds refreshed twice a step.
     if (r.obj.inWorld && !r.boundsStale) {
