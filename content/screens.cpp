@@ -13,6 +13,7 @@
 #include "engine/core/time.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/render/quality_settings.h"
 #include "engine/render/render_device.h"
 #include "engine/render/sprite.h"
 #include "engine/xr/xr_device.h"
@@ -225,7 +226,8 @@ engine::GameObject& BuildStatsBoard(engine::Transform* parent, const Vector3& po
 
 void BuildLockerRoomScreens(engine::Transform* room, engine::Transform& head) {
     // On the side walls, turned to the player at the centre.
-    BuildLeaderboardScreen(room, {-2.3f, 1.75f, 2.2f}, -45, 1);
+    // High enough to be seen over the team board.
+    BuildLeaderboardScreen(room, {-2.3f, 2.15f, 2.2f}, -45, 1.35f);
     BuildStatsBoard(room, {2.4f, 1.75f, 4.5f}, 30);
 
     // Below the knob board, in reach.
@@ -234,6 +236,25 @@ void BuildLockerRoomScreens(engine::Transform* room, engine::Transform& head) {
     auto& button = restart.AddComponent<TutorialRestart>();
     button.highlight = &restart.transform();
     button.label = &AddText(&restart.transform(), "Tutorial Button Text", {0, 0.055f, 0}, "", 2.2f, kInk);
+
+    // Below it, the two headset quality set-ups, for a player whose headset was taken for the other
+    // generation.
+    const struct {
+        const char* name;
+        const char* label;
+        float y;
+        bool second;
+    } kQuality[] = {{"Quest Quality Button", "QUEST QUALITY", 0.92f, false},
+                    {"Quest2 Quality Button", "QUEST 2 QUALITY", 0.82f, true}};
+    for (const auto& q : kQuality) {
+        engine::GameObject& quality =
+            AddButton(room, q.name, {-0.3f, q.y, 0.55f}, {0.12f, 0.04f, 0.03f}, {0.3f, 0.45f, 0.75f, 1});
+        if (q.second)
+            quality.AddComponent<SetQualityQuest2>().highlight = &quality.transform();
+        else
+            quality.AddComponent<SetQualityQuest1>().highlight = &quality.transform();
+        AddText(&quality.transform(), std::string(q.name) + " Text", {0, 0.045f, 0}, q.label, 2.0f, kInk);
+    }
 
     // The notebook lies on a lectern below the mode board.
     AddMeshPart(room, "Notebook Lectern", BoxMesh({0.05f, 0.95f, 0.05f}), SolidMaterial("Stand", {0.15f, 0.15f, 0.17f, 1}),
@@ -279,6 +300,12 @@ void BuildFieldScreens(engine::Transform& head) {
 }
 
 void BuildDeviceSetup() {
+    // The two levels: the first headset generation's draws the world at a lower resolution. A run
+    // starts at the second's, which a desktop run keeps.
+    if (engine::QualitySettings::names().empty()) {
+        engine::QualitySettings::names() = {"Quest", "Quest2"};
+        engine::QualitySettings::SetQualityLevel(QUALITY_SECOND_GENERATION);
+    }
     engine::GameObject& setup = *engine::GameObject::Create("Device Setup");
     setup.AddComponent<SetPlatform>();
     setup.AddComponent<FoveatedRendering>();
@@ -287,6 +314,17 @@ void BuildDeviceSetup() {
     const engine::RenderDevice* device = engine::RenderDevice::Current();
     if (engine::xr::XrDevice::Get().info().refreshRate > 0 && device && device->drawsPixels())
         setup.AddComponent<XRDeviceTimeStep>();
+
+    // The developer aids, on keys only the window has.
+    engine::GameObject& aids = *engine::GameObject::Create("Developer Aids");
+    auto& slowMotion = aids.AddComponent<SloMo>();
+    slowMotion.button = engine::xr::SLOW_MOTION_BUTTON;
+    slowMotion.timeManager = &aids.AddComponent<TimeManager>();
+    auto& whoosh = aids.AddComponent<engine::AudioSource>();
+    whoosh.clip = StartChimeClip();
+    whoosh.playOnAwake = false;
+    slowMotion.audioSource = &whoosh;
+    aids.AddComponent<ScreenShot>().button = engine::xr::SCREENSHOT_BUTTON;
 }
 
 }  // namespace content

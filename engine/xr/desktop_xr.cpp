@@ -56,6 +56,7 @@ std::vector<std::string> DesktopXr::ControlsHelp() {
         "Locker room: hold the left button on a knob, token, pen or eraser and move the mouse to drag it;",
         "  press the held pen into the whiteboard with the wheel (farther) to draw from the nearest player",
         "Escape: pause menu    C: TV camera    F11: full screen    F1: show or hide this help",
+        "Developer aids: F9 slow motion    F12 screenshot (into the data folder's Assets/Screenshots)",
         "Game controller: sticks, triggers and buttons as on a headset",
     };
 }
@@ -66,6 +67,8 @@ DesktopXr::DesktopXr() : XrDevice(DefaultInfo()) {
     namedKeys_.Bind("Left Ctrl", "Fire1");
     namedKeys_.Bind("Left Alt", "Fire2");
     namedKeys_.Bind("C", "SpectatorCamera");
+    namedKeys_.Bind("F9", SLOW_MOTION_BUTTON);
+    namedKeys_.Bind("F12", SCREENSHOT_BUTTON);
 }
 
 bool DesktopXr::IsHeld(std::string_view button) const { return XrDevice::IsHeld(button) || namedKeys_.IsHeld(button); }

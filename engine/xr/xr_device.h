@@ -25,6 +25,11 @@ struct ButtonBinding {
 // "Pause" the menu button, "SpectatorCamera" the left upper face button, and the stick presses.
 std::vector<ButtonBinding> DefaultButtonBindings();
 
+// Developer aids on the window's keys alone, clear of the game's controls: F9 slow motion, F12 a
+// screenshot.
+inline constexpr const char* SLOW_MOTION_BUTTON = "SlowMotion";
+inline constexpr const char* SCREENSHOT_BUTTON = "Screenshot";
+
 // The VR runtime as the game sees it: both controllers and the head as read at the start of this
 // frame, vibration, the screen fade, foveation and what the device reports about itself. A
 // backend (scripted, desktop, a real headset) derives from it and fills the inputs in

@@ -157,6 +157,8 @@ const std::vector<std::string>& RecordedButtons() {
         std::vector<std::string> all;
         for (const ButtonBinding& b : DefaultButtonBindings())
             if (std::find(all.begin(), all.end(), b.button) == all.end()) all.push_back(b.button);
+        // Slow motion changes the game's clock, so a run that used it replays only with it.
+        all.push_back(SLOW_MOTION_BUTTON);
         return all;
     }();
     return names;

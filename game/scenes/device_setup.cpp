@@ -103,18 +103,19 @@ void TimeManager::DoSlowmotion() {
 }
 
 void TimeManager::Update() {
+    if (normalStep_ == 0) return;
     engine::Time::timeScale += (1.0f / slowdownLength) * engine::Time::unscaledDeltaTime;
     engine::Time::timeScale = std::clamp(engine::Time::timeScale, 0.0f, 1.0f);
     // Back at full speed the step the slowdown replaced returns (the headset's, not whatever this
     // frame happened to take).
-    if (engine::Time::timeScale == 1.0f && normalStep_ > 0) {
+    if (engine::Time::timeScale == 1.0f) {
         engine::Time::fixedDeltaTime = normalStep_;
         normalStep_ = 0;
     }
 }
 
 void SloMo::Update() {
-    if (!engine::Input::GetButtonDown("Fire1")) return;
+    if (!engine::Input::GetButtonDown(button)) return;
     if (timeManager) timeManager->DoSlowmotion();
     if (audioSource) audioSource->Play();
     if (anim) anim->Play(SATURATION_STATE);
@@ -129,7 +130,7 @@ std::string ScreenShot::PathFor(std::time_t when) {
 }
 
 void ScreenShot::Update() {
-    if (!engine::Input::GetButtonDown("Fire1")) return;
+    if (!engine::Input::GetButtonDown(button)) return;
     // Under the data folder: a developer's run never writes into whatever folder it was started from.
     const std::filesystem::path path = engine::io::DataFolder() / PathFor(std::time(nullptr));
     std::error_code error;

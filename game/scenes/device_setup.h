@@ -69,6 +69,8 @@ public:
     void Awake() override;
 };
 
+// Runs only during its own slowdown, so it never takes over a time scale the game set (a pause,
+// a catch's teleport).
 class TimeManager : public engine::Component {
 public:
     float slowdownFactor = 0.5f;
@@ -88,6 +90,8 @@ public:
     engine::Ref<TimeManager> timeManager;
     engine::Ref<engine::AudioSource> audioSource;
     engine::Ref<engine::Animator> anim;
+    // Where "Fire1" is a game button, a developer's run gives it another.
+    std::string button = "Fire1";
 
     void Update() override;
 };
@@ -95,6 +99,7 @@ public:
 class ScreenShot : public engine::Component {
 public:
     static constexpr const char* FOLDER = "Assets/Screenshots/";
+    std::string button = "Fire1";
 
     // "Assets/Screenshots/Screenshot_dd-MM-yyyy-HH-mm-ss.png" for the local time `when`.
     static std::string PathFor(std::time_t when);

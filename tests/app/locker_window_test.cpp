@@ -3,12 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/core/time.h"
+#include "engine/io/folders.h"
 #include "game/core/game_manager.h"
+#include "game/core/tutorial.h"
 #include "game/lockerroom/team_display.h"
 #include "game/lockerroom/whiteboard.h"
+#include "game/platform/leaderboard.h"
 #include "game/plays/playbook.h"
 #include "game/scenes/scene_loader.h"
 #include "tests/app/window_fixture.h"
@@ -27,6 +33,24 @@ protected:
         KeyState(SDLK_TAB, false);
         Frames(1);
     }
+    // Turns the head to look straight at `target` from where the player stands.
+    void LookAt(const engine::Vector3& target) {
+        const engine::Vector3 to = target - engine::Vector3{0, runtime_->xr().eyeHeight, 0};
+        const float yaw = std::atan2(to.x, to.z) * 57.29578f;
+        const float down = -std::atan2(to.y, std::hypot(to.x, to.z)) * 57.29578f;
+        const float perPixel = runtime_->xr().degreesPerPixel;
+        const long dx = std::lround((yaw - lookYaw_) / perPixel), dy = std::lround((down - lookDown_) / perPixel);
+        TurnHead(static_cast<int>(dx), static_cast<int>(dy));
+        lookYaw_ += float(dx) * perPixel;
+        lookDown_ += float(dy) * perPixel;
+    }
+    void LoadLockerRoom() {
+        ASSERT_TRUE(runtime_->engine().scenes().LoadScene("LockerRoom"));
+        for (int i = 0; i < 300 && !SceneLoader::doneFading(); ++i) Frames(1);
+    }
+
+private:
+    float lookYaw_ = 0, lookDown_ = 0;
 };
 
 TEST_F(LockerWindowTest, TheWhiteboardShowsADrawnRouteAndTheKnobsStandOnTheirTracks) {
@@ -70,17 +94,72 @@ TEST_F(LockerWindowTest, TheChosenLeaguesBodyIsInSightWhenThePlayerTurnsToIt) {
     ASSERT_NE(shown, nullptr) << "one body on show";
     // His chest, a yard above his feet.
     const engine::Vector3 chest = shown->transform().position() + engine::Vector3{0, 1, 0};
-    const engine::Vector3 eyes{0, runtime_->xr().eyeHeight, 0};
-    const engine::Vector3 to = chest - eyes;
-    const float yaw = std::atan2(to.x, to.z) * 57.29578f;
-    const float down = -std::atan2(to.y, std::hypot(to.x, to.z)) * 57.29578f;
-    const float perPixel = runtime_->xr().degreesPerPixel;
-    TurnHead(static_cast<int>(std::lround(yaw / perPixel)), static_cast<int>(std::lround(down / perPixel)));
+    LookAt(chest);
     Frames(3);
     const testing_support::Picture body = Shoot("league-body.png");
     ASSERT_GT(body.width, 0);
     const auto jersey = [](testing_support::Rgb c) { return c.r > 80 && c.b > 80 && c.g < 60 && std::abs(c.r - c.b) < 70; };
     EXPECT_GT(Share(body, jersey, 0.4, 0.3, 0.6, 0.7), 0.15) << "the jersey in the middle of the view";
+}
+
+// The head turned left to the leaderboard screen on the side wall (the tutorial done, so no prompt
+// stands in front of it): its gold title, the player's score on the first row, the rows below.
+TEST_F(LockerWindowTest, AHeadTurnedToTheLeaderboardScreenSeesItsTitleAndThePlayersRow) {
+    Tutorial().SetStage(TutorialRecord::COMPLETE_STAGE);
+    ASSERT_NO_FATAL_FAILURE(LoadLockerRoom());
+    for (int i = 0; i < 300 && !Leaderboard().IsInitialized(); ++i) Frames(1);
+    ASSERT_TRUE(Leaderboard().IsInitialized()) << "the local board answers";
+    Leaderboard().UpdateScore(4321);
+    Leaderboard().GetLeaderboardResults();
+    LookAt(engine::Find("Leaderboard Screen")->transform().position());
+    Frames(30);
+    const testing_support::Picture screen = Shoot("leaderboard.png");
+    ASSERT_GT(screen.width, 0);
+    const auto gold = [](testing_support::Rgb c) { return c.r > 150 && c.g > 110 && c.b < 90; };
+    const auto light = [](testing_support::Rgb c) { return c.r > 150 && c.g > 150 && c.b > 150; };
+    // The player's row in his team's second colour (the default team's purple).
+    const auto purple = [](testing_support::Rgb c) { return c.b > c.g + 25 && c.r > c.g + 10; };
+    EXPECT_GT(Share(screen, gold, 0.42, 0.36, 0.58, 0.41), 0.02) << "the title, in the middle at the top";
+    EXPECT_GT(Share(screen, purple, 0.41, 0.41, 0.59, 0.45), 0.3) << "the player's row below the header";
+    EXPECT_GT(Share(screen, light, 0.41, 0.46, 0.59, 0.62), 0.4) << "the rows below it, nobody's yet";
+    EXPECT_LT(Share(screen, light, 0.41, 0.46, 0.59, 0.62), 0.95) << "with the screen's dark lines between";
+
+    // Down, below the knob board: the tutorial button and the two quality set-ups.
+    LookAt(engine::Find("Quest Quality Button")->transform().position());
+    Frames(5);
+    const testing_support::Picture buttons = Shoot("quality_buttons.png");
+    ASSERT_GT(buttons.width, 0);
+    const auto blue = [](testing_support::Rgb c) { return c.b > 120 && c.b > c.r + 50 && c.g > c.r; };
+    EXPECT_GT(Share(buttons, blue, 0.4, 0.35, 0.6, 0.6), 0.02) << "the quality buttons";
+}
+
+// F9 slows the game to half speed and back over a second; F12 writes a screenshot at twice the
+// window's size into the data folder. The game's own "Fire1" (Left Ctrl) does neither.
+TEST_F(LockerWindowTest, TheDeveloperAidsAreOnTheirOwnKeys) {
+    ASSERT_NO_FATAL_FAILURE(LoadLockerRoom());
+    const auto folder = engine::io::DataFolder() / "Assets" / "Screenshots";
+    Key(SDLK_LCTRL);
+    Frames(2);
+    EXPECT_EQ(engine::Time::timeScale, 1.0f);
+    EXPECT_FALSE(std::filesystem::exists(folder));
+
+    KeyState(SDLK_F9, true);
+    Frames(1);
+    EXPECT_LT(engine::Time::timeScale, 0.52f);
+    KeyState(SDLK_F9, false);
+    Frames(90);
+    EXPECT_EQ(engine::Time::timeScale, 1.0f) << "back to full speed within a second and a half";
+
+    Key(SDLK_F12);
+    Frames(3);
+    ASSERT_TRUE(std::filesystem::exists(folder));
+    std::vector<std::filesystem::path> shots;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) shots.push_back(entry.path());
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_TRUE(shots[0].filename().string().starts_with("Screenshot_")) << shots[0];
+    const testing_support::Picture shot = testing_support::LoadPicture(shots[0].string());
+    EXPECT_EQ(shot.width, 2 * runtime_->window().drawableWidth());
+    EXPECT_EQ(shot.height, 2 * runtime_->window().drawableHeight());
 }
 
 }  // namespace

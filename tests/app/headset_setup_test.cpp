@@ -6,8 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "content/scenes.h"
+#include "content/store_catalog.h"
+#include "engine/core/input.h"
 #include "engine/io/files.h"
+#include "engine/render/quality_settings.h"
+#include "engine/runtime/headless_runtime.h"
+#include "engine/xr/openxr_runtime.h"
 #include "engine/xr/xr_recording.h"
+#include "game/core/globals.h"
+#include "game/scenes/scene_loader.h"
+#include "tests/support/engine_fixture.h"
 #include "tests/support/subprocess.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/virtual_display.h"
@@ -52,7 +61,7 @@ ProgramResult Replay(const std::filesystem::path& file) {
 
 // The physics step keeps pace with the headset's display, and the recording keeps it, so the
 // headless replay (whose device has no display) comes out as the headset run did.
-TEST(HeadsetStepTest, TheStepFollowsTheDisplayRateAndTheReplayKeepsIt) {
+TEST(HeadsetSetupTest, TheStepFollowsTheDisplayRateAndTheReplayKeepsIt) {
     std::string why;
     const auto scope = Display(why);
     if (!scope) GTEST_SKIP() << why;
@@ -83,6 +92,61 @@ TEST(HeadsetStepTest, TheStepFollowsTheDisplayRateAndTheReplayKeepsIt) {
         EXPECT_EQ(oldReplay.exitCode, 1) << oldReplay.out;
         EXPECT_NE(oldReplay.out.find("parts from the recording"), std::string::npos) << oldReplay.out;
     }
+}
+
+// On the headset the right hand presses the locker room's two quality set-ups: each sets its
+// level and says so. A run starts at the second generation's level, which a desktop keeps.
+TEST(HeadsetSetupTest, TheHandPressesTheQualitySetUpsOnTheHeadset) {
+    testing_support::TempDir data;
+    std::vector<testing_support::LogLine> log;
+    testing_support::BeginTestSession(data.path(), log);
+    ResetGlobalsForTesting();
+    {
+        testing_support::TestXrRuntime runtime;
+        engine::HeadlessRuntime headless(content::StoreCatalog());
+        engine::Engine& engine = headless.engine();
+        // The game reads the headset alone.
+        engine.RemoveSystem(headless.xr());
+        engine::Input::RemoveSource(headless.xr());
+        std::string error;
+        auto xr = engine::xr::OpenXrRuntime::Open({.graphics = false, .unitsPerMeter = 1.0f}, error);
+        ASSERT_TRUE(xr) << error;
+        xr->Install(engine);
+        content::RegisterScenes(engine.scenes());
+        ASSERT_TRUE(LoadFirstScene("LockerRoom"));
+        for (int i = 0; i < 600 && !SceneLoader::doneFading(); ++i) engine.Step();
+        EXPECT_EQ(engine::QualitySettings::GetQualityLevel(), 1);
+        const auto hand = [&](const engine::Vector3& world, float trigger) {
+            const engine::GameObject* rig = engine::Find("CameraRig");
+            ASSERT_NE(rig, nullptr);
+            const engine::Vector3 local = rig->transform().InverseTransformPoint(world);
+            runtime.set_pose("/user/hand/right",
+                             testing_support::TestXrRuntime::ToRuntime(local, engine::Quaternion(1, 0, 0, 0), 1.0f), 1);
+            runtime.set_input("/user/hand/right/input/trigger/value", trigger, 0);
+            engine.RunFrames(3);
+        };
+        struct Case {
+            const char* button;
+            int level;
+            const char* line;
+        };
+        for (const Case c : {Case{"Quest Quality Button", 0, "Quest Quality Setting"},
+                             Case{"Quest2 Quality Button", 1, "Quest2 Quality Setting"}}) {
+            SCOPED_TRACE(c.button);
+            const engine::GameObject* button = engine::Find(c.button);
+            ASSERT_NE(button, nullptr);
+            log.clear();
+            hand(button->transform().position(), 0);
+            hand(button->transform().position(), 1);
+            hand(button->transform().position(), 0);
+            hand({0.3f, 1.3f, 0.2f}, 0);
+            EXPECT_EQ(engine::QualitySettings::GetQualityLevel(), c.level);
+            EXPECT_EQ(testing_support::LinesOf(log, engine::LogLevel::Info),
+                      std::vector<std::string>{c.line});
+        }
+    }
+    ResetGlobalsForTesting();
+    testing_support::EndTestSession();
 }
 
 }  // namespace
