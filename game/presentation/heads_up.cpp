@@ -31,10 +31,15 @@ std::vector<std::string> HeadsUpStrip::Lines() {
     const float spot = FieldPosition().z;
     std::string line = league.userTeam().name + " " + std::to_string(gm.score()) + "  -  " +
                        std::to_string(gm.opponentScore) + " " + league.opponent().name + "      " +
-                       ScorePanel::ClockText(gm.timeLeft) + "      " +
-                       ScorePanel::DownAndDistanceText(YardSticks().down, YardSticks().lineToGain, spot) +
-                       (spot <= 50 ? " on your own " : " on their ") +
-                       std::to_string(static_cast<int>(std::lround(spot <= 50 ? spot : 100 - spot)));
+                       ScorePanel::ClockText(gm.timeLeft) + "      ";
+    // Bonus time has no downs: the yard sticks still stand where the match left them.
+    if (gm.state == PlayState::BonusTime) {
+        line += "Bonus round";
+    } else {
+        line += ScorePanel::DownAndDistanceText(YardSticks().down, YardSticks().lineToGain, spot) +
+                (spot <= 50 ? " on your own " : " on their ") +
+                std::to_string(static_cast<int>(std::lround(spot <= 50 ? spot : 100 - spot)));
+    }
     std::vector<std::string> lines{line};
     const int play = Playbook().index;
     const PlayControl control = PlayControlFor(play);

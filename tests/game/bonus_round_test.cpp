@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "game/core/field_position.h"
 #include "game/core/game_manager.h"
 #include "game/modes/bonus_round.h"
 #include "game/modes/conference.h"
+#include "game/presentation/heads_up.h"
 #include "tests/game/game_fixture.h"
 
 using BonusRoundTest = GameTest;
@@ -67,4 +70,19 @@ TEST_F(BonusRoundTest, TheTeamEntryShownIsThePlayersOrTheOpponents) {
         engine::Destroy(&holder);
         Step();
     }
+}
+
+// The window's strip tells a round with no downs as the bonus round, not by yard sticks the match
+// left behind.
+TEST_F(BonusRoundTest, TheHeadsUpStripCallsItTheBonusRoundNotADownAndDistance) {
+    YardSticks().down = 1;
+    YardSticks().lineToGain = 30;
+    FieldPosition().z = 80;
+    GameManager().state = PlayState::BonusTime;
+    const std::string line = HeadsUpStrip::Lines().front();
+    EXPECT_NE(line.find("Bonus round"), std::string::npos) << line;
+    EXPECT_EQ(line.find(" & "), std::string::npos) << line;
+
+    GameManager().state = PlayState::Start;
+    EXPECT_NE(HeadsUpStrip::Lines().front().find("1st & "), std::string::npos) << "a match still shows its down";
 }
