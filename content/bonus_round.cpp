@@ -267,11 +267,13 @@ void BuildRingCounter(engine::Transform& round) {
     auto& counter = board.AddComponent<RingCounter>();
     engine::Transform* b = &board.transform();
     const std::array<const char*, 4> labels{"RINGS", "BEST STREAK", "HITS/MIN", "BEST HITS/MIN"};
+    // Lines half a yard tall: the passer reads them from nearly thirty yards.
+    constexpr float TEXT_SIZE = 48;
     std::array<engine::TextLabel*, 4> values{};
     for (std::size_t i = 0; i < labels.size(); ++i) {
         const float y = 1.05f - 0.7f * float(i);
-        AddText(b, std::string(labels[i]) + " Label", {-1.2f, y, -0.05f}, labels[i], 14);
-        values[i] = &AddText(b, std::string(labels[i]) + " Value", {2.2f, y, -0.05f}, i < 2 ? "0" : "", 14);
+        AddText(b, std::string(labels[i]) + " Label", {-1.3f, y, -0.05f}, labels[i], TEXT_SIZE);
+        values[i] = &AddText(b, std::string(labels[i]) + " Value", {2.3f, y, -0.05f}, i < 2 ? "0" : "", TEXT_SIZE);
     }
     counter.ringsHitCounter = values[0];
     counter.streakCounter = values[1];

@@ -2,6 +2,7 @@
 // a ring never passes unseen, the hands make bonus balls, and the stadium's fireworks and panels.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "engine/core/engine.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/render/text_label.h"
 #include "game/bonus/bonus_rings.h"
 #include "game/core/field_position.h"
 #include "game/core/game_manager.h"
@@ -152,6 +154,27 @@ TEST_F(BonusFieldTest, APullOfTheTriggerInBonusTimePutsABonusBallInTheHand) {
     ASSERT_NE(ball, nullptr);
     EXPECT_TRUE(ball->isBonusBall);
     EXPECT_TRUE(held->CompareTag("Football"));
+}
+
+// The practice board is read from the passer's spot, nearly thirty yards off: each line of it
+// stands at least three quarters of a degree tall there, as a headset or the window can show it.
+TEST_F(BonusFieldTest, ThePracticeBoardsLinesAreTallEnoughToReadFromThePasser) {
+    ASSERT_NO_FATAL_FAILURE(LoadField(
+        content::FieldSceneName({content::StadiumKind::Home, 0, LeagueType::Bot, content::FieldKind::Practice})));
+    BeginBonusTime();
+    ASSERT_EQ(All<RingCounter>().size(), 1u);
+    const engine::Transform& board = All<RingCounter>().front()->transform();
+    const GameObject* head = engine::FindWithTag("MainCamera");
+    ASSERT_NE(head, nullptr);
+    int lines = 0;
+    for (engine::TextLabel* label : All<engine::TextLabel>()) {
+        if (!label->transform().IsChildOf(board)) continue;
+        ++lines;
+        const float distance = engine::math::Distance(label->transform().position(), head->transform().position());
+        const float degrees = std::atan(label->fontSize / 100 / distance) * 57.29578f;
+        EXPECT_GE(degrees, 0.75f) << label->gameObject().name << " at " << distance << " yd";
+    }
+    EXPECT_EQ(lines, 8) << "four labels and their figures";
 }
 
 TEST_F(BonusFieldTest, ATouchdownSendsARocketFromEveryLauncherAndAnUnlockShowsOnAPanel) {
