@@ -66,6 +66,8 @@ public:
     static constexpr float kCatchSeconds = 0.5f;
 
     const Joints& shown() const { return shown_; }
+    // The pose being shown or blended into: a state's name, or "Down".
+    const std::string& shownPose() const { return state_; }
 
 private:
     engine::Ref<engine::Animator> animator_;

@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 
+#include "content/field_scene.h"
 #include "content/league_bodies.h"
 #include "content/meshes.h"
 #include "content/player_model.h"
@@ -16,7 +18,12 @@
 #include "engine/render/gl/render_device.h"
 #include "engine/render/gl/window.h"
 #include "engine/render/render_device.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/render/renderer.h"
+#include "engine/xr/scripted_xr.h"
+#include "game/ai/player_ai.h"
+#include "game/core/game_manager.h"
+#include "game/plays/playbook.h"
 #include "tests/support/picture.h"
 #include "tests/support/scene_fixture.h"
 #include "tests/support/virtual_display.h"
@@ -421,6 +428,101 @@ TEST_F(PlayerFigureWindowTest, TheSidelinesPeopleAreADrawEachAndCheerWithTheirAr
     EXPECT_EQ(device_->lastFrameStats().drawCalls, drawn);
     (void)still;
     (void)cheering;
+}
+
+// A real play seen from the side: after the snap the line blocks and the rest run or backpedal.
+TEST_F(PlayerFigureWindowTest, APlayShowsRunnersAndBlockers) {
+    GameManager().NewGame();
+    ASSERT_NO_FATAL_FAILURE(LoadScene(content::FieldSceneName({content::StadiumKind::Home, 3, LeagueType::Pro})));
+    engine::xr::ControllerState& hand = xr().input(engine::xr::Side::Right);
+    hand.tracked = true;
+    hand.position = {0.25f, 1.3f, 0.25f};
+    Step(72 * 6);
+    ASSERT_EQ(GameManager().state, PlayState::Start);
+    std::vector<PlayerPose*> poses;
+    for (engine::GameObject* body : engine::FindObjectsWithTag("Player"))
+        if (auto* pose = body->GetComponentInChildren<PlayerPose>()) poses.push_back(pose);
+    ASSERT_EQ(poses.size(), 21u);
+    const Vector3 spot = engine::Find("QB_MoveTarget")->transform().position();
+    engine::GameObject& side = *engine::GameObject::Create("Side Camera");
+    side.transform().SetPosition(spot + Vector3{-7, 2, 1.5f});
+    side.transform().LookAt(spot + Vector3{0, 0.9f, 3.5f});
+    auto& camera = side.AddComponent<engine::Camera>();
+    camera.depth = 10;
+    camera.fieldOfView = 50;
+    engine::FindWithTag("MainCamera")->GetComponent<engine::Camera>()->SetEnabled(false);
+    camera.backgroundColor = {0.45f, 0.62f, 0.85f, 1};
+    Step();
+    Shot("play-lined-up");
+
+    hand.indexTrigger = 0.9f;
+    Step();
+    ASSERT_EQ(GameManager().state, PlayState::Snapped);
+    // What the players show over the play: the states, and the deepest knee bend.
+    std::set<std::string> states;
+    float deepestKnee = 0;
+    auto watch = [&](int frames) {
+        for (int f = 0; f < frames; ++f) {
+            Step();
+            for (PlayerPose* pose : poses) {
+                states.insert(pose->GetComponent<engine::Animator>()->currentStateName());
+                deepestKnee = std::max(deepestKnee, std::max(pose->shown().knee[kLeft], pose->shown().knee[kRight]));
+            }
+        }
+    };
+    watch(60);
+    const testing_support::Picture snapped = Shot("play-after-snap");
+    EXPECT_TRUE(states.count("Run")) << "receivers and rushers run";
+    EXPECT_TRUE(states.count("Push") || states.count("Tackling")) << "the line blocks";
+    EXPECT_GT(deepestKnee, 60);
+    EXPECT_GT(testing_support::Share(snapped, testing_support::Greenish), 0.2);
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
+// A receiver caught and run down: the one brought down lies as a man down, seen from close by.
+TEST_F(PlayerFigureWindowTest, ARunDownCarrierLiesOnTheTurf) {
+    GameManager().NewGame();
+    ASSERT_NO_FATAL_FAILURE(LoadScene(content::FieldSceneName({content::StadiumKind::Home, 3, LeagueType::Pro})));
+    Step(72 * 2);
+    PlayerAI* receiver = nullptr;
+    std::vector<PlayerPose*> poses;
+    for (engine::GameObject* body : engine::FindObjectsWithTag("Player")) {
+        if (auto* pose = body->GetComponentInChildren<PlayerPose>()) poses.push_back(pose);
+        PlayerAI* player = body->GetComponent<PlayerAI>();
+        if (!receiver && player && player->isOffense &&
+            Playbook().GetAssignment(player->index).type == AssignmentType::Route)
+            receiver = player;
+    }
+    ASSERT_NE(receiver, nullptr);
+    auto* ball = engine::FindWithTag("Football")->GetComponent<engine::Rigidbody>();
+    ball->SetIsKinematic(false);
+    ball->SetPosition(receiver->transform().position() + Vector3{0, 1.2f, -2.5f});
+    GameManager().state = PlayState::Thrown;
+    ball->SetVelocity({0, 1, 15});
+    ASSERT_TRUE(StepUntil([] { return GameManager().state != PlayState::Thrown; }, 72));
+    ASSERT_EQ(GameManager().state, PlayState::Caught);
+    PlayerPose* down = nullptr;
+    float lowest = 1;
+    for (int frame = 0; frame < 72 * 10 && !down; ++frame) {
+        Step();
+        for (PlayerPose* pose : poses) {
+            lowest = std::min(lowest, pose->transform().up().y);
+            if (pose->shownPose() == "Down") down = pose;
+        }
+    }
+    ASSERT_NE(down, nullptr) << "somebody is brought down; the most tipped stood at " << lowest;
+    Step(24);
+    const Vector3 at = down->transform().position();
+    engine::GameObject& side = *engine::GameObject::Create("Side Camera");
+    side.transform().SetPosition(at + Vector3{-4, 2.2f, -3});
+    side.transform().LookAt(at + Vector3{0, 0.4f, 0});
+    auto& camera = side.AddComponent<engine::Camera>();
+    camera.depth = 10;
+    camera.fieldOfView = 50;
+    engine::FindWithTag("MainCamera")->GetComponent<engine::Camera>()->SetEnabled(false);
+    Step();
+    Shot("play-tackled-down");
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
 }
 
 }  // namespace
