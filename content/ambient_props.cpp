@@ -20,6 +20,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
+#include "engine/render/render_device.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sprite.h"
 #include "engine/render/text_label.h"
@@ -195,6 +196,26 @@ engine::SpritePtr CameraOffSprite() {
         return made;
     }();
     return sprite;
+}
+
+// Nobody looks in a headless run: the props that only move for the eye stand still there, so a
+// sim pays nothing a frame for them. What a play or a sound depends on keeps running.
+void RestWhenUnseen(engine::GameObject& root) {
+    const engine::RenderDevice* device = engine::RenderDevice::Current();
+    if (device && device->drawsPixels()) return;
+    for (engine::Component* component : root.GetComponentsInChildren<engine::Component>(true)) {
+        const bool forTheEye =
+            dynamic_cast<engine::Animator*>(component) || dynamic_cast<engine::AnimatorEvents*>(component) ||
+            dynamic_cast<PropMotion*>(component) || dynamic_cast<FlagWave*>(component) || dynamic_cast<Wind*>(component) ||
+            dynamic_cast<Orbit*>(component) || dynamic_cast<RotateObject*>(component) || dynamic_cast<Lerp*>(component) ||
+            dynamic_cast<LookAt*>(component) || dynamic_cast<alwaysFaceCamera*>(component) ||
+            dynamic_cast<FloatingTitle*>(component) || dynamic_cast<Blimp*>(component) ||
+            dynamic_cast<ObjectShake*>(component) || dynamic_cast<MoveTransform*>(component) ||
+            dynamic_cast<CameraFacingBillboard*>(component) || dynamic_cast<AnimatorScore*>(component) ||
+            dynamic_cast<AnimationRandomStart*>(component) || dynamic_cast<BebopHeadBob*>(component) ||
+            dynamic_cast<Spin*>(component);
+        if (forTheEye) component->SetEnabled(false);
+    }
 }
 
 // ---- Stadium ----
@@ -701,27 +722,33 @@ void BuildStadiumAmbience() {
     BuildShowProps(root);
     BuildWaterCooler(root);
     BuildPlayerTorso();
+    RestWhenUnseen(props);
 }
 
 void BuildLockerRoomAmbience(engine::Transform* room) {
-    BuildDancer(room);
-    BuildLockedPennants(room);
-    BuildRoomOddments(room);
-    BuildRoomScreens(room);
+    engine::GameObject& props = *engine::GameObject::Create("Ambience", room);
+    engine::Transform* at = &props.transform();
+    BuildDancer(at);
+    BuildLockedPennants(at);
+    BuildRoomOddments(at);
+    BuildRoomScreens(at);
+    RestWhenUnseen(props);
 }
 
 void BuildTitleAmbience(engine::Transform& head) {
     // The hint hangs below the view wherever the player looks, catching up with the head slowly.
-    engine::GameObject& follow = *engine::GameObject::Create("Title Hint");
+    engine::GameObject& props = *engine::GameObject::Create("Ambience");
+    engine::GameObject& follow = *engine::GameObject::Create("Title Hint", &props.transform());
     follow.AddComponent<FloatingTitle>().target = &head;
     follow.GetComponent<FloatingTitle>()->rotateSpeed = 1.5f;
     engine::GameObject& board = AddBoard(&follow.transform(), "Title Hint Board", {0, -0.8f, 1.6f}, {0.62f, 0.1f}, {0.03f, 0.05f, 0.1f, 1});
     AddText(&board.transform(), "Title Hint Text", {0, 0, -0.01f}, "PULL A TRIGGER TO PLAY", 3, kGold);
 
     // The title's theme, which stays quiet for a player who has turned the music off.
-    engine::GameObject& theme = *engine::GameObject::Create("Title Theme");
+    engine::GameObject& theme = *engine::GameObject::Create("Title Theme", &props.transform());
     Sound(theme, MusicTracks().front().lockerClip, 0.6f, true, true, 0).outputAudioMixerGroup = GameAudio().mixer->FindGroup("Music");
     theme.AddComponent<MuteMusic>();
+    RestWhenUnseen(props);
 }
 
 }  // namespace content

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@
 #include "game/presentation/mustache.h"
 #include "game/scenes/scene_loader.h"
 #include "tests/support/scene_fixture.h"
+#include "tests/support/seen_device.h"
 
 namespace {
 
@@ -48,8 +50,19 @@ bool Shown(const std::string& name) {
     return object && object->activeInHierarchy();
 }
 
+// The props as a window shows them: a device that draws is current, so the props that only move for
+// the eye move.
 class AmbientPropsTest : public testing_support::SceneTest {
 protected:
+    void SetUp() override {
+        SceneTest::SetUp();
+        seen_ = std::make_unique<testing_support::SeenDevice>();
+    }
+    void TearDown() override {
+        seen_.reset();
+        SceneTest::TearDown();
+    }
+
     void LoadField() {
         GameManager().NewGame();
         ASSERT_NO_FATAL_FAILURE(LoadScene(content::FieldSceneName({content::StadiumKind::Home, 3, LeagueType::Bot})));
@@ -63,6 +76,11 @@ protected:
         EXPECT_TRUE(Errors().empty()) << Errors().front();
         EXPECT_TRUE(LogLines(engine::LogLevel::Warning).empty()) << LogLines(engine::LogLevel::Warning).front();
     }
+    // Without it the run is headless.
+    void Unseen() { seen_.reset(); }
+
+private:
+    std::unique_ptr<testing_support::SeenDevice> seen_;
 };
 
 TEST_F(AmbientPropsTest, TheStadiumsCamerasAndSignsFollowThePlay) {
@@ -160,6 +178,19 @@ TEST_F(AmbientPropsTest, TheSkyAndTheStandsMoveOnTheirOwn) {
     // The drum line plays in step with nothing but itself, and is music.
     const auto* band = Named("Drum Line").GetComponent<engine::AudioSource>();
     EXPECT_TRUE(band->isPlaying());
+    ExpectNoComplaints();
+}
+
+TEST_F(AmbientPropsTest, WithNobodyLookingThePropsThatOnlyMoveForTheEyeStandStill) {
+    Unseen();
+    ASSERT_NO_FATAL_FAILURE(LoadField());
+    const Vector3 gull = Named("Gull 1").transform().position();
+    const Vector3 cart = Named("Camera Cart").transform().position();
+    GameManager().state = PlayState::Snapped;
+    Step(FPS);
+    EXPECT_EQ(Named("Gull 1").transform().position(), gull);
+    EXPECT_EQ(Named("Camera Cart").transform().position(), cart);
+    EXPECT_TRUE(Shown("Tally")) << "the play's switches still work";
     ExpectNoComplaints();
 }
 
