@@ -3,6 +3,8 @@
 #include <string>
 
 #include "content/meshes.h"
+#include "content/textures.h"
+#include "engine/render/sprite.h"
 #include "engine/render/text_label.h"
 #include "game/modes/award.h"
 
@@ -79,17 +81,62 @@ void AddAchievementTrophies(engine::Transform* stage) {
     }
 }
 
+// The round reached as a gold number on a badge on the podium's front, one picture a round.
+void AddRoundBadge(engine::Transform* stage) {
+    engine::GameObject& badge = *engine::GameObject::Create("Round Number", stage);
+    badge.transform().SetLocalPosition({0, 0.5f, -1.52f});
+    badge.transform().SetLocalScale({0.8f, 0.8f, 1});
+    badge.AddComponent<engine::Image>();
+    auto& number = badge.AddComponent<SetRoundNumber>();
+    constexpr int kSize = 32, kScale = 3;
+    for (int round = 0; round <= 7; ++round) {
+        const std::string digit = std::to_string(round);
+        auto texture = std::make_shared<engine::Texture>("Round Number " + digit, kSize, kSize);
+        texture->Fill({0.08f, 0.1f, 0.25f, 1});
+        PaintText(*texture, (kSize - TextWidth(digit, kScale)) / 2, (kSize - 7 * kScale) / 2, digit, kScale, kGold);
+        texture->Apply();
+        auto sprite = std::make_shared<engine::Sprite>();
+        sprite->name = "Round " + digit;
+        sprite->texture = texture;
+        number.roundNumbers.push_back(sprite);
+    }
+}
+
+// Over the stage a banner of the place reached: a star for every win on it.
+void AddPlaceBanners(engine::Transform* stage) {
+    engine::GameObject& banners = *engine::GameObject::Create("Place Banners", stage);
+    banners.SetActive(false);  // the banners are all there before the round picks one
+    auto& byRound = banners.AddComponent<ActivateByRound>();
+    const auto cloth = SolidMaterial("Place Banner", {0.08f, 0.1f, 0.3f, 1});
+    const auto star = SolidMaterial("Place Star", kGold);
+    for (int round = 0; round <= 7; ++round) {
+        engine::GameObject& banner =
+            *engine::GameObject::Create("Place Banner " + std::to_string(round), &banners.transform());
+        banner.transform().SetLocalPosition({0, 6, 0.2f});
+        AddMeshPart(&banner.transform(), "Cloth", BoxMesh({7.5f, 1, 0.05f}), cloth);
+        for (int win = 0; win < round; ++win) {
+            AddMeshPart(&banner.transform(), "Star", BoxMesh({0.5f, 0.5f, 0.08f}), star,
+                        {{0.85f * (float(win) - float(round - 1) / 2), 0, -0.03f}, {0, 0, 45}});
+        }
+        byRound.objectsByRound.push_back(&banner);
+    }
+    banners.SetActive(true);
+}
+
 }  // namespace
 
 void BuildAwardCeremony() {
     engine::GameObject& stage = *engine::GameObject::Create("Award Ceremony");
     stage.transform().SetPosition({0, 0, 24});
-    stage.AddComponent<AwardToggle>();
+    // Shown for the ceremony only; the toggle stays out of what it hides, so it can show it again.
+    engine::GameObject::Create("Award Ceremony Toggle")->AddComponent<AwardToggle>().target = &stage;
     engine::Transform* s = &stage.transform();
     AddMeshPart(s, "Podium", BoxMesh({8, 1, 4}), SolidMaterial("Podium", {0.12f, 0.14f, 0.35f, 1}),
                 {{0, 0.5f, 0.5f}});
     AddPlaceTrophies(s);
     AddAchievementTrophies(s);
+    AddRoundBadge(s);
+    AddPlaceBanners(s);
 
     AddText(s, "Victory Text", {0, 4.2f, 0}, 90, kGold).gameObject().AddComponent<SetVictoryText>();
     AddText(s, "Wins Label", {-2.5f, 3.2f, 0}, 30, {1, 1, 1, 1}).text = "WINS";

@@ -336,7 +336,7 @@ void BuildFireworksAndPopUps() {
     engine::GameObject& show = *engine::GameObject::Create("Fireworks Show", &launchers.transform());
     show.AddComponent<FireworksShow>();
     // The show goes up for the award ceremony only.
-    show.AddComponent<AwardToggle>().enable = true;
+    launchers.AddComponent<AwardToggle>().target = &show;
 
     engine::GameObject* head = engine::FindWithTag("Head");
     engine::GameObject& unlocks = *engine::GameObject::Create("PopUp System");

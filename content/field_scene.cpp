@@ -1,6 +1,7 @@
 #include "content/field_scene.h"
 
 #include "content/award_ceremony.h"
+#include "content/team_flag.h"
 #include "content/bonus_round.h"
 #include "content/big_screen.h"
 #include "content/exhibition.h"
@@ -291,7 +292,9 @@ void BuildPlayer(bool offense, int index, const engine::Color& jersey, const eng
     }
     body.AddComponent<Resetable>();
     // The award ceremony has the field to itself.
-    body.AddComponent<AwardToggle>().enable = false;
+    auto& toggle = engine::GameObject::Create(body.name + " Award Toggle")->AddComponent<AwardToggle>();
+    toggle.enable = false;
+    toggle.target = &body;
 }
 
 // Ten players of the player's team in their formation and eleven opponents facing them.
@@ -494,6 +497,7 @@ void BuildFieldScene(const FieldSceneParams& params) {
     BuildStadiumPresentation();
     BuildFireworksAndPopUps();
     BuildAwardCeremony();
+    BuildTeamFlag(GameManager().primaryColor());
     BuildSceneFlow();
     BuildPlayReview();
     if (engine::GameObject* head = engine::FindWithTag("Head")) BuildFieldScreens(head->transform());

@@ -75,7 +75,7 @@ void AwardToggle::Update() { Apply(); }
 
 void AwardToggle::Apply() {
     const bool ceremony = GameManager().state == PlayState::Award;
-    gameObject().SetActive(ceremony == enable);
+    if (target && target.get() != &gameObject()) target->SetActive(ceremony == enable);
 }
 
 void ForceAwardMode::Awake() {

@@ -69,10 +69,12 @@ public:
     void Update() override;
 };
 
-// With `enable` its object is shown only in the ceremony, without it only outside.
+// With `enable` its target is shown only in the ceremony, without it only outside. The target is
+// another object: one that hid its own object would have no frame left to show it again.
 class AwardToggle : public engine::Component {
 public:
     bool enable = true;
+    engine::Ref<engine::GameObject> target;
 
     void Start() override;
     void Update() override;

@@ -102,28 +102,30 @@ TEST_F(AwardTest, TheWinCounterCountsTheSeasonsWinsUpOnePerSecondAfterItsDelay) 
     EXPECT_EQ(shown, (std::vector<std::string>{"", "0", "1", "2", "3"}));
 }
 
-TEST_F(AwardTest, AnAwardToggleShowsItsObjectInOrOutsideTheCeremony) {
-    for (const bool ceremony : {false, true}) {
-        GameManager().state = ceremony ? PlayState::Award : PlayState::Start;
-        for (const bool enable : {true, false}) {
-            SCOPED_TRACE(testing::Message() << "ceremony " << ceremony << ", enable " << enable);
-            engine::GameObject& object = *engine::GameObject::Create("Toggled");
-            object.SetActive(false);
-            object.AddComponent<AwardToggle>().enable = enable;
-            object.SetActive(true);
+TEST_F(AwardTest, AnAwardToggleShowsItsTargetInOrOutsideTheCeremonyAndBackAgain) {
+    for (const bool enable : {true, false}) {
+        SCOPED_TRACE(testing::Message() << "enable " << enable);
+        GameManager().state = PlayState::Start;
+        engine::GameObject& shown = *engine::GameObject::Create("Toggled");
+        auto& toggle = engine::GameObject::Create("Toggle")->AddComponent<AwardToggle>();
+        toggle.enable = enable;
+        toggle.target = &shown;
+        Step();
+        EXPECT_EQ(shown.activeSelf(), !enable) << "in a match";
+        // Into the ceremony and out of it: hidden, it is shown again, and the other way round.
+        for (const bool ceremony : {true, false, true}) {
+            GameManager().state = ceremony ? PlayState::Award : PlayState::GameOver;
             Step();
-            EXPECT_EQ(object.activeSelf(), ceremony == enable);
+            EXPECT_EQ(shown.activeSelf(), ceremony == enable) << "ceremony " << ceremony;
         }
     }
-    // Shown in a match, gone once the ceremony begins.
-    GameManager().state = PlayState::GameOver;
-    engine::GameObject& scoreboard = *engine::GameObject::Create("Match Only");
-    scoreboard.AddComponent<AwardToggle>().enable = false;
-    Step();
-    ASSERT_TRUE(scoreboard.activeSelf());
+    // One that would hide its own object leaves it alone: it could never show it again.
     GameManager().state = PlayState::Award;
+    engine::GameObject& own = *engine::GameObject::Create("Own");
+    own.AddComponent<AwardToggle>().enable = false;
+    own.GetComponent<AwardToggle>()->target = &own;
     Step();
-    EXPECT_FALSE(scoreboard.activeSelf());
+    EXPECT_TRUE(own.activeSelf());
 }
 
 TEST_F(AwardTest, ForceAwardModeHoldsTheCeremonyOfItsRound) {
