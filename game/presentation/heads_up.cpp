@@ -98,6 +98,7 @@ HeadsUpStrip::Shown HeadsUpStrip::Now() {
     now.play = Playbook().index;
     now.mirrored = gm.saveGame.playFlipped;
     now.refused = RefusalShown();
+    now.bonusTime = gm.state == PlayState::BonusTime;
     return now;
 }
 

@@ -33,7 +33,7 @@ private:
         bool goal = false, ownHalf = false;
         long spotYards = 0;
         int play = 0;
-        bool mirrored = false, refused = false;
+        bool mirrored = false, refused = false, bonusTime = false;
         bool operator==(const Shown&) const = default;
     };
     static Shown Now();
