@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/render/heads_up.h"
 #include "game/core/field_position.h"
 #include "game/core/game_manager.h"
 #include "game/modes/bonus_round.h"
@@ -85,4 +86,13 @@ TEST_F(BonusRoundTest, TheHeadsUpStripCallsItTheBonusRoundNotADownAndDistance) {
 
     GameManager().state = PlayState::Start;
     EXPECT_NE(HeadsUpStrip::Lines().front().find("1st & "), std::string::npos) << "a match still shows its down";
+
+    // On show, the strip is worded again when bonus time begins, even with spot and clock as they were.
+    engine::GameObject::Create("Strip")->AddComponent<HeadsUpStrip>();
+    Step();
+    ASSERT_FALSE(engine::HeadsUpLines().empty());
+    EXPECT_NE(engine::HeadsUpLines().front().find("1st & "), std::string::npos);
+    GameManager().state = PlayState::BonusTime;
+    Step();
+    EXPECT_NE(engine::HeadsUpLines().front().find("Bonus round"), std::string::npos) << engine::HeadsUpLines().front();
 }
