@@ -31,8 +31,9 @@ namespace math = engine::math;
 
 constexpr Vector3 kRightRest{0.3f, 1.45f, 0.15f};
 constexpr Vector3 kLeftRest{-0.3f, 1.45f, 0.15f};
-// Where the throwing motion reaches when the trigger opens, in the rig's tracking space.
-constexpr Vector3 kReleasePoint{0.3f, 1.8f, 0.4f};
+// Where the ball leaves the hand when the trigger opens, in the rig's tracking space: the throwing
+// motion ends wherever puts it there, however the hand holds it.
+constexpr Vector3 kReleasePoint{0.22f, 1.86f, 0.4f};
 constexpr float kCatchHeight = 1.3f;
 // Above this a defender cannot get a hand to the ball.
 constexpr float kReachHeight = 2.7f;
@@ -104,6 +105,11 @@ Field ReadField() {
     if (engine::GameObject* body = engine::Find("QB_MoveTarget")) {
         field.body = body->GetComponent<engine::Rigidbody>();
         if (field.body) field.me = field.body->position();
+    }
+    if (const engine::GameObject* ball = engine::FindWithTag("Football")) {
+        const engine::Transform* holder = ball->transform().parent();
+        if (holder && holder->gameObject().CompareTag("Hand"))
+            field.ballOffHand = ball->transform().position() - holder->position();
     }
     for (engine::GameObject* object : engine::FindObjectsWithTag("Player")) {
         const PlayerAI* ai = object->GetComponent<PlayerAI>();
@@ -528,7 +534,8 @@ bool BotQuarterback::AimAt(const BotField& field, const Vector3& catchPoint, flo
     current_.ballVelocity = velocity;
     current_.carry = carry;
     handVelocity_ = math::Inverse(field.cameraRig->rotation()) * ((velocity - carry) / power);
-    handStart_ = kReleasePoint - handVelocity_ * (static_cast<float>(ProfileOf(skill_).throwFrames) * dt);
+    const Vector3 handAtRelease = kReleasePoint - math::Inverse(field.cameraRig->rotation()) * field.ballOffHand;
+    handStart_ = handAtRelease - handVelocity_ * (static_cast<float>(ProfileOf(skill_).throwFrames) * dt);
     return true;
 }
 

@@ -45,6 +45,9 @@ struct BotField {
     engine::Transform* cameraRig = nullptr;
     engine::Rigidbody* body = nullptr;
     engine::Vector3 me{0, 0, 0};
+    // Where the ball sits off the hand that holds it, as the player sees it in his hand (the hand
+    // lets go of it there, not at the hand itself). Zero while no hand holds it.
+    engine::Vector3 ballOffHand{0, 0, 0};
     std::vector<const PlayerAI*> receivers;
     std::vector<const PlayerAI*> blockers;
     std::vector<const PlayerAI*> defenders;

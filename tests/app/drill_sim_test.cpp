@@ -25,11 +25,12 @@ TEST(DrillSimTest, EveryDrillPlaysFromItsButtonToItsEnd) {
         const char* field;
         const char* result;
         bool bonusTime;  // played with bonus balls at rings
+        bool bonusAfterWin = false;  // a win by a touchdown leads into its bonus round
     };
     for (const Case& c : {Case{"practice", "FieldPractice", "ended", true},
                           Case{"qb", "FieldPracticeQBChallenge", "ended", true},
                           Case{"FieldGoal", "FieldPracticeFieldGoalChallenge", "ended", true},
-                          Case{"receiver", "FieldPracticeReceiverChallenge", "ended", false},
+                          Case{"receiver", "FieldPracticeReceiverChallenge", "ended", false, true},
                           Case{"playtest", "FieldPlayTestAmazons", "left", false}}) {
         const auto run = SimDrill({c.name, "--league", "3", "--plays", "3", "--json"});
         EXPECT_EQ(run.exitCode, 0) << c.name << ": " << run.err;
@@ -37,8 +38,7 @@ TEST(DrillSimTest, EveryDrillPlaysFromItsButtonToItsEnd) {
         EXPECT_TRUE(Has(run.out, std::string("\"result\": \"") + c.result + "\"")) << run.out;
         EXPECT_TRUE(Has(run.out, "\"careerPassAttempts\": 0")) << run.out;
         EXPECT_TRUE(Has(run.out, "\"endScene\": \"LockerRoom\"")) << run.out;
-        // A touchdown that wins a drill played from the snap leads into its bonus round, rings and all.
-        const bool rings = c.bonusTime || Has(run.out, "\"OnTouchdown\"");
+        const bool rings = c.bonusTime || (c.bonusAfterWin && Has(run.out, "\"OnTouchdown\""));
         EXPECT_EQ(Has(run.out, "\"ringsHit\": 0,"), !rings) << "the bot throws at the rings: " << run.out;
     }
 }
