@@ -161,6 +161,18 @@ void BuildRig() {
     auto& box = hitBox.AddComponent<HitBox>();
     box.head = &head.transform();
     box.qbRB = &rb;
+
+    // The passer as the spectator's camera sees him, in the player's colours; his own eyes do not.
+    PlayerLook look;
+    look.jersey = look.helmet = GameManager().primaryColor();
+    look.trim = GameManager().secondaryColor();
+    look.number = 12;
+    auto& passer = *BuildPasserModel(hitBox.transform(), look, layers::PasserModel).GetComponent<PasserPose>();
+    for (const int side : {kLeft, kRight}) {
+        if (engine::GameObject* hand = engine::Find(side == kLeft ? "Left Hand" : "Right Hand"))
+            passer.hands[side] = &hand->transform();
+    }
+    camera.cullingMask &= ~(1u << layers::PasserModel);
 }
 
 // The line of scrimmage, the line to gain, the chain and the down box.

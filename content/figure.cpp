@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -116,6 +117,7 @@ Skeleton PersonSkeleton(float h, float w) {
     Skeleton s;
     const float hip = 0.47f * h, shoulder = 0.745f * h;
     s.upperArm = 0.165f * h;
+    s.forearm = 0.165f * h;
     s.thigh = 0.23f * h;
     s.pivot[Index(Bone::Pelvis)] = {0, hip, 0};
     s.pivot[Index(Bone::Chest)] = {0, 0.53f * h, 0};
@@ -130,6 +132,26 @@ Skeleton PersonSkeleton(float h, float w) {
         s.pivot[Index(left ? Bone::LeftShin : Bone::RightShin)] = hipAt - Vector3{0, s.thigh, 0};
     }
     return s;
+}
+
+void ReachFor(const Skeleton& s, int side, const Vector3& target, Joints& j) {
+    const Vector3 shoulder = s.pivot[Index(side == kLeft ? Bone::LeftUpperArm : Bone::RightUpperArm)];
+    const float a = s.upperArm, b = s.forearm;
+    const Vector3 to = target - shoulder;
+    const float reach = std::clamp(glm::length(to), std::abs(a - b) + 1e-3f, a + b - 1e-3f);
+    const Vector3 d = glm::length(to) > 1e-4f ? glm::normalize(to) : Vector3{0, -1, 0};
+    constexpr float kDegrees = 180 / std::numbers::pi_v<float>;
+    // The elbow closes the triangle of upper arm, forearm and reach; the hand then lies `bend`
+    // ahead of the upper arm's line, in the plane the shoulder swings it in.
+    const float elbow = std::acos(std::clamp((a * a + b * b - reach * reach) / (2 * a * b), -1.0f, 1.0f));
+    const float e = std::numbers::pi_v<float> - elbow;
+    const float bend = std::atan2(b * std::sin(e), a + b * std::cos(e));
+    // Swung forward by `forward` and raised sideways by `out`, the hanging arm points along d.
+    const float forward = std::asin(std::clamp(d.z, -1.0f, 1.0f));
+    const float out = std::atan2(d.x, -d.y);
+    j.elbow[side] = e * kDegrees;
+    j.shoulder[side] = (forward - bend) * kDegrees;
+    j.raise[side] = (side == kLeft ? -out : out) * kDegrees;
 }
 
 void PoseBones(const Skeleton& s, const Joints& j, bool grounded, std::vector<Matrix4x4>& bones) {

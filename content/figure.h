@@ -86,7 +86,7 @@ Joints Blend(const Joints& from, const Joints& to, float t);
 // (feet on y = 0, facing +z), and its limbs' lengths.
 struct Skeleton {
     engine::Vector3 pivot[kBones];
-    float upperArm = 0, thigh = 0;
+    float upperArm = 0, forearm = 0, thigh = 0;  // forearm: elbow to the middle of the hand
 };
 // A person `height` tall whose shoulders and hips are `bulk` times the usual width apart.
 Skeleton PersonSkeleton(float height, float bulk);
@@ -94,5 +94,9 @@ Skeleton PersonSkeleton(float height, float bulk);
 // The bone matrices of `joints`. Standing (`grounded`), the figure is lowered or raised so its
 // lower foot is on the ground, then lifted by `joints.lift`.
 void PoseBones(const Skeleton& skeleton, const Joints& joints, bool grounded, std::vector<engine::Matrix4x4>& bones);
+
+// Bends one arm (shoulder, raise, elbow) so its hand reaches `target`, a point in the figure's
+// space while it stands straight; as near as the arm's length allows.
+void ReachFor(const Skeleton& skeleton, int side, const engine::Vector3& target, Joints& joints);
 
 }  // namespace content

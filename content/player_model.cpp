@@ -164,7 +164,10 @@ engine::AnimatorControllerPtr PlayerAnimatorController() {
     return controller;
 }
 
-engine::GameObject& BuildPlayerModel(engine::Transform& body, const PlayerLook& look) {
+namespace {
+
+// The model of a player in his kit, standing straight, with nothing to move it yet.
+engine::GameObject& BuildFigure(engine::Transform& body, const PlayerLook& look) {
     const float h = look.height, w = look.bulk;
     engine::GameObject& model = *engine::GameObject::Create("Model", &body);
     // The body's origin is at its feet, as the players are held to the ground there.
@@ -185,11 +188,26 @@ engine::GameObject& BuildPlayerModel(engine::Transform& body, const PlayerLook& 
     auto& renderer = model.AddComponent<engine::SkinnedMeshRenderer>();
     renderer.sharedMesh = mesh;
     renderer.SetSharedMaterial(kit);
-    model.AddComponent<engine::Animator>().SetController(PlayerAnimatorController());
-    auto& pose = model.AddComponent<PlayerPose>();
-    pose.skeleton_ = PersonSkeleton(h, w);
     // Standing straight until posed: what a headless run keeps.
-    PoseBones(pose.skeleton_, {}, false, renderer.bones);
+    PoseBones(PersonSkeleton(h, w), {}, false, renderer.bones);
+    return model;
+}
+
+}  // namespace
+
+engine::GameObject& BuildPlayerModel(engine::Transform& body, const PlayerLook& look) {
+    engine::GameObject& model = BuildFigure(body, look);
+    model.AddComponent<engine::Animator>().SetController(PlayerAnimatorController());
+    model.AddComponent<PlayerPose>().skeleton_ = PersonSkeleton(look.height, look.bulk);
+    return model;
+}
+
+engine::GameObject& BuildPasserModel(engine::Transform& body, const PlayerLook& look, int layer) {
+    engine::GameObject& model = BuildFigure(body, look);
+    model.layer = layer;
+    auto& pose = model.AddComponent<PasserPose>();
+    pose.skeleton_ = PersonSkeleton(look.height, look.bulk);
+    pose.renderer_ = model.GetComponent<engine::SkinnedMeshRenderer>();
     return model;
 }
 
@@ -402,6 +420,30 @@ void PlayerPose::LateUpdate() {
     const float k = std::clamp(inState_ / kBlendSeconds, 0.0f, 1.0f);
     shown_ = Blend(from_, target, k * k * (3 - 2 * k));
     PoseBones(skeleton_, shown_, upright, renderer_->bones);
+}
+
+void PasserPose::LateUpdate() {
+    const engine::RenderDevice* device = engine::RenderDevice::Current();
+    if (!renderer_ || !device || !device->drawsPixels()) return;
+    // His pace, from how far his body moved this frame, eased so a jitter does not set him running.
+    const Vector3 at = transform().position();
+    const float dt = engine::Time::deltaTime;
+    if (placed_ && dt > 0) {
+        const float pace = glm::length(Vector3{at.x - lastAt_.x, 0, at.z - lastAt_.z}) / dt;
+        speed_ += (pace - speed_) * std::min(1.0f, 8 * dt);
+    }
+    placed_ = true;
+    lastAt_ = at;
+    // A stride of about a yard and a half a cycle; at a run's pace the legs swing fully.
+    stride_ = std::fmod(stride_ + speed_ * dt / 1.6f, 1.0f);
+    const float pace = std::clamp(speed_ / 4, 0.0f, 1.0f);
+    Joints j = Blend(PlayerPose::For("Idle", stride_, 1), PlayerPose::For("Run", stride_, 1), pace);
+    j.lean *= 0.5f;
+    j.nod = 0;
+    // The hands, from where the world holds them into the figure's space standing straight.
+    for (const int side : {kLeft, kRight})
+        if (hands[side]) ReachFor(skeleton_, side, transform().InverseTransformPoint(hands[side]->position()), j);
+    PoseBones(skeleton_, j, true, renderer_->bones);
 }
 
 }  // namespace content

@@ -46,6 +46,10 @@ engine::AnimatorControllerPtr PlayerAnimatorController();
 // Animator running `PlayerAnimatorController()` and a PlayerPose to the model. Returns the model.
 engine::GameObject& BuildPlayerModel(engine::Transform& body, const PlayerLook& look);
 
+// The passer's own body, for the cameras that see him from outside (the spectator's): on `layer`,
+// which the player's own eyes leave out. A PasserPose moves it.
+engine::GameObject& BuildPasserModel(engine::Transform& body, const PlayerLook& look, int layer);
+
 // The colour a player model shows for a part of its kit (Swatch::Jersey, Swatch::Helmet, ...).
 engine::Color KitColor(const engine::GameObject& model, Swatch part);
 
@@ -79,6 +83,24 @@ private:
     bool posed_ = false;
 
     friend engine::GameObject& BuildPlayerModel(engine::Transform& body, const PlayerLook& look);
+};
+
+// The passer's arms reach where the player's hands are, so his throw shows as he makes it; his
+// legs stride as he moves. Nothing is posed without a device that draws.
+class PasserPose : public engine::Component {
+public:
+    engine::Ref<engine::Transform> hands[2];  // left, right
+
+    void LateUpdate() override;
+
+private:
+    engine::Ref<engine::SkinnedMeshRenderer> renderer_;
+    Skeleton skeleton_;
+    engine::Vector3 lastAt_{0, 0, 0};
+    bool placed_ = false;
+    float stride_ = 0, speed_ = 0;
+
+    friend engine::GameObject& BuildPasserModel(engine::Transform& body, const PlayerLook& look, int layer);
 };
 
 }  // namespace content

@@ -28,6 +28,8 @@ inline constexpr int Hand = 12;
 inline constexpr int Trigger = 13;  // handoff reaches: they meet only hands
 // The helmets: hands take them, the ground and the stands hold them, nothing of the play meets them.
 inline constexpr int Helmet = 17;
+// The passer's own body: seen by every camera but his own eyes.
+inline constexpr int PasserModel = 18;
 }  // namespace layers
 
 // Sets the collision matrix the field scenes rely on.

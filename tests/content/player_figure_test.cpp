@@ -13,6 +13,7 @@
 #include "content/meshes.h"
 #include "content/player_model.h"
 #include "content/sideline.h"
+#include "content/stadium.h"
 #include "engine/core/time.h"
 #include "engine/render/camera.h"
 #include "engine/render/gl/render_device.h"
@@ -119,6 +120,28 @@ TEST(ReactionJoints, ArmsGoUpForJoyToTheHeadInDespairAndHangAtRest) {
             EXPECT_NEAR(j.shoulder[kRight], rest.shoulder[kRight], 1e-3f) << int(move) << " at " << t;
             EXPECT_NEAR(j.elbow[kRight], rest.elbow[kRight], 1e-3f) << int(move) << " at " << t;
             EXPECT_NEAR(j.raise[kLeft], rest.raise[kLeft], 1e-3f) << int(move) << " at " << t;
+        }
+    }
+}
+
+// An arm bent to reach a point puts the middle of its hand there, wherever the point is within
+// reach: in front, out to the side, cocked up behind the head for a throw.
+TEST(FigureReach, TheHandLandsOnTheTarget) {
+    const content::Skeleton skeleton = content::PersonSkeleton(2.0f, 1.0f);
+    const Vector3 targets[] = {{0.6f, 1.0f, 0.3f}, {0.4f, 1.6f, 0.45f}, {0.55f, 2.0f, -0.25f}, {0.9f, 1.45f, 0},
+                               {0.35f, 0.95f, 0}, {0.3f, 1.2f, 0.5f}};
+    for (const int side : {kLeft, kRight}) {
+        for (Vector3 target : targets) {
+            if (side == kLeft) target.x = -target.x;
+            Joints j;
+            content::ReachFor(skeleton, side, target, j);
+            std::vector<engine::Matrix4x4> bones;
+            content::PoseBones(skeleton, j, false, bones);
+            const Bone fore = side == kLeft ? Bone::LeftForearm : Bone::RightForearm;
+            const Vector3 hand = skeleton.pivot[int(fore)] - Vector3{0, skeleton.forearm, 0};
+            const Vector3 reached(bones[size_t(fore)] * engine::Vector4(hand, 1));
+            EXPECT_LT(engine::math::Distance(reached, target), 0.01f)
+                << (side == kLeft ? "left " : "right ") << target.x << "," << target.y << "," << target.z;
         }
     }
 }
@@ -522,6 +545,49 @@ TEST_F(PlayerFigureWindowTest, ARunDownCarrierLiesOnTheTurf) {
     engine::FindWithTag("MainCamera")->GetComponent<engine::Camera>()->SetEnabled(false);
     Step();
     Shot("play-tackled-down");
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
+// The spectator's camera sees the passer, his arm where the player's hand is: cocked behind his
+// helmet, then thrown forward. The player's own eyes never see him.
+TEST_F(PlayerFigureWindowTest, TheSpectatorSeesThePasserThrowWithThePlayersHand) {
+    GameManager().NewGame();
+    ASSERT_NO_FATAL_FAILURE(LoadScene(content::FieldSceneName({content::StadiumKind::Home, 3, LeagueType::Pro})));
+    auto* eyes = engine::FindWithTag("MainCamera")->GetComponent<engine::Camera>();
+    EXPECT_EQ(eyes->cullingMask & (1u << content::layers::PasserModel), 0u);
+    auto* passer = engine::Find("HitBox")->GetComponentInChildren<content::PasserPose>();
+    ASSERT_NE(passer, nullptr);
+    EXPECT_EQ(passer->gameObject().layer, content::layers::PasserModel);
+    const auto& body = *passer->GetComponent<engine::SkinnedMeshRenderer>();
+    engine::xr::ControllerState& hand = xr().input(engine::xr::Side::Right);
+    hand.tracked = true;
+    hand.position = {0.3f, 1.3f, 0.2f};
+    Step(72);
+    // Seen from behind and beside him, close.
+    const Vector3 at = engine::Find("HitBox")->transform().position();
+    engine::GameObject& side = *engine::GameObject::Create("Side Camera");
+    side.transform().SetPosition(at + Vector3{3.5f, 2.3f, -3});
+    side.transform().LookAt(at + Vector3{0, 1.4f, 0.5f});
+    auto& camera = side.AddComponent<engine::Camera>();
+    camera.depth = 10;
+    camera.fieldOfView = 50;
+    eyes->SetEnabled(false);
+
+    auto handWorld = [&] { return engine::Find("Right Hand")->transform().position(); };
+    hand.position = {0.3f, 2.0f, -0.25f};
+    Step(6);
+    Shot("passer-cocked");
+    const Vector3 cocked = Vector3(passer->transform().localToWorldMatrix() *
+                                   engine::Vector4(Middle(body, Bone::RightForearm), 1));
+    EXPECT_GT(cocked.y, 1.7f) << "the arm is up by the helmet";
+    hand.position = {0.25f, 1.7f, 0.6f};
+    Step(4);
+    Shot("passer-release");
+    const Vector3 thrown = Vector3(passer->transform().localToWorldMatrix() *
+                                   engine::Vector4(Middle(body, Bone::RightForearm), 1));
+    EXPECT_GT(glm::dot(thrown - cocked, engine::Find("HitBox")->transform().forward()), 0.3f)
+        << "and comes through forward";
+    EXPECT_LT(engine::math::Distance(thrown, handWorld()), 0.35f) << "the forearm ends at the player's hand";
     EXPECT_TRUE(Errors().empty()) << Errors().front();
 }
 
