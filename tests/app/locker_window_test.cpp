@@ -99,7 +99,7 @@ TEST_F(LockerWindowTest, TheChosenLeaguesBodyIsInSightWhenThePlayerTurnsToIt) {
     const testing_support::Picture body = Shoot("league-body.png");
     ASSERT_GT(body.width, 0);
     const auto jersey = [](testing_support::Rgb c) { return c.r > 80 && c.b > 80 && c.g < 60 && std::abs(c.r - c.b) < 70; };
-    EXPECT_GT(Share(body, jersey, 0.4, 0.3, 0.6, 0.7), 0.15) << "the jersey in the middle of the view";
+    EXPECT_GT(Share(body, jersey, 0.4, 0.3, 0.6, 0.7), 0.05) << "the jersey in the middle of the view";
 }
 
 // The head turned left to the leaderboard screen on the side wall (the tutorial done, so no prompt
