@@ -530,10 +530,10 @@ void BuildShowProps(engine::Transform* root) {
 
 // ---- Locker room ----
 
-// The dancer: by the door while the tutorial runs, then by the boombox, bobbing while music is on;
-// a thumbstick press spins him.
+// The dancer: in the far corner while the tutorial runs, then at the near end of the left bench, bobbing
+// while music is on; a thumbstick press spins him.
 void BuildDancer(engine::Transform* room) {
-    engine::GameObject& spot = Empty(room, "Dancer Spot", {2.0f, 0, 4.9f}, 200);
+    engine::GameObject& spot = Empty(room, "Dancer Spot", {-2.8f, 0, 0.4f}, 100);
     engine::GameObject& dancer = Person(room, "Bebop", {-2.6f, 0, 7.2f}, 160, GameManager().primaryColor());
     engine::Transform* model = dancer.transform().Find("Model");
     using Mode = engine::AnimatorConditionMode;
@@ -591,7 +591,7 @@ void BuildRoomOddments(engine::Transform* room) {
                                            {{-2.4f, 0.55f, 2.2f}});
     item.AddComponent<RandomMesh>().meshes = {BoxMesh({0.3f, 0.05f, 0.5f}), CylinderMesh(0.05f, 0.22f), SphereMesh(0.1f)};
 
-    engine::GameObject& posters = Empty(room, "Posters", {3.92f, 1.9f, 6.3f}, 90);
+    engine::GameObject& posters = Empty(room, "Posters", {-1.2f, 1.8f, -2.93f}, 180);
     for (const char* text : {"NO PAIN\nNO GAIN", "PLAY LIKE\nA CHAMPION", "ONE TEAM\nONE DREAM"}) {
         engine::GameObject& poster = Box(&posters.transform(), "Poster", {0.7f, 0.9f, 0.01f}, {0, 0, 0}, "Poster", {0.1f, 0.12f, 0.25f, 1});
         AddText(&poster.transform(), "Poster Text", {0, 0, -0.01f}, text, 9, kGold);
@@ -623,10 +623,10 @@ void BuildRoomOddments(engine::Transform* room) {
     }
 }
 
-// The kickoff clock over the door, and a screen beside it showing the room from the corner camera
-// five times a second.
+// The kickoff clock over the left lockers, and a screen over the right ones showing the room from
+// the corner camera five times a second.
 void BuildRoomScreens(engine::Transform* room) {
-    engine::GameObject& clock = Empty(room, "Kickoff Clock", {0, 2.55f, 7.9f});
+    engine::GameObject& clock = Empty(room, "Kickoff Clock", {-3.92f, 2.6f, 0.2f}, -90);
     Box(&clock.transform(), "Kickoff Clock Face", {1.1f, 0.4f, 0.04f}, {0, 0, 0.03f}, "Clock Face", {0.02f, 0.02f, 0.03f, 1});
     AddText(&clock.transform(), "Kickoff Label", {0, 0.12f, -0.01f}, "KICKOFF IN", 5, kGold);
     AddText(&clock.transform(), "Kickoff Time", {0, -0.05f, -0.01f}, "10:00:00", 12, {1, 0.2f, 0.15f, 1})
@@ -643,7 +643,7 @@ void BuildRoomScreens(engine::Transform* room) {
     camera.fieldOfView = 80;
     camera.depth = -3;
     camera.SetEnabled(false);
-    engine::GameObject& tv = Empty(room, "Locker TV", {-1.6f, 2.1f, 7.9f});
+    engine::GameObject& tv = Empty(room, "Locker TV", {3.9f, 2.45f, 2.4f}, 90);
     Box(&tv.transform(), "Locker TV Frame", {0.9f, 0.56f, 0.06f}, {0, 0, 0.04f}, "Screen Frame", {0.12f, 0.12f, 0.14f, 1});
     auto picture = std::make_shared<engine::Material>("Locker TV Picture");
     picture->SetMainTexture(view);

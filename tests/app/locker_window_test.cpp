@@ -133,6 +133,27 @@ TEST_F(LockerWindowTest, AHeadTurnedToTheLeaderboardScreenSeesItsTitleAndThePlay
     EXPECT_GT(Share(buttons, blue, 0.4, 0.35, 0.6, 0.6), 0.02) << "the quality buttons";
 }
 
+// Once the tutorial is done the teammate stands by the left bench in the team's colour, and the TV
+// over the right lockers shows the room from the corner camera.
+TEST_F(LockerWindowTest, TheDancerByTheBenchAndTheRoomsTvAreInSight) {
+    Tutorial().SetStage(TutorialRecord::COMPLETE_STAGE);
+    GameManager().SetPrimaryColor({1, 0, 1, 1});
+    ASSERT_NO_FATAL_FAILURE(LoadLockerRoom());
+    LookAt(engine::Find("Bebop")->transform().position() + engine::Vector3{0, 1.1f, 0});
+    Frames(5);
+    const testing_support::Picture dancer = Shoot("dancer.png");
+    ASSERT_GT(dancer.width, 0);
+    const auto jersey = [](testing_support::Rgb c) { return c.r > 80 && c.b > 80 && c.g < 60 && std::abs(c.r - c.b) < 70; };
+    EXPECT_GT(Share(dancer, jersey, 0.45, 0.4, 0.55, 0.6), 0.3) << "his shirt in the middle of the view";
+
+    LookAt(engine::Find("Locker TV")->transform().position());
+    Frames(30);
+    const testing_support::Picture tv = Shoot("locker_tv.png");
+    ASSERT_GT(tv.width, 0);
+    // The room as the corner camera sees it: the league body's shirt among its walls.
+    EXPECT_GT(Share(tv, jersey, 0.47, 0.45, 0.53, 0.52), 0.003) << "the room on the screen";
+}
+
 // F9 slows the game to half speed and back over a second; F12 writes a screenshot at twice the
 // window's size into the data folder. The game's own "Fire1" (Left Ctrl) does neither.
 TEST_F(LockerWindowTest, TheDeveloperAidsAreOnTheirOwnKeys) {

@@ -220,24 +220,24 @@ TEST_F(AmbientPropsTest, TheTutorialCoachSpeaksOnTheField) {
     EXPECT_TRUE(voice.GetComponent<engine::AudioSource>()->isPlaying());
 }
 
-TEST_F(AmbientPropsTest, TheDancerWaitsForTheTutorialThenDancesByTheBoombox) {
+TEST_F(AmbientPropsTest, TheDancerWaitsForTheTutorialThenDancesByTheBench) {
     struct Case {
         bool tutorialDone;
         int music;
         const char* spot;
         const char* state;
     };
-    for (const Case& c : {Case{false, 0, "by the door", "Bob"}, Case{true, 0, "by the boombox", "Bob"},
-                          Case{true, -1, "by the boombox", "Idle"}}) {
+    for (const Case& c : {Case{false, 0, "by the door", "Bob"}, Case{true, 0, "by the bench", "Bob"},
+                          Case{true, -1, "by the bench", "Idle"}}) {
         SCOPED_TRACE(c.spot);
         Tutorial().SetStage(c.tutorialDone ? TutorialRecord::COMPLETE_STAGE : 3);
         GameManager().saveGame.music = c.music;
         ASSERT_NO_FATAL_FAILURE(LoadRoom());
         Step(FPS);
         const engine::Transform& dancer = Named("Bebop").transform();
-        const Vector3 boombox = Named("Boombox").transform().position();
-        const float near = glm::length(Vector3{dancer.position().x - boombox.x, 0, dancer.position().z - boombox.z});
-        EXPECT_EQ(near < 1.5f, c.tutorialDone) << near;
+        const Vector3 bench = Named("Bench Left").transform().position();
+        const float near = glm::length(Vector3{dancer.position().x - bench.x, 0, dancer.position().z - bench.z});
+        EXPECT_EQ(near < 3, c.tutorialDone) << near;
         EXPECT_TRUE(Named("Bebop").GetComponent<engine::Animator>()->IsInState(c.state)) << c.state;
     }
 }
