@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <numbers>
 
 #include "content/textures.h"
 
@@ -30,25 +30,23 @@ Vector2 SwatchUv(int swatch) {
 }
 
 Matrix4x4 Translate(const Vector3& v) { return glm::translate(Matrix4x4(1.0f), v); }
-Matrix4x4 Turn(float degrees, const Vector3& axis) {
-    return glm::mat4_cast(engine::math::AngleAxis(degrees, axis));
-}
+Matrix4x4 Turn(float degrees, const Vector3& axis) { return glm::mat4_cast(engine::math::AngleAxis(degrees, axis)); }
 
 int Index(Bone bone) { return int(bone); }
 
 }  // namespace
 
 std::string KeyOf(const engine::Color& c) {
-    return std::to_string(int(c.r * 255)) + "," + std::to_string(int(c.g * 255)) + "," + std::to_string(int(c.b * 255)) +
-           (c.a < 1 ? "," + std::to_string(int(c.a * 255)) : "");
+    return std::to_string(int(c.r * 255)) + "," + std::to_string(int(c.g * 255)) + "," +
+           std::to_string(int(c.b * 255)) + (c.a < 1 ? "," + std::to_string(int(c.a * 255)) : "");
 }
 
 std::string KeyOf(float length) { return std::to_string(int(std::lround(length * 1000))); }
 
-engine::MeshPtr FigureMesh(const std::string& key, const std::vector<FigurePiece>& pieces) {
+engine::MeshPtr FigureMesh(const std::string& key, const std::function<std::vector<FigurePiece>()>& pieces) {
     return SharedMesh("figure:" + key, [&](engine::Mesh& mesh) {
         std::vector<uint32_t> triangles;
-        for (const FigurePiece& piece : pieces) {
+        for (const FigurePiece& piece : pieces()) {
             if (!piece.mesh) continue;
             const engine::Mesh& part = *piece.mesh;
             const Matrix4x4 place = Translate(piece.pose.position) *
@@ -80,7 +78,8 @@ engine::TexturePtr FigureTexture(const std::string& name, const std::vector<engi
     if (number >= 0) {
         const engine::TexturePtr patch = NumberTexture(number, ink, cloth);
         for (int y = 0; y < std::min(patch->height(), kTextureHeight); ++y)
-            for (int x = 0; x < std::min(patch->width(), kTextureHeight); ++x) texture->SetPixel(x, y, patch->GetPixel(x, y));
+            for (int x = 0; x < std::min(patch->width(), kTextureHeight); ++x)
+                texture->SetPixel(x, y, patch->GetPixel(x, y));
     }
     for (int s = 0; s < std::min(int(colors.size()), kSwatches); ++s) {
         const Vector2 at = SwatchTexel(s);
@@ -172,7 +171,8 @@ void PoseBones(const Skeleton& s, const Joints& j, bool grounded, std::vector<Ma
                           Turn(out * j.raise[side], engine::math::kForward) *
                           Turn(-j.shoulder[side], engine::math::kRight);
         at(fore[side]) = at(upper[side]) * offset(fore[side], upper[side]) * Turn(-j.elbow[side], engine::math::kRight);
-        at(thigh[side]) = at(Bone::Pelvis) * offset(thigh[side], Bone::Pelvis) * Turn(-j.hip[side], engine::math::kRight);
+        at(thigh[side]) =
+            at(Bone::Pelvis) * offset(thigh[side], Bone::Pelvis) * Turn(-j.hip[side], engine::math::kRight);
         at(shin[side]) = at(thigh[side]) * offset(shin[side], thigh[side]) * Turn(j.knee[side], engine::math::kRight);
     }
     bones.resize(kBones);

@@ -3,6 +3,7 @@
 // body that bends at the elbows and knees is still one draw. Its colours are swatches of one small
 // texture of the figure's own, with the jersey number painted beside them.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,8 +56,8 @@ std::string KeyOf(const engine::Color& color);
 std::string KeyOf(float length);
 
 // The pieces merged into one mesh whose vertices carry their piece's bone, their uv on its swatch
-// (the number patch's spread over the number). Shared by key.
-engine::MeshPtr FigureMesh(const std::string& key, const std::vector<FigurePiece>& pieces);
+// (the number patch's spread over the number). Shared by key: `pieces` is asked only for a new one.
+engine::MeshPtr FigureMesh(const std::string& key, const std::function<std::vector<FigurePiece>()>& pieces);
 
 // The figure's texture: `colors` in the swatches in order, and `number` in `ink` on `cloth` (no
 // number below 0).

@@ -11,8 +11,8 @@ using engine::Color;
 using engine::Vector3;
 
 // A mark placed from the helmet's centre; its shell is 0.17 round.
-void Mark(PlayerLook& look, engine::MeshPtr mesh, const Color& color, const Vector3& at, const Vector3& euler = {0, 0, 0},
-          bool onChest = false) {
+void Mark(PlayerLook& look, engine::MeshPtr mesh, const Color& color, const Vector3& at,
+          const Vector3& euler = {0, 0, 0}, bool onChest = false) {
     look.marks.push_back({std::move(mesh), color, at, euler, onChest});
 }
 
@@ -82,9 +82,7 @@ void AddLeagueMarks(PlayerLook& look, LeagueType league) {
         case LeagueType::Bonus:
             Mark(look, CylinderMesh(0.13f, 0.1f, 8), {1, 0.82f, 0.1f, 1}, {0, top + 0.05f, 0});
             break;
-        case LeagueType::National:
-            Mark(look, BoxMesh({0.05f, 0.04f, 0.36f}), look.trim, {0, top + 0.01f, 0});
-            break;
+        case LeagueType::National: Mark(look, BoxMesh({0.05f, 0.04f, 0.36f}), look.trim, {0, top + 0.01f, 0}); break;
         case LeagueType::American:
             for (const float side : {-1.0f, 1.0f}) {
                 Mark(look, BoxMesh({0.01f, 0.09f, 0.09f}), {1, 1, 1, 1}, {side * 0.18f, top - 0.15f, 0}, {45, 0, 0});

@@ -25,7 +25,9 @@ std::vector<FigurePiece> PlayerPieces(float h, float w, const std::vector<Figure
     auto pivot = [&](Bone b) { return skeleton.pivot[int(b)]; };
     std::vector<FigurePiece> p;
     auto add = [&](engine::MeshPtr mesh, Bone bone, Swatch swatch, Vector3 at, Vector3 euler = {0, 0, 0},
-                   Vector3 scale = {1, 1, 1}) { p.push_back({std::move(mesh), bone, Cell(swatch), {at, euler, scale}}); };
+                   Vector3 scale = {1, 1, 1}) {
+        p.push_back({std::move(mesh), bone, Cell(swatch), {at, euler, scale}});
+    };
 
     // Pants round the hips; the jersey's waist, chest and the shoulder pads under it.
     add(BoxMesh({0.46f * w, 0.13f * h, 0.28f * w}), Bone::Pelvis, Swatch::Pants, {0, 0.49f * h, 0});
@@ -47,13 +49,16 @@ std::vector<FigurePiece> PlayerPieces(float h, float w, const std::vector<Figure
     add(BoxMesh({0.04f, 0.02f, 0.36f}), Bone::Head, Swatch::Trim, {0, helmetY + 0.168f, 0});
     add(BoxMesh({0.2f, 0.13f, 0.02f}), Bone::Head, Swatch::Skin, {0, helmetY - 0.05f, 0.172f});
     for (int bar = 0; bar < 3; ++bar)
-        add(BoxMesh({0.24f, 0.018f, 0.018f}), Bone::Head, Swatch::Mask, {0, helmetY - 0.025f - 0.045f * float(bar), 0.19f});
+        add(BoxMesh({0.24f, 0.018f, 0.018f}), Bone::Head, Swatch::Mask,
+            {0, helmetY - 0.025f - 0.045f * float(bar), 0.19f});
     for (const float side : {-1.0f, 1.0f})
         add(BoxMesh({0.018f, 0.14f, 0.018f}), Bone::Head, Swatch::Mask, {side * 0.115f, helmetY - 0.07f, 0.175f});
     add(BoxMesh({0.018f, 0.1f, 0.018f}), Bone::Head, Swatch::Mask, {0, helmetY - 0.075f, 0.198f});
     for (size_t m = 0; m < marks.size() && int(m) < kSwatches - Cell(Swatch::Mark); ++m) {
         const FigureMark& mark = marks[m];
-        p.push_back({mark.mesh, mark.onChest ? Bone::Chest : Bone::Head, Cell(Swatch::Mark) + int(m),
+        p.push_back({mark.mesh,
+                     mark.onChest ? Bone::Chest : Bone::Head,
+                     Cell(Swatch::Mark) + int(m),
                      {Vector3{0, helmetY, 0} + mark.position, mark.euler, {1, 1, 1}}});
     }
 
@@ -164,10 +169,7 @@ engine::AnimatorControllerPtr PlayerAnimatorController() {
     return controller;
 }
 
-namespace {
-
-// The model of a player in his kit, standing straight, with nothing to move it yet.
-engine::GameObject& BuildFigure(engine::Transform& body, const PlayerLook& look) {
+engine::GameObject& BuildPlayerFigure(engine::Transform& body, const PlayerLook& look) {
     const float h = look.height, w = look.bulk;
     engine::GameObject& model = *engine::GameObject::Create("Model", &body);
     // The body's origin is at its feet, as the players are held to the ground there.
@@ -175,13 +177,15 @@ engine::GameObject& BuildFigure(engine::Transform& body, const PlayerLook& look)
     for (const FigureMark& mark : look.marks)
         key += " " + (mark.mesh ? mark.mesh->name : "") + "@" + KeyOf(mark.position.x) + "," + KeyOf(mark.position.y) +
                "," + KeyOf(mark.position.z) + "," + KeyOf(mark.euler.x) + (mark.onChest ? "c" : "h");
-    const engine::MeshPtr mesh = FigureMesh(key, PlayerPieces(h, w, look.marks));
+    const engine::MeshPtr mesh = FigureMesh(key, [&] { return PlayerPieces(h, w, look.marks); });
 
-    std::vector<Color> colors{look.jersey, look.trim, look.pants, look.helmet, look.skin,
-                              {0.15f, 0.15f, 0.15f, 1}, look.trim, {0.08f, 0.08f, 0.09f, 1}};
+    std::vector<Color> colors{look.jersey, look.trim,
+                              look.pants,  look.helmet,
+                              look.skin,   {0.15f, 0.15f, 0.15f, 1},
+                              look.trim,   {0.08f, 0.08f, 0.09f, 1}};
     for (const FigureMark& mark : look.marks) colors.push_back(mark.color);
-    const std::string name = "Kit " + std::to_string(look.number) + " " + KeyOf(look.jersey) + " " +
-                             KeyOf(look.trim) + " " + KeyOf(look.pants) + " " + KeyOf(look.skin);
+    const std::string name = "Kit " + std::to_string(look.number) + " " + KeyOf(look.jersey) + " " + KeyOf(look.trim) +
+                             " " + KeyOf(look.pants) + " " + KeyOf(look.skin);
     auto kit = std::make_shared<engine::Material>(name);
     kit->SetMainTexture(FigureTexture(name, colors, look.number, look.trim, look.jersey));
 
@@ -193,17 +197,15 @@ engine::GameObject& BuildFigure(engine::Transform& body, const PlayerLook& look)
     return model;
 }
 
-}  // namespace
-
 engine::GameObject& BuildPlayerModel(engine::Transform& body, const PlayerLook& look) {
-    engine::GameObject& model = BuildFigure(body, look);
+    engine::GameObject& model = BuildPlayerFigure(body, look);
     model.AddComponent<engine::Animator>().SetController(PlayerAnimatorController());
     model.AddComponent<PlayerPose>().skeleton_ = PersonSkeleton(look.height, look.bulk);
     return model;
 }
 
 engine::GameObject& BuildPasserModel(engine::Transform& body, const PlayerLook& look, int layer) {
-    engine::GameObject& model = BuildFigure(body, look);
+    engine::GameObject& model = BuildPlayerFigure(body, look);
     model.layer = layer;
     auto& pose = model.AddComponent<PasserPose>();
     pose.skeleton_ = PersonSkeleton(look.height, look.bulk);

@@ -46,6 +46,9 @@ engine::AnimatorControllerPtr PlayerAnimatorController();
 // Animator running `PlayerAnimatorController()` and a PlayerPose to the model. Returns the model.
 engine::GameObject& BuildPlayerModel(engine::Transform& body, const PlayerLook& look);
 
+// The model alone, standing straight with nothing to move it: for figures posed by others.
+engine::GameObject& BuildPlayerFigure(engine::Transform& body, const PlayerLook& look);
+
 // The passer's own body, for the cameras that see him from outside (the spectator's): on `layer`,
 // which the player's own eyes leave out. A PasserPose moves it.
 engine::GameObject& BuildPasserModel(engine::Transform& body, const PlayerLook& look, int layer);

@@ -10,10 +10,10 @@
 #include "content/crowd_sounds.h"
 #include "content/meshes.h"
 #include "content/player_model.h"
-#include "engine/core/time.h"
-#include "engine/render/render_device.h"
 #include "engine/audio/audio_source.h"
+#include "engine/core/time.h"
 #include "engine/physics/collider.h"
+#include "engine/render/render_device.h"
 #include "game/core/game_manager.h"
 #include "game/modes/conference.h"
 #include "game/presentation/reactions.h"
@@ -50,42 +50,46 @@ struct PersonLook {
 engine::MeshPtr PersonMesh(const PersonLook& look) {
     const float h = look.height, w = look.bulk;
     const bool cap = look.cap.a > 0;
-    const std::string key = "person " + KeyOf(h) + " " + KeyOf(w) + (cap ? " cap" : "") + (look.head ? "" : " headless");
-    const Skeleton skeleton = PersonSkeleton(h, w);
-    auto pivot = [&](Bone b) { return skeleton.pivot[int(b)]; };
-    std::vector<FigurePiece> p;
-    auto add = [&](engine::MeshPtr mesh, Bone bone, Swatch swatch, Vector3 at, Vector3 scale = {1, 1, 1}) {
-        p.push_back({std::move(mesh), bone, int(swatch), {at, {0, 0, 0}, scale}});
-    };
-    add(BoxMesh({0.4f * w, 0.12f * h, 0.25f * w}), Bone::Pelvis, Swatch::Pants, {0, 0.49f * h, 0});
-    add(BoxMesh({0.42f * w, 0.25f * h, 0.24f * w}), Bone::Chest, Swatch::Jersey, {0, 0.645f * h, 0});
-    add(BoxMesh({0.5f * w, 0.05f * h, 0.25f * w}), Bone::Chest, Swatch::Jersey, {0, 0.75f * h, 0});
-    add(CylinderMesh(0.06f, 0.07f * h, 8), Bone::Chest, Swatch::Skin, {0, pivot(Bone::Head).y, 0});
-    const float headY = h - 0.13f;
-    if (look.head) {
-        add(SphereMesh(0.12f, 8, 12), Bone::Head, Swatch::Skin, {0, headY, 0}, {0.9f, 1.05f, 1});
-        if (cap) {
-            add(CylinderMesh(0.12f, 0.08f, 12), Bone::Head, Swatch::Mark, {0, headY + 0.08f, -0.005f});
-            add(BoxMesh({0.2f, 0.015f, 0.12f}), Bone::Head, Swatch::Mark, {0, headY + 0.05f, 0.13f});
-        } else {
-            add(SphereMesh(0.125f, 8, 12), Bone::Head, Swatch::Helmet, {0, headY + 0.03f, -0.025f}, {0.92f, 0.95f, 1});
+    const std::string key =
+        "person " + KeyOf(h) + " " + KeyOf(w) + (cap ? " cap" : "") + (look.head ? "" : " headless");
+    return FigureMesh(key, [&] {
+        const Skeleton skeleton = PersonSkeleton(h, w);
+        auto pivot = [&](Bone b) { return skeleton.pivot[int(b)]; };
+        std::vector<FigurePiece> p;
+        auto add = [&](engine::MeshPtr mesh, Bone bone, Swatch swatch, Vector3 at, Vector3 scale = {1, 1, 1}) {
+            p.push_back({std::move(mesh), bone, int(swatch), {at, {0, 0, 0}, scale}});
+        };
+        add(BoxMesh({0.4f * w, 0.12f * h, 0.25f * w}), Bone::Pelvis, Swatch::Pants, {0, 0.49f * h, 0});
+        add(BoxMesh({0.42f * w, 0.25f * h, 0.24f * w}), Bone::Chest, Swatch::Jersey, {0, 0.645f * h, 0});
+        add(BoxMesh({0.5f * w, 0.05f * h, 0.25f * w}), Bone::Chest, Swatch::Jersey, {0, 0.75f * h, 0});
+        add(CylinderMesh(0.06f, 0.07f * h, 8), Bone::Chest, Swatch::Skin, {0, pivot(Bone::Head).y, 0});
+        const float headY = h - 0.13f;
+        if (look.head) {
+            add(SphereMesh(0.12f, 8, 12), Bone::Head, Swatch::Skin, {0, headY, 0}, {0.9f, 1.05f, 1});
+            if (cap) {
+                add(CylinderMesh(0.12f, 0.08f, 12), Bone::Head, Swatch::Mark, {0, headY + 0.08f, -0.005f});
+                add(BoxMesh({0.2f, 0.015f, 0.12f}), Bone::Head, Swatch::Mark, {0, headY + 0.05f, 0.13f});
+            } else {
+                add(SphereMesh(0.125f, 8, 12), Bone::Head, Swatch::Helmet, {0, headY + 0.03f, -0.025f},
+                    {0.92f, 0.95f, 1});
+            }
         }
-    }
-    for (const int side : {kLeft, kRight}) {
-        const bool left = side == kLeft;
-        const Bone upper = left ? Bone::LeftUpperArm : Bone::RightUpperArm;
-        const Bone fore = left ? Bone::LeftForearm : Bone::RightForearm;
-        const Bone thigh = left ? Bone::LeftThigh : Bone::RightThigh;
-        const Bone shin = left ? Bone::LeftShin : Bone::RightShin;
-        const Vector3 shoulder = pivot(upper), elbow = pivot(fore), hip = pivot(thigh), knee = pivot(shin);
-        add(CapsuleMesh(0.06f * w, 0.19f * h, 8, 6), upper, Swatch::Jersey, shoulder - Vector3{0, 0.08f * h, 0});
-        add(CapsuleMesh(0.05f * w, 0.16f * h, 8, 6), fore, Swatch::Skin, elbow - Vector3{0, 0.07f * h, 0});
-        add(SphereMesh(0.045f, 6, 8), fore, Swatch::Skin, elbow - Vector3{0, 0.16f * h, 0}, {0.8f, 1.2f, 0.6f});
-        add(CapsuleMesh(0.085f * w, 0.26f * h, 8, 6), thigh, Swatch::Pants, hip - Vector3{0, 0.11f * h, 0});
-        add(CapsuleMesh(0.07f * w, 0.24f * h, 8, 6), shin, Swatch::Trim, knee - Vector3{0, 0.11f * h, 0});
-        add(BoxMesh({0.1f * w, 0.045f * h, 0.24f}), shin, Swatch::Shoe, {knee.x, 0.0225f * h, 0.06f});
-    }
-    return FigureMesh(key, p);
+        for (const int side : {kLeft, kRight}) {
+            const bool left = side == kLeft;
+            const Bone upper = left ? Bone::LeftUpperArm : Bone::RightUpperArm;
+            const Bone fore = left ? Bone::LeftForearm : Bone::RightForearm;
+            const Bone thigh = left ? Bone::LeftThigh : Bone::RightThigh;
+            const Bone shin = left ? Bone::LeftShin : Bone::RightShin;
+            const Vector3 shoulder = pivot(upper), elbow = pivot(fore), hip = pivot(thigh), knee = pivot(shin);
+            add(CapsuleMesh(0.06f * w, 0.19f * h, 8, 6), upper, Swatch::Jersey, shoulder - Vector3{0, 0.08f * h, 0});
+            add(CapsuleMesh(0.05f * w, 0.16f * h, 8, 6), fore, Swatch::Skin, elbow - Vector3{0, 0.07f * h, 0});
+            add(SphereMesh(0.045f, 6, 8), fore, Swatch::Skin, elbow - Vector3{0, 0.16f * h, 0}, {0.8f, 1.2f, 0.6f});
+            add(CapsuleMesh(0.085f * w, 0.26f * h, 8, 6), thigh, Swatch::Pants, hip - Vector3{0, 0.11f * h, 0});
+            add(CapsuleMesh(0.07f * w, 0.24f * h, 8, 6), shin, Swatch::Trim, knee - Vector3{0, 0.11f * h, 0});
+            add(BoxMesh({0.1f * w, 0.045f * h, 0.24f}), shin, Swatch::Shoe, {knee.x, 0.0225f * h, 0.06f});
+        }
+        return p;
+    });
 }
 
 // The figure under a root of its own: the root carries the reactions' animator, the model moves.
@@ -97,15 +101,22 @@ Figure AddPerson(const std::string& name, const Vector3& at, float facingYaw, co
     auto& renderer = model.AddComponent<engine::SkinnedMeshRenderer>();
     renderer.sharedMesh = PersonMesh(look);
     // Dressed alike, people share their clothes' texture.
-    const std::string dress = "Dress " + KeyOf(look.cloth) + " " + KeyOf(look.pants) + " " + KeyOf(look.legs) +
-                              " " + KeyOf(look.skin) + " " + KeyOf(look.cap);
+    const std::string dress = "Dress " + KeyOf(look.cloth) + " " + KeyOf(look.pants) + " " + KeyOf(look.legs) + " " +
+                              KeyOf(look.skin) + " " + KeyOf(look.cap);
     static std::map<std::string, std::weak_ptr<engine::Material>> dressed;
     engine::MaterialPtr material = dressed[dress].lock();
     if (!material) {
         material = std::make_shared<engine::Material>(dress);
         material->SetMainTexture(FigureTexture(dress,
-                                               {look.cloth, look.legs, look.pants, look.hair, look.skin, look.hair,
-                                                look.skin, {0.1f, 0.1f, 0.1f, 1}, look.cap},
+                                               {look.cloth,
+                                                look.legs,
+                                                look.pants,
+                                                look.hair,
+                                                look.skin,
+                                                look.hair,
+                                                look.skin,
+                                                {0.1f, 0.1f, 0.1f, 1},
+                                                look.cap},
                                                -1, look.cloth, look.cloth));
         dressed[dress] = material;
     }
@@ -130,14 +141,18 @@ Figure AddSidelinePlayer(const std::string& name, const Vector3& at, float facin
     look.jersey = look.helmet = jersey;
     look.trim = trim;
     look.number = number;
-    engine::GameObject& model = BuildPlayerModel(root.transform(), look);
+    engine::GameObject& model = BuildPlayerFigure(root.transform(), look);
     root.AddComponent<engine::Animator>().SetController(ReactionController());
-    root.AddComponent<ReactionMotion>().model = &model.transform();
+    auto& motion = root.AddComponent<ReactionMotion>();
+    motion.model = &model.transform();
+    motion.figure = model.GetComponent<engine::SkinnedMeshRenderer>();
+    motion.skeleton = PersonSkeleton(look.height, look.bulk);
     return {&root, &model.transform()};
 }
 
 template <class Reaction>
-void AddRow(int count, const Vector3& first, const Vector3& step, const std::function<Figure(int, const Vector3&)>& add) {
+void AddRow(int count, const Vector3& first, const Vector3& step,
+            const std::function<Figure(int, const Vector3&)>& add) {
     for (int i = 0; i < count; ++i) add(i, first + step * float(i)).root->AddComponent<Reaction>();
 }
 
@@ -162,9 +177,9 @@ void BuildMascot(const Color& home) {
     heads.offense = false;  // the home side's mascot stands for the team on defence here
     const auto& teams = Conference().teams;
     for (std::size_t i = 0; i < teams.size(); ++i) {
-        engine::GameObject& head = AddMeshPart(mascot.model, "Head " + teams[i].name, SphereMesh(0.45f),
-                                               SolidMaterial("Mascot " + teams[i].name, teams[i].color),
-                                               {{0, 2.35f, 0}});
+        engine::GameObject& head =
+            AddMeshPart(mascot.model, "Head " + teams[i].name, SphereMesh(0.45f),
+                        SolidMaterial("Mascot " + teams[i].name, teams[i].color), {{0, 2.35f, 0}});
         head.SetActive(false);
         heads.heads.push_back(&head);
     }

@@ -33,7 +33,6 @@ public:
     static Joints JointsOf(Move move, float t, float cycle);
 
 private:
-
     std::string state_;
     Move move_ = Move::None, lastMove_ = Move::None;
     bool written_ = false;

@@ -15,11 +15,11 @@
 #include "content/sideline.h"
 #include "content/stadium.h"
 #include "engine/core/time.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
 #include "engine/render/gl/render_device.h"
 #include "engine/render/gl/window.h"
 #include "engine/render/render_device.h"
-#include "engine/physics/rigidbody.h"
 #include "engine/render/renderer.h"
 #include "engine/xr/scripted_xr.h"
 #include "game/ai/player_ai.h"
@@ -128,8 +128,8 @@ TEST(ReactionJoints, ArmsGoUpForJoyToTheHeadInDespairAndHangAtRest) {
 // reach: in front, out to the side, cocked up behind the head for a throw.
 TEST(FigureReach, TheHandLandsOnTheTarget) {
     const content::Skeleton skeleton = content::PersonSkeleton(2.0f, 1.0f);
-    const Vector3 targets[] = {{0.6f, 1.0f, 0.3f}, {0.4f, 1.6f, 0.45f}, {0.55f, 2.0f, -0.25f}, {0.9f, 1.45f, 0},
-                               {0.35f, 0.95f, 0}, {0.3f, 1.2f, 0.5f}};
+    const Vector3 targets[] = {{0.6f, 1.0f, 0.3f}, {0.4f, 1.6f, 0.45f}, {0.55f, 2.0f, -0.25f},
+                               {0.9f, 1.45f, 0},   {0.35f, 0.95f, 0},   {0.3f, 1.2f, 0.5f}};
     for (const int side : {kLeft, kRight}) {
         for (Vector3 target : targets) {
             if (side == kLeft) target.x = -target.x;
@@ -244,7 +244,12 @@ TEST_F(PlayerFigureTest, PlayersOfOneBuildShareOneMesh) {
     });
     LoadScene("Two");
     auto mesh = [](const char* body) {
-        return engine::Find(body)->transform().Find("Model")->gameObject().GetComponent<engine::SkinnedMeshRenderer>()->sharedMesh;
+        return engine::Find(body)
+            ->transform()
+            .Find("Model")
+            ->gameObject()
+            .GetComponent<engine::SkinnedMeshRenderer>()
+            ->sharedMesh;
     };
     EXPECT_EQ(mesh("p0"), mesh("p1"));
     EXPECT_NE(mesh("p0"), mesh("p2")) << "a lineman is broader";
@@ -383,11 +388,16 @@ TEST_F(PlayerFigureWindowTest, APlayerIsOneDrawAndEveryStateShows) {
         const char* flag;
         bool lying;
     };
-    static const Shown kShown[] = {{"Idle", 0, nullptr, false},        {"Run", 0.1f, "isBouncing", false},
-                                   {"Backpedal", 0.2f, "isBackpedaling", false}, {"Stance", 0, "inStance", false},
-                                   {"Push", 0.1f, nullptr, false},      {"Carry", 0, "isCaughtBall", false},
-                                   {"Tackling", 0.1f, nullptr, false},  {"Tackled", 0.2f, nullptr, false},
-                                   {"Idle", 0, nullptr, true},          {"Celebrate", 0.3f, "isCelebrating", false}};
+    static const Shown kShown[] = {{"Idle", 0, nullptr, false},
+                                   {"Run", 0.1f, "isBouncing", false},
+                                   {"Backpedal", 0.2f, "isBackpedaling", false},
+                                   {"Stance", 0, "inStance", false},
+                                   {"Push", 0.1f, nullptr, false},
+                                   {"Carry", 0, "isCaughtBall", false},
+                                   {"Tackling", 0.1f, nullptr, false},
+                                   {"Tackled", 0.2f, nullptr, false},
+                                   {"Idle", 0, nullptr, true},
+                                   {"Celebrate", 0.3f, "isCelebrating", false}};
     RegisterScene("Gallery", [] {
         Camera({0, 1.6f, 8}, {0, 0.9f, 0});
         auto grass = content::SolidMaterial("Grass", {0.2f, 0.5f, 0.18f, 1});
@@ -439,14 +449,14 @@ TEST_F(PlayerFigureWindowTest, TheSidelinesPeopleAreADrawEachAndCheerWithTheirAr
     const int drawn = device_->lastFrameStats().drawCalls;
     EXPECT_EQ(drawn, figures + shownHeads);
 
-    const Vector3 handBefore = Middle(*engine::Find("Cheerleader 2")->GetComponentInChildren<engine::SkinnedMeshRenderer>(),
-                                      Bone::RightForearm);
+    const Vector3 handBefore = Middle(
+        *engine::Find("Cheerleader 2")->GetComponentInChildren<engine::SkinnedMeshRenderer>(), Bone::RightForearm);
     for (int i = 1; i <= 4; ++i)
         engine::Find("Cheerleader " + std::to_string(i))->GetComponent<engine::Animator>()->SetBool("Cheering", true);
     Step(20);
     const testing_support::Picture cheering = Shot("sideline-cheering");
-    const Vector3 handAfter = Middle(*engine::Find("Cheerleader 2")->GetComponentInChildren<engine::SkinnedMeshRenderer>(),
-                                     Bone::RightForearm);
+    const Vector3 handAfter = Middle(
+        *engine::Find("Cheerleader 2")->GetComponentInChildren<engine::SkinnedMeshRenderer>(), Bone::RightForearm);
     EXPECT_GT(handAfter.y - handBefore.y, 0.6f) << "pom-poms over the head";
     EXPECT_EQ(device_->lastFrameStats().drawCalls, drawn);
     (void)still;
@@ -577,14 +587,14 @@ TEST_F(PlayerFigureWindowTest, TheSpectatorSeesThePasserThrowWithThePlayersHand)
     hand.position = {0.3f, 2.0f, -0.25f};
     Step(6);
     Shot("passer-cocked");
-    const Vector3 cocked = Vector3(passer->transform().localToWorldMatrix() *
-                                   engine::Vector4(Middle(body, Bone::RightForearm), 1));
+    const Vector3 cocked =
+        Vector3(passer->transform().localToWorldMatrix() * engine::Vector4(Middle(body, Bone::RightForearm), 1));
     EXPECT_GT(cocked.y, 1.7f) << "the arm is up by the helmet";
     hand.position = {0.25f, 1.7f, 0.6f};
     Step(4);
     Shot("passer-release");
-    const Vector3 thrown = Vector3(passer->transform().localToWorldMatrix() *
-                                   engine::Vector4(Middle(body, Bone::RightForearm), 1));
+    const Vector3 thrown =
+        Vector3(passer->transform().localToWorldMatrix() * engine::Vector4(Middle(body, Bone::RightForearm), 1));
     EXPECT_GT(glm::dot(thrown - cocked, engine::Find("HitBox")->transform().forward()), 0.3f)
         << "and comes through forward";
     EXPECT_LT(engine::math::Distance(thrown, handWorld()), 0.35f) << "the forearm ends at the player's hand";
