@@ -25,6 +25,8 @@ public:
 
     // The output driver's name ("pulseaudio", "alsa", "disk", ...).
     const std::string& driver() const { return driver_; }
+    // SDL's id of the open device.
+    uint32_t deviceId() const { return device_; }
     // Seconds of sound handed over and not played yet.
     double queuedSeconds() const;
     // Seconds of sound handed over since the device opened, less what was cut back. What the card

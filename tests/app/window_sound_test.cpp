@@ -1,3 +1,4 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -176,23 +177,26 @@ void RecordTouchdown(const std::filesystem::path& played, Recording& recording) 
         ASSERT_TRUE(runtime->engine().scenes().LoadScene(
             content::FieldSceneName({content::StadiumKind::Home, 3, LeagueType::Bot})));
         // Frames as fast as the sound card takes them: the queue stays a fifth of a second ahead of
-        // the card (short of where the device would cut it back).
+        // the card (short of where the device would cut it back). The card waits while a frame is
+        // made, so a slow frame on a busy machine does not run it dry.
         const auto frame = [&](int count) {
             for (int i = 0; i < count; ++i) {
                 while (card->queuedSeconds() > 0.2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                SDL_LockAudioDevice(card->deviceId());
                 runtime->Frame();
+                SDL_UnlockAudioDevice(card->deviceId());
             }
         };
-        // The first second, the scene's start, may well outrun the card; from then on the stream
-        // must be whole, since both the murmur and the call are judged in it.
-        frame(FPS);
-        const CardReading first = ReadCard(*card, played, kCardRate);
         // The announcer's welcome has ended and the murmur sounds alone for two seconds first.
+        frame(FPS);
         auto* announcer = engine::FindObjectOfType<Announcer>();
         ASSERT_NE(announcer, nullptr);
         auto* announcerVoice = announcer->GetComponent<engine::AudioSource>();
         for (int i = 0; i < FPS * 8 && announcerVoice->isPlaying(); ++i) frame(1);
         ASSERT_FALSE(announcerVoice->isPlaying());
+        // The scene's start and the welcome may well outrun the card; from here on the stream
+        // must be whole, since both the murmur and the call are judged in it.
+        const CardReading first = ReadCard(*card, played, kCardRate);
         frame(FPS * 2);
         // The outcome as the play cycle raises it (the cycle itself, waiting for a snap, stays out of it).
         Events().touchdown = true;
