@@ -18,7 +18,9 @@
 #include "engine/core/text_case.h"
 #include "engine/physics/collider.h"
 #include "engine/render/camera.h"
+#include "engine/physics/rigidbody.h"
 #include "game/core/game_manager.h"
+#include "game/interaction/interactable.h"
 #include "game/modes/conference.h"
 #include "game/modes/exhibition_object_toggle.h"
 #include "game/scenes/scene_flow.h"
@@ -107,6 +109,29 @@ std::string NextMatchText() {
     const std::string home = engine::Uppercase(conference.userTeam().name);
     const std::string away = engine::Uppercase(conference.opponent().name);
     return "ROUND " + std::to_string(conference.round + 1) + "\n" + home + " VS " + away;
+}
+
+// A button on the loading screen within the right hand's reach: pressed, the next scene comes at
+// once instead of after the wait.
+class GoOnButton final : public Clickable {
+public:
+    void OnClick() override {
+        if (auto* event = GetComponent<LoadSceneEvent>()) event->LoadNextScene();
+    }
+};
+
+void BuildGoOnButton(engine::Transform& cameraRig) {
+    engine::GameObject& button = *engine::GameObject::Create("Go On Button", &cameraRig);
+    button.transform().SetLocalPosition({0.25f, 1.05f, 0.45f});
+    auto& body = button.AddComponent<engine::Rigidbody>();
+    body.SetIsKinematic(true);
+    body.SetUseGravity(false);
+    const Vector3 size{0.16f, 0.08f, 0.04f};
+    button.AddComponent<engine::BoxCollider>().SetSize(size);
+    AddMeshPart(&button.transform(), "Cap", BoxMesh(size), SolidMaterial("Go On Button", {0.15f, 0.6f, 0.2f, 1}));
+    AddText(&button.transform(), "Go On Label", {0, 0.08f, 0}, "GO", 3);
+    button.AddComponent<LoadSceneEvent>();
+    button.AddComponent<GoOnButton>().highlight = &button.transform();
 }
 
 }  // namespace
@@ -266,6 +291,7 @@ void BuildLoadScreen(const LoadScreenParams& params) {
     AddText(&board.transform(), "Next", {0, 0.45f, -0.02f}, params.heading.empty() ? NextMatchText() : params.heading,
             22);
     AddLoadingBar(&board.transform(), {0, -0.5f, -0.03f}, 2.4f, false);
+    BuildGoOnButton(rig.cameraRig->transform());
     BuildRoundCall();
     BuildPause(*rig.head);
 }

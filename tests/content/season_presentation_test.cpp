@@ -8,11 +8,14 @@
 #include "content/field_scene.h"
 #include "engine/anim/animator.h"
 #include "engine/core/engine.h"
+#include "engine/core/time.h"
+#include "engine/xr/scripted_xr.h"
 #include "engine/render/sprite.h"
 #include "game/core/events.h"
 #include "game/core/game_manager.h"
 #include "game/core/scene_requests.h"
 #include "game/modes/conference.h"
+#include "game/scenes/scene_loader.h"
 #include "tests/support/scene_fixture.h"
 
 namespace {
@@ -92,6 +95,36 @@ TEST_F(SeasonPresentationTest, TheTeamFlagWavesForATouchdownThatPutsTheTeamAhead
         Step(72 * 3);
         EXPECT_TRUE(animator->IsInState("Idle")) << "and it rests again";
     }
+}
+
+// The loading screen leads on by itself after a few seconds; the button within the right hand's
+// reach leads on at once.
+TEST_F(SeasonPresentationTest, TheGoButtonOnTheLoadingScreenLeadsOnBeforeTheWaitIsOver) {
+    auto& right = xr().input(engine::xr::Side::Right);
+    right.tracked = true;
+    const engine::Vector3 rest{0.3f, 1.3f, 0.2f};
+    for (const bool press : {false, true}) {
+        SCOPED_TRACE(press ? "pressed" : "left alone");
+        right.position = rest;
+        ASSERT_NO_FATAL_FAILURE(LoadScene("LoadScreen"));
+        const float shown = engine::Time::time;
+        ASSERT_TRUE(StepUntil([] { return SceneLoader::doneFading(); }, 72 * 5)) << "the loading screen fades in";
+        if (press) {
+            ASSERT_NO_FATAL_FAILURE(RightHandAt(Named("Go On Button").transform().position()));
+            Step(3);
+            right.indexTrigger = 1;
+            Step(2);
+            right.indexTrigger = 0;
+            Step();
+            right.position = rest;
+        } else {
+            Step(6);
+        }
+        EXPECT_LT(engine::Time::time - shown, 2.8f) << "well before the screen leads on by itself";
+        EXPECT_EQ(SceneLoaderStatics().activating, press);
+    }
+    ASSERT_TRUE(StepUntil([this] { return engine().scenes().activeSceneName().rfind("Field", 0) == 0; }, 72 * 2))
+        << "the match's field follows the press";
 }
 
 }  // namespace
