@@ -27,6 +27,7 @@
 #include "game/plays/playbook.h"
 #include "tests/support/picture.h"
 #include "tests/support/scene_fixture.h"
+#include "tests/support/seen_device.h"
 #include "tests/support/virtual_display.h"
 
 namespace {
@@ -146,18 +147,6 @@ TEST(FigureReach, TheHandLandsOnTheTarget) {
     }
 }
 
-// A device that counts as drawing pixels, as a window's does.
-class SeenDevice final : public engine::RenderDevice {
-public:
-    engine::Resolution screenResolution() const override { return {64, 32, 72}; }
-
-protected:
-    void DrawCamera(const engine::Camera&) override {}
-    std::vector<uint8_t> ReadScreen(int width, int height) override {
-        return std::vector<uint8_t>(std::size_t(width) * std::size_t(height) * 4);
-    }
-};
-
 class PlayerFigureTest : public testing_support::SceneTest {
 protected:
     // One player standing at the origin; his model.
@@ -258,7 +247,7 @@ TEST_F(PlayerFigureTest, PlayersOfOneBuildShareOneMesh) {
 // Through the frame loop, as the AI sets the animator: each state's pose shows, blended in over a
 // few frames rather than snapping; the feet stay on the turf; a toppled player lies as one down.
 TEST_F(PlayerFigureTest, TheAnimatorsStateBendsTheJointsBlendingFromPoseToPose) {
-    SeenDevice seen;
+    testing_support::SeenDevice seen;
     engine().AddSystem(seen);
     content::PlayerLook look;
     look.number = 52;
