@@ -17,6 +17,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
 #include "engine/render/renderer.h"
+#include "engine/render/sprite.h"
 #include "engine/render/text_label.h"
 #include "engine/xr/scripted_xr.h"
 #include "game/core/events.h"
@@ -28,6 +29,7 @@
 #include "game/presentation/ambient_motion.h"
 #include "game/presentation/ambient_switches.h"
 #include "game/presentation/announcer.h"
+#include "game/presentation/jumbotron.h"
 #include "game/presentation/mustache.h"
 #include "game/scenes/scene_loader.h"
 #include "tests/support/scene_fixture.h"
@@ -239,6 +241,44 @@ TEST_F(AmbientPropsTest, TheDancerWaitsForTheTutorialThenDancesByTheBench) {
         const float near = glm::length(Vector3{dancer.position().x - bench.x, 0, dancer.position().z - bench.z});
         EXPECT_EQ(near < 3, c.tutorialDone) << near;
         EXPECT_TRUE(Named("Bebop").GetComponent<engine::Animator>()->IsInState(c.state)) << c.state;
+    }
+}
+
+TEST_F(AmbientPropsTest, AStickPressSpinsTheDancerOnceHeHasWaitedHisTurn) {
+    ASSERT_NO_FATAL_FAILURE(LoadRoom());
+    Step(FPS * 3);
+    engine::Animator& dancer = *Named("Bebop").GetComponent<engine::Animator>();
+    auto& right = xr().input(engine::xr::Side::Right);
+    right.thumbstickPress = true;
+    Step(2);
+    right.thumbstickPress = false;
+    EXPECT_TRUE(dancer.IsInState("Spin_Right"));
+    Step(FPS);
+    right.thumbstickPress = true;
+    Step(2);
+    right.thumbstickPress = false;
+    EXPECT_FALSE(dancer.IsInState("Spin_Right")) << "not again within two seconds";
+}
+
+TEST_F(AmbientPropsTest, TheChestHidesWhileThePlayerCrouchesAndTheCartsIconFollowsTheSpectatorView) {
+    ASSERT_NO_FATAL_FAILURE(LoadField());
+    auto& head = xr().headInput();
+    head.tracked = true;
+    head.position = {0, 1.85f, 0};
+    Step(2);
+    EXPECT_TRUE(Shown("Player Torso"));
+    head.position = {0, 0.9f, 0};
+    Step(2);
+    EXPECT_FALSE(Shown("Player Torso")) << "crouched below it";
+    head.position = {0, 1.85f, 0};
+    Step(2);
+    EXPECT_TRUE(Shown("Player Torso"));
+
+    auto* icon = Named("Camera Icon").GetComponent<engine::SpriteRenderer>();
+    for (const bool tv : {true, false}) {
+        FollowCameras().tvCameraEnabled = tv;
+        Step();
+        EXPECT_EQ(icon->enabled(), !tv) << "shown while the spectator sees the player's own eyes";
     }
 }
 
