@@ -136,7 +136,12 @@ void BuildTutorialStages(engine::Transform& head, bool field) {
     engine::GameObject& root = *engine::GameObject::Create("Tutorial");
     auto& follow = root.AddComponent<FollowInFront>();
     follow.target = &head;
-    follow.offset = {0, 0.25f, 1.3f};
+    // Nearer than anything the player faces (the locker room's whiteboard and boards stand 0.6 to
+    // 0.85 from his eyes), so the prompt is never behind one; small enough to look as large as
+    // a 0.9 wide board 1.3 away.
+    constexpr float kNear = 0.5f / 1.3f;
+    follow.offset = Vector3{0, 0.25f, 1.3f} * kNear;
+    root.transform().SetLocalScale(Vector3{kNear, kNear, kNear});
     for (const TutorialLine& line : TutorialLines()) {
         if (line.field != field) continue;
         engine::GameObject& stage = *engine::GameObject::Create("Tutorial Stage " + std::to_string(line.stage), &root.transform());

@@ -102,6 +102,19 @@ TEST_F(LockerWindowTest, TheChosenLeaguesBodyIsInSightWhenThePlayerTurnsToIt) {
     EXPECT_GT(Share(body, jersey, 0.4, 0.3, 0.6, 0.7), 0.05) << "the jersey in the middle of the view";
 }
 
+// A new player's first prompt stands in front of the whiteboard he faces, not behind it.
+TEST_F(LockerWindowTest, ANewPlayerSeesTheTutorialPromptInFrontOfTheBoards) {
+    ASSERT_EQ(Tutorial().stage(), TutorialRecord::FIRST_STAGE);
+    ASSERT_NO_FATAL_FAILURE(LoadLockerRoom());
+    Frames(10);
+    const auto panel = [](testing_support::Rgb c) { return c.r < 40 && c.g < 45 && c.b < 70 && c.b > c.r; };
+    const auto gold = [](testing_support::Rgb c) { return c.r > 150 && c.g > 110 && c.b < 90; };
+    const testing_support::Picture ahead = Shoot("tutorial-prompt.png");
+    ASSERT_GT(ahead.width, 0);
+    EXPECT_GT(Share(ahead, panel, 0.38, 0.33, 0.62, 0.39), 0.6) << "the prompt's panel over the whiteboard";
+    EXPECT_GT(Share(ahead, gold, 0.38, 0.33, 0.62, 0.39), 0.01) << "its words";
+}
+
 // The head turned left to the leaderboard screen on the side wall (the tutorial done, so no prompt
 // stands in front of it): its gold title, the player's score on the first row, the rows below.
 TEST_F(LockerWindowTest, AHeadTurnedToTheLeaderboardScreenSeesItsTitleAndThePlayersRow) {
