@@ -112,6 +112,11 @@ Joints Blend(const Joints& from, const Joints& to, float t) {
     return out;
 }
 
+Limbs LimbsOf(int side) {
+    if (side == kLeft) return {Bone::LeftUpperArm, Bone::LeftForearm, Bone::LeftThigh, Bone::LeftShin};
+    return {Bone::RightUpperArm, Bone::RightForearm, Bone::RightThigh, Bone::RightShin};
+}
+
 Skeleton PersonSkeleton(float h, float w) {
     Skeleton s;
     const float hip = 0.47f * h, shoulder = 0.745f * h;
@@ -122,19 +127,19 @@ Skeleton PersonSkeleton(float h, float w) {
     s.pivot[Index(Bone::Chest)] = {0, 0.53f * h, 0};
     s.pivot[Index(Bone::Head)] = {0, 0.79f * h, 0};
     for (const float side : {-1.0f, 1.0f}) {
-        const bool left = side < 0;
+        const Limbs limbs = LimbsOf(side < 0 ? kLeft : kRight);
         const Vector3 shoulderAt{side * 0.35f * w, shoulder, 0};
         const Vector3 hipAt{side * 0.12f * w, hip, 0};
-        s.pivot[Index(left ? Bone::LeftUpperArm : Bone::RightUpperArm)] = shoulderAt;
-        s.pivot[Index(left ? Bone::LeftForearm : Bone::RightForearm)] = shoulderAt - Vector3{0, s.upperArm, 0};
-        s.pivot[Index(left ? Bone::LeftThigh : Bone::RightThigh)] = hipAt;
-        s.pivot[Index(left ? Bone::LeftShin : Bone::RightShin)] = hipAt - Vector3{0, s.thigh, 0};
+        s.pivot[Index(limbs.upperArm)] = shoulderAt;
+        s.pivot[Index(limbs.forearm)] = shoulderAt - Vector3{0, s.upperArm, 0};
+        s.pivot[Index(limbs.thigh)] = hipAt;
+        s.pivot[Index(limbs.shin)] = hipAt - Vector3{0, s.thigh, 0};
     }
     return s;
 }
 
 void ReachFor(const Skeleton& s, int side, const Vector3& target, Joints& j) {
-    const Vector3 shoulder = s.pivot[Index(side == kLeft ? Bone::LeftUpperArm : Bone::RightUpperArm)];
+    const Vector3 shoulder = s.pivot[Index(LimbsOf(side).upperArm)];
     const float a = s.upperArm, b = s.forearm;
     const Vector3 to = target - shoulder;
     const float reach = std::clamp(glm::length(to), std::abs(a - b) + 1e-3f, a + b - 1e-3f);
@@ -162,18 +167,15 @@ void PoseBones(const Skeleton& s, const Joints& j, bool grounded, std::vector<Ma
     at(Bone::Chest) = at(Bone::Pelvis) * offset(Bone::Chest, Bone::Pelvis) * Turn(j.twist, engine::math::kUp) *
                       Turn(j.lean, engine::math::kRight);
     at(Bone::Head) = at(Bone::Chest) * offset(Bone::Head, Bone::Chest) * Turn(j.nod, engine::math::kRight);
-    const Bone upper[2] = {Bone::LeftUpperArm, Bone::RightUpperArm}, fore[2] = {Bone::LeftForearm, Bone::RightForearm};
-    const Bone thigh[2] = {Bone::LeftThigh, Bone::RightThigh}, shin[2] = {Bone::LeftShin, Bone::RightShin};
     for (const int side : {kLeft, kRight}) {
+        const auto [upper, fore, thigh, shin] = LimbsOf(side);
         // An arm is raised away from the body: towards −x on the left, +x on the right.
         const float out = side == kLeft ? -1.0f : 1.0f;
-        at(upper[side]) = at(Bone::Chest) * offset(upper[side], Bone::Chest) *
-                          Turn(out * j.raise[side], engine::math::kForward) *
-                          Turn(-j.shoulder[side], engine::math::kRight);
-        at(fore[side]) = at(upper[side]) * offset(fore[side], upper[side]) * Turn(-j.elbow[side], engine::math::kRight);
-        at(thigh[side]) =
-            at(Bone::Pelvis) * offset(thigh[side], Bone::Pelvis) * Turn(-j.hip[side], engine::math::kRight);
-        at(shin[side]) = at(thigh[side]) * offset(shin[side], thigh[side]) * Turn(j.knee[side], engine::math::kRight);
+        at(upper) = at(Bone::Chest) * offset(upper, Bone::Chest) * Turn(out * j.raise[side], engine::math::kForward) *
+                    Turn(-j.shoulder[side], engine::math::kRight);
+        at(fore) = at(upper) * offset(fore, upper) * Turn(-j.elbow[side], engine::math::kRight);
+        at(thigh) = at(Bone::Pelvis) * offset(thigh, Bone::Pelvis) * Turn(-j.hip[side], engine::math::kRight);
+        at(shin) = at(thigh) * offset(shin, thigh) * Turn(j.knee[side], engine::math::kRight);
     }
     bones.resize(kBones);
     for (int b = 0; b < kBones; ++b) bones[size_t(b)] = frame[b] * Translate(-s.pivot[b]);
@@ -182,10 +184,11 @@ void PoseBones(const Skeleton& s, const Joints& j, bool grounded, std::vector<Ma
         // The heel and the toe of each foot, standing on y = 0 in the mesh.
         float lowest = 1e9f;
         for (const int side : {kLeft, kRight}) {
-            const Vector3 ankle = s.pivot[Index(shin[side])];
+            const Bone shin = LimbsOf(side).shin;
+            const Vector3 ankle = s.pivot[Index(shin)];
             for (const float toe : {-0.05f, 0.2f}) {
                 const Vector3 sole{ankle.x, 0, toe};
-                lowest = std::min(lowest, (bones[size_t(Index(shin[side]))] * engine::Vector4(sole, 1)).y);
+                lowest = std::min(lowest, (bones[size_t(Index(shin))] * engine::Vector4(sole, 1)).y);
             }
         }
         rise -= lowest;

@@ -83,6 +83,12 @@ inline constexpr int kLeft = 0, kRight = 1;
 
 Joints Blend(const Joints& from, const Joints& to, float t);
 
+// The bones of one side's arm and leg.
+struct Limbs {
+    Bone upperArm, forearm, thigh, shin;
+};
+Limbs LimbsOf(int side);
+
 // Where a figure's joints are standing straight with the arms hanging, in the figure's space
 // (feet on y = 0, facing +z), and its limbs' lengths.
 struct Skeleton {

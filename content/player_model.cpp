@@ -63,11 +63,7 @@ std::vector<FigurePiece> PlayerPieces(float h, float w, const std::vector<Figure
     }
 
     for (const int side : {kLeft, kRight}) {
-        const bool left = side == kLeft;
-        const Bone upper = left ? Bone::LeftUpperArm : Bone::RightUpperArm;
-        const Bone fore = left ? Bone::LeftForearm : Bone::RightForearm;
-        const Bone thigh = left ? Bone::LeftThigh : Bone::RightThigh;
-        const Bone shin = left ? Bone::LeftShin : Bone::RightShin;
+        const auto [upper, fore, thigh, shin] = LimbsOf(side);
         const Vector3 shoulder = pivot(upper), elbow = pivot(fore), hip = pivot(thigh), knee = pivot(shin);
         // Sleeve with its stripe over the upper arm; forearm; a glove with a thumb.
         add(CapsuleMesh(0.085f * w, 0.1f * h, 8, 6), upper, Swatch::Jersey, shoulder - Vector3{0, 0.045f * h, 0});
@@ -77,7 +73,7 @@ std::vector<FigurePiece> PlayerPieces(float h, float w, const std::vector<Figure
         add(SphereMesh(0.052f, 6, 10), fore, Swatch::Glove, elbow - Vector3{0, 0.165f * h, 0}, {0, 0, 0},
             {0.8f, 1.4f, 0.6f});
         add(CapsuleMesh(0.018f, 0.07f, 6, 6), fore, Swatch::Glove,
-            elbow + Vector3{(left ? 0.02f : -0.02f), -0.15f * h, 0.04f}, {20, 0, 0});
+            elbow + Vector3{(side == kLeft ? 0.02f : -0.02f), -0.15f * h, 0.04f}, {20, 0, 0});
         // Thigh and knee in the pants, sock, shoe.
         add(CapsuleMesh(0.1f * w, 0.27f * h, 8, 6), thigh, Swatch::Pants, hip - Vector3{0, 0.11f * h, 0});
         add(CapsuleMesh(0.088f * w, 0.09f * h, 8, 6), shin, Swatch::Pants, knee - Vector3{0, 0.02f * h, 0});
@@ -225,25 +221,17 @@ void PlayerPose::Start() {
     renderer_ = GetComponent<engine::SkinnedMeshRenderer>();
 }
 
+// Each pose below lists: lean, twist, nod, lift, then {left, right} for shoulder, raise, elbow,
+// hip and knee.
 Joints PlayerPose::For(const std::string& state, float normalizedTime, float secondsInState) {
     const float t = normalizedTime - std::floor(normalizedTime);
     const float phase = t * 2 * std::numbers::pi_v<float>;
     const float s = std::sin(phase), c = std::cos(phase);
     // A running stride: a leg swings forward with the knee bent and pushes back straight under
     // the body; the arms swing against the legs, bent at right angles.
-    auto stride = [&](float lean) {
-        Joints j;
-        j.lean = lean;
-        j.nod = -lean * 0.6f;
-        j.hip[kLeft] = 38 * s;
-        j.hip[kRight] = -38 * s;
-        j.knee[kLeft] = 15 + 65 * std::max(0.0f, c);
-        j.knee[kRight] = 15 + 65 * std::max(0.0f, -c);
-        j.shoulder[kLeft] = -40 * s;
-        j.shoulder[kRight] = 40 * s;
-        j.raise[kLeft] = j.raise[kRight] = 10;
-        j.elbow[kLeft] = j.elbow[kRight] = 85;
-        return j;
+    const float swing = 15 + 65 * std::max(0.0f, c), push = 15 + 65 * std::max(0.0f, -c);
+    auto stride = [&](float lean) -> Joints {
+        return {lean, 0, -lean * 0.6f, 0, {-40 * s, 40 * s}, {10, 10}, {85, 85}, {38 * s, -38 * s}, {swing, push}};
     };
     if (state == "Run") return stride(14);
     if (state == "Carry") {
@@ -262,144 +250,41 @@ Joints PlayerPose::For(const std::string& state, float normalizedTime, float sec
     }
     if (state == "Backpedal") {
         // Low, weight forward, short quick steps backwards.
-        Joints j;
-        j.lean = 22;
-        j.nod = -15;
-        j.hip[kLeft] = 35 + 15 * s;
-        j.hip[kRight] = 35 - 15 * s;
-        j.knee[kLeft] = 55 + 20 * std::max(0.0f, c);
-        j.knee[kRight] = 55 + 20 * std::max(0.0f, -c);
-        j.shoulder[kLeft] = 15 * s;
-        j.shoulder[kRight] = -15 * s;
-        j.raise[kLeft] = j.raise[kRight] = 14;
-        j.elbow[kLeft] = j.elbow[kRight] = 80;
-        return j;
+        const float back = 55 + 20 * std::max(0.0f, c), front = 55 + 20 * std::max(0.0f, -c);
+        return {22, 0, -15, 0, {15 * s, -15 * s}, {14, 14}, {80, 80}, {35 + 15 * s, 35 - 15 * s}, {back, front}};
     }
     if (state == "Stance") {
         // Down in a three-point stance: the right hand on the turf, the left forearm on the thigh.
-        Joints j;
-        j.lean = 55;
-        j.nod = -45;
-        j.hip[kLeft] = 95;
-        j.hip[kRight] = 80;
-        j.knee[kLeft] = 125;
-        j.knee[kRight] = 108;
-        j.shoulder[kLeft] = 40;
-        j.shoulder[kRight] = 75;
-        j.elbow[kLeft] = 50;
-        j.elbow[kRight] = 5;
-        j.raise[kLeft] = 10;
-        j.raise[kRight] = 5;
-        return j;
+        return {55, 0, -45, 0, {40, 75}, {10, 5}, {50, 5}, {95, 80}, {125, 108}};
     }
     if (state == "Push") {
         // A block: low and driving, both hands punched out into the man and drawn back.
-        const float punch = std::sin(std::numbers::pi_v<float> * std::clamp(t, 0.0f, 1.0f));
-        Joints j;
-        j.lean = 35;
-        j.nod = -25;
-        j.hip[kLeft] = 45;
-        j.hip[kRight] = 15;
-        j.knee[kLeft] = 60;
-        j.knee[kRight] = 30;
-        for (const int side : {kLeft, kRight}) {
-            j.shoulder[side] = 70 + 10 * punch;
-            j.raise[side] = 14;
-            j.elbow[side] = 100 - 85 * punch;
-        }
-        return j;
+        const float punch = std::sin(std::numbers::pi_v<float> * t);
+        const float shoulder = 70 + 10 * punch, elbow = 100 - 85 * punch;
+        return {35, 0, -25, 0, {shoulder, shoulder}, {14, 14}, {elbow, elbow}, {45, 15}, {60, 30}};
     }
     if (state == "Tackling") {
         // Head up, arms out and wrapping as he drives through the ball carrier.
-        Joints j;
-        j.lean = 50 + 15 * t;
-        j.nod = -35;
-        j.hip[kLeft] = 55;
-        j.hip[kRight] = -10;
-        j.knee[kLeft] = 65;
-        j.knee[kRight] = 20;
-        for (const int side : {kLeft, kRight}) {
-            j.shoulder[side] = 105;
-            j.raise[side] = 30 - 15 * t;
-            j.elbow[side] = 30 + 50 * t;
-        }
-        return j;
+        const float raise = 30 - 15 * t, elbow = 30 + 50 * t;
+        return {50 + 15 * t, 0, -35, 0, {105, 105}, {raise, raise}, {elbow, elbow}, {55, -10}, {65, 20}};
     }
     if (state == "Tackled") {
         // Knocked backwards: arms flung up, knees buckling.
-        Joints j;
-        j.lean = -10;
-        j.nod = 15;
-        j.hip[kLeft] = 30;
-        j.hip[kRight] = 45;
-        j.knee[kLeft] = 40;
-        j.knee[kRight] = 60;
-        for (const int side : {kLeft, kRight}) {
-            j.shoulder[side] = 120 + 30 * t;
-            j.raise[side] = 35;
-            j.elbow[side] = 35;
-        }
-        return j;
+        const float shoulder = 120 + 30 * t;
+        return {-10, 0, 15, 0, {shoulder, shoulder}, {35, 35}, {35, 35}, {30, 45}, {40, 60}};
     }
     if (state == "Down") {
         // Lying on the turf: one arm over his head, one knee drawn up.
-        Joints j;
-        j.lean = 5;
-        j.twist = 10;
-        j.nod = 10;
-        j.shoulder[kLeft] = 150;
-        j.shoulder[kRight] = 120;
-        j.raise[kLeft] = 35;
-        j.raise[kRight] = 20;
-        j.elbow[kLeft] = 40;
-        j.elbow[kRight] = 60;
-        j.hip[kLeft] = 20;
-        j.hip[kRight] = 40;
-        j.knee[kLeft] = 35;
-        j.knee[kRight] = 75;
-        return j;
+        return {5, 10, 10, 0, {150, 120}, {35, 20}, {40, 60}, {20, 40}, {35, 75}};
     }
-    if (state == "Defeated") {
-        Joints j;
-        j.lean = 25;
-        j.nod = 35;
-        for (const int side : {kLeft, kRight}) {
-            j.shoulder[side] = 5;
-            j.raise[side] = 5;
-            j.elbow[side] = 15;
-            j.hip[side] = 8;
-            j.knee[side] = 12;
-        }
-        return j;
-    }
+    if (state == "Defeated") return {25, 0, 35, 0, {5, 5}, {5, 5}, {15, 15}, {8, 8}, {12, 12}};
     if (state == "Celebrate") {
         // Both arms up, hopping.
-        const float hop = std::abs(s);
-        Joints j;
-        j.nod = -15;
-        j.lift = 0.12f * hop;
-        j.shoulder[kLeft] = 160 + 10 * s;
-        j.shoulder[kRight] = 160 - 10 * s;
-        for (const int side : {kLeft, kRight}) {
-            j.raise[side] = 25;
-            j.elbow[side] = 15;
-            j.hip[side] = 10 + 10 * hop;
-            j.knee[side] = 20 + 25 * hop;
-        }
-        return j;
+        const float hop = std::abs(s), hip = 10 + 10 * hop, knee = 20 + 25 * hop;
+        return {0, 0, -15, 0.12f * hop, {160 + 10 * s, 160 - 10 * s}, {25, 25}, {15, 15}, {hip, hip}, {knee, knee}};
     }
     // Standing at ease, swaying a little.
-    Joints j;
-    j.lean = 3;
-    j.shoulder[kLeft] = 4 * s;
-    j.shoulder[kRight] = -4 * s;
-    for (const int side : {kLeft, kRight}) {
-        j.raise[side] = 8;
-        j.elbow[side] = 12;
-        j.hip[side] = 3;
-        j.knee[side] = 6;
-    }
-    return j;
+    return {3, 0, 0, 0, {4 * s, -4 * s}, {8, 8}, {12, 12}, {3, 3}, {6, 6}};
 }
 
 void PlayerPose::LateUpdate() {

@@ -75,11 +75,7 @@ engine::MeshPtr PersonMesh(const PersonLook& look) {
             }
         }
         for (const int side : {kLeft, kRight}) {
-            const bool left = side == kLeft;
-            const Bone upper = left ? Bone::LeftUpperArm : Bone::RightUpperArm;
-            const Bone fore = left ? Bone::LeftForearm : Bone::RightForearm;
-            const Bone thigh = left ? Bone::LeftThigh : Bone::RightThigh;
-            const Bone shin = left ? Bone::LeftShin : Bone::RightShin;
+            const auto [upper, fore, thigh, shin] = LimbsOf(side);
             const Vector3 shoulder = pivot(upper), elbow = pivot(fore), hip = pivot(thigh), knee = pivot(shin);
             add(CapsuleMesh(0.06f * w, 0.19f * h, 8, 6), upper, Swatch::Jersey, shoulder - Vector3{0, 0.08f * h, 0});
             add(CapsuleMesh(0.05f * w, 0.16f * h, 8, 6), fore, Swatch::Skin, elbow - Vector3{0, 0.07f * h, 0});

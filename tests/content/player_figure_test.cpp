@@ -138,7 +138,7 @@ TEST(FigureReach, TheHandLandsOnTheTarget) {
             content::ReachFor(skeleton, side, target, j);
             std::vector<engine::Matrix4x4> bones;
             content::PoseBones(skeleton, j, false, bones);
-            const Bone fore = side == kLeft ? Bone::LeftForearm : Bone::RightForearm;
+            const Bone fore = content::LimbsOf(side).forearm;
             const Vector3 hand = skeleton.pivot[int(fore)] - Vector3{0, skeleton.forearm, 0};
             const Vector3 reached(bones[size_t(fore)] * engine::Vector4(hand, 1));
             EXPECT_LT(engine::math::Distance(reached, target), 0.01f)
