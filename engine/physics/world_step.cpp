@@ -213,6 +213,38 @@ void WorldImpl::SweepFastBodies() {
     }
 }
 
+namespace {
+
+// Whether anything the sweep would look at lies within the box its shape passes through. Bullet's
+// sweep looks only at objects whose bounds meet that box and asks the callback about each first;
+// a sweep with none to ask about finds nothing, so it need not run (a ball high in the air).
+bool AnyToSweep(btBroadphaseInterface& broadphase, const btConvexShape& shape, const btTransform& from,
+                const btVector3& motion, const btCollisionWorld::ConvexResultCallback& sweep) {
+    btVector3 lo, hi;
+    shape.getAabb(from, lo, hi);
+    btVector3 endLo = lo + motion, endHi = hi + motion;
+    // Bullet widens its box for the turn it reads between two poses of one basis, a rounding's worth.
+    const btVector3 slack(kContactOffset, kContactOffset, kContactOffset);
+    lo.setMin(endLo);
+    hi.setMax(endHi);
+    lo -= slack;
+    hi += slack;
+    struct Asker final : btBroadphaseAabbCallback {
+        explicit Asker(const btCollisionWorld::ConvexResultCallback& s) : sweep(s) {}
+        bool process(const btBroadphaseProxy* proxy) override {
+            // The tree goes on through every leaf whatever this answers.
+            if (!found) found = sweep.needsCollision(const_cast<btBroadphaseProxy*>(proxy));
+            return !found;
+        }
+        const btCollisionWorld::ConvexResultCallback& sweep;
+        bool found = false;
+    } asker(sweep);
+    broadphase.aabbTest(lo, hi, asker);
+    return asker.found;
+}
+
+}  // namespace
+
 // Each collider of the body is swept along the body's motion in the step (its turn in the step is
 // left out); the body stops where the first of them meets a solid, keeping its velocity, so the
 // contact there is an ordinary one in the next step.
@@ -229,6 +261,7 @@ void WorldImpl::SweepBody(BodyRecord& r) {
         btTransform to = from;
         to.setOrigin(from.getOrigin() + motion);
         SolidSweep sweep(*this, r, c->component, from.getOrigin(), to.getOrigin());
+        if (!AnyToSweep(*broadphase_, *c->core, from, motion, sweep)) continue;
         world_->convexSweepTest(c->core.get(), from, to, sweep);
         if (sweep.hasHit()) fraction = std::min(fraction, static_cast<float>(sweep.m_closestHitFraction));
     }
@@ -243,7 +276,9 @@ void WorldImpl::SweepBody(BodyRecord& r) {
         btTransform to = from;
         to.setOrigin(from.getOrigin() + motion);
         TriggerSweep sweep(*this, r, c->component);
-        world_->convexSweepTest(static_cast<const btConvexShape*>(c->shape.get()), from, to, sweep);
+        const auto& shape = static_cast<const btConvexShape&>(*c->shape);
+        if (!AnyToSweep(*broadphase_, shape, from, motion, sweep)) continue;
+        world_->convexSweepTest(&shape, from, to, sweep);
     }
 }
 
