@@ -168,37 +168,12 @@ TEST_F(DrillTest, EveryButtonIsInReachAndTheArcadeSignIsOffInThisBuild) {
 // In the window: the player turns his head with Tab and the mouse, brings the mouse hand onto the
 // button (the wheel sets how far out) and clicks.
 TEST_F(DrillTest, ADesktopPlayerClicksADrillButtonWithTheMouseHand) {
-    using engine::xr::DesktopEvent;
     auto desktop = std::make_unique<engine::xr::DesktopXr>();
     desktop->Install(engine());
     ASSERT_NO_FATAL_FAILURE(EnterLockerRoom());
     const DrillButton* button = FindDrillButton(Drill::QBChallenge);
     ASSERT_NE(button, nullptr);
-    const engine::Vector3 eyes = engine::Find("CameraRig")->transform().TransformPoint({0, desktop->eyeHeight, 0});
-    const engine::Vector3 to = button->transform().position() - eyes;
-    const float yaw = std::atan2(to.x, to.z) * 57.29578f;
-    const float out = std::hypot(to.x, to.z);
-
-    const auto queue = [&](DesktopEvent::Kind kind, const std::string& key = {}, float dx = 0, float dy = 0) {
-        DesktopEvent e;
-        e.kind = kind;
-        e.key = key;
-        e.button = 1;
-        e.dx = dx;
-        e.dy = dy;
-        desktop->Queue(e);
-    };
-    queue(DesktopEvent::Kind::KeyDown, "Tab");
-    queue(DesktopEvent::Kind::MouseMotion, {}, yaw / desktop->degreesPerPixel);
-    queue(DesktopEvent::Kind::KeyUp, "Tab");
-    // From the hand's rest (0.22 across, 0.2 below the eyes, 0.45 out) to the button.
-    queue(DesktopEvent::Kind::MouseMotion, {}, -0.22f / desktop->handPerPixel,
-          -(to.y + 0.2f) / desktop->handPerPixel);
-    queue(DesktopEvent::Kind::MouseWheel, {}, 0, std::round((out - 0.45f) / 0.05f));
-    Step(3);
-    queue(DesktopEvent::Kind::MouseButtonDown);
-    Step(2);
-    queue(DesktopEvent::Kind::MouseButtonUp);
+    ClickWithTheMouseHand(*desktop, button->gameObject());
     ASSERT_TRUE(ReachField(Drill::QBChallenge)) << "the click started nothing: " << Active();
     EXPECT_TRUE(GameManager().practiceMode);
     desktop.reset();
