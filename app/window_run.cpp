@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 
 #include "app/sim/run_record.h"
 #include "content/scenes.h"
@@ -16,6 +17,14 @@
 
 namespace app {
 namespace {
+
+// Processor time in seconds: this thread's, or the whole process's (the software rasterizer's
+// threads too). Unlike frames a second, it hardly moves with the machine's other work.
+double CpuSeconds(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 std::unique_ptr<engine::DesktopRuntime> OpenWindow(const WindowRun& run, bool hidden,
                                                    std::unique_ptr<engine::Clock> clock, std::string& error,
@@ -126,8 +135,13 @@ int RenderFrames(const WindowRun& run) {
     const int warmUp = std::min(10, frames / 4);
     int64_t drawCalls = 0, triangles = 0;
     auto start = std::chrono::steady_clock::now();
+    double mainCpu = 0, allCpu = 0;
     for (int i = 0; i < frames; ++i) {
-        if (i == warmUp) start = std::chrono::steady_clock::now();
+        if (i == warmUp) {
+            start = std::chrono::steady_clock::now();
+            mainCpu = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+            allCpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        }
         runtime->Frame();
         if (i >= warmUp) {
             drawCalls += runtime->render().lastFrameStats().drawCalls;
@@ -135,6 +149,8 @@ int RenderFrames(const WindowRun& run) {
         }
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    mainCpu = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - mainCpu;
+    allCpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - allCpu;
     if (!run.screenshot.empty()) {
         if (!runtime->render().CaptureNow(run.screenshot, 1)) return 1;
         std::printf("screenshot=%s frames=%d scene=%s\n", run.screenshot.c_str(), frames,
@@ -142,9 +158,11 @@ int RenderFrames(const WindowRun& run) {
     }
     if (run.stats) {
         const int measured = frames - warmUp;
-        std::printf("fps=%.1f draw_calls=%.1f triangles=%.0f frames=%d size=%dx%d scene=%s video=%s renderer=%s\n",
-                    seconds > 0 ? measured / seconds : 0.0, double(drawCalls) / measured, double(triangles) / measured,
-                    measured, runtime->window().drawableWidth(), runtime->window().drawableHeight(),
+        std::printf(
+            "fps=%.1f draw_calls=%.1f triangles=%.0f cpu_ms=%.2f main_cpu_ms=%.2f frames=%d size=%dx%d scene=%s "
+            "video=%s renderer=%s\n",
+            seconds > 0 ? measured / seconds : 0.0, double(drawCalls) / measured, double(triangles) / measured,
+            allCpu * 1000 / measured, mainCpu * 1000 / measured, measured, runtime->window().drawableWidth(), runtime->window().drawableHeight(),
                     runtime->engine().scenes().activeSceneName().c_str(), runtime->window().videoDriver().c_str(),
                     runtime->window().rendererName().c_str());
     }

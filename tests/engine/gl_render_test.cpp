@@ -185,11 +185,16 @@ TEST_F(GlRenderTest, DrawCallsAndTrianglesCountWhatWasDrawn) {
     MainCamera({0, 2, -6}, {0, 0, 0}, Color{0, 0, 0, 1});
     const MaterialPtr one = Unlit({1, 0, 0, 1});
     for (int i = 0; i < 3; ++i) Draw("Box", Box(), one, {float(i) - 1, 0, 0}, {0.5f, 0.5f, 0.5f});
+    device().SetBatching(false);
     Shot();
     EXPECT_EQ(device().lastFrameStats().drawCalls, 3);
     EXPECT_EQ(device().lastFrameStats().triangles, 36);
+    device().SetBatching(true);
+    Shot();
+    EXPECT_EQ(device().lastFrameStats().drawCalls, 1) << "small meshes of one material share a draw";
+    EXPECT_EQ(device().lastFrameStats().triangles, 36);
 
-    // The same boxes merged into one mesh are one draw.
+    // The same boxes merged into one mesh are one draw too.
     for (GameObject* o : FindObjectsWithTag("Untagged"))
         if (o->name == "Box") DestroyImmediate(o);
     std::vector<CombineInstance> parts;
@@ -202,6 +207,111 @@ TEST_F(GlRenderTest, DrawCallsAndTrianglesCountWhatWasDrawn) {
     EXPECT_EQ(device().lastFrameStats().drawCalls, 1);
     EXPECT_EQ(device().lastFrameStats().triangles, 36);
     EXPECT_GT(Share(shot, testing_support::Reddish), 0.02);
+}
+
+// Share of pixels whose colours differ by more than a rounding step in some channel.
+double Differing(const Picture& a, const Picture& b) {
+    if (a.width != b.width || a.height != b.height || a.width == 0) return 1.0;
+    int differing = 0;
+    for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+            const Rgb p = a.At(x, y), q = b.At(x, y);
+            if (std::abs(p.r - q.r) > 3 || std::abs(p.g - q.g) > 3 || std::abs(p.b - q.b) > 3) ++differing;
+        }
+    }
+    return double(differing) / double(a.width * a.height);
+}
+
+MaterialPtr Lit(const char* name, Color c, TexturePtr texture = nullptr) {
+    auto m = std::make_shared<Material>(name);
+    m->SetColor(c);
+    m->SetMainTexture(std::move(texture));
+    return m;
+}
+
+// Small meshes sharing a texture and an emission are merged into one draw, which must look as the
+// meshes drawn one by one: turned, stretched, mirrored, bent by bones, vertex-coloured, with
+// texture offsets and see-through texels.
+TEST_F(GlRenderTest, MergedSmallMeshesLookAsTheyDoDrawnOneByOne) {
+    MainCamera({0, 2.5f, -8}, {0, 0.5f, 0}, Color{0.1f, 0.1f, 0.3f, 1});
+    GameObject& turned = Draw("Turned", Box(), Lit("Red", {0.9f, 0.2f, 0.1f, 1}), {-3, 0.8f, 0}, {1, 2, 0.5f});
+    turned.transform().SetRotation(math::Euler(0, 30, 0));
+    GameObject& mirrored = Draw("Mirrored", Box(), Lit("Green", {0.1f, 0.8f, 0.2f, 1}), {-1.2f, 0.5f, 0}, {-1, 1, 1});
+    mirrored.transform().SetRotation(math::Euler(20, 45, 0));
+    auto painted = Box();
+    for (size_t i = 0; i < painted->vertices.size(); ++i)
+        painted->colors.push_back(i % 3 == 0 ? Color{1, 1, 0, 1} : Color{0.2f, 0.4f, 1, 1});
+    Draw("Painted", painted, Lit("White", {1, 1, 1, 1}), {0.6f, 0.5f, 0});
+
+    auto twoBoxes = std::make_shared<Mesh>("Two Boxes");
+    const std::vector<CombineInstance> halves{{Box(), 0, glm::translate(Matrix4x4(1.0f), Vector3(0, 0, 0))},
+                                              {Box(), 0, glm::translate(Matrix4x4(1.0f), Vector3(0, 1, 0))}};
+    twoBoxes->CombineMeshes(halves);
+    twoBoxes->boneIndices.assign(twoBoxes->vertices.size(), 0);
+    std::fill(twoBoxes->boneIndices.begin() + ptrdiff_t(twoBoxes->vertices.size() / 2), twoBoxes->boneIndices.end(), 1);
+    GameObject& body = *GameObject::Create("Bent");
+    body.transform().SetPosition({2.5f, 0.5f, 0});
+    auto& skinned = body.AddComponent<SkinnedMeshRenderer>();
+    skinned.sharedMesh = twoBoxes;
+    skinned.SetSharedMaterial(Lit("Blue", {0.2f, 0.3f, 0.9f, 1}));
+    // The upper box tipped towards the camera: its faces turn, and so must their light.
+    skinned.bones = {Matrix4x4(1.0f), glm::rotate(glm::translate(Matrix4x4(1.0f), Vector3(0, 0.4f, 0)),
+                                                  glm::radians(-50.0f), Vector3(1, 0, 0))};
+
+    // Left half red, right half see-through: the background shows through the card's right half.
+    auto halvesTexture = std::make_shared<Texture>("Halves", 2, 1);
+    halvesTexture->SetPixel(0, 0, {1, 0, 0, 1});
+    halvesTexture->SetPixel(1, 0, {0, 0, 0, 0});
+    halvesTexture->Apply();
+    Draw("Half", Card(), Lit("Half", {1, 1, 1, 1}, halvesTexture), {-2, 2.6f, 1}, {1.5f, 1.5f, 1});
+    auto shifted = Lit("Half Shifted", {1, 1, 1, 1}, halvesTexture);
+    shifted->SetMainTextureOffset({0.5f, 0});
+    Draw("Shifted", Card(), shifted, {0, 2.6f, 1}, {1.5f, 1.5f, 1});
+    auto glow = Lit("Glow", {0.2f, 0.2f, 0.2f, 1});
+    glow->SetColor("_EmissionColor", Color{0.5f, 0.2f, 0, 1});
+    Draw("Glow", Box(), glow, {2, 2.6f, 1}, {0.8f, 0.8f, 0.8f});
+
+    device().SetBatching(false);
+    const Picture alone = Shot();
+    EXPECT_EQ(device().lastFrameStats().drawCalls, 7);
+    device().SetBatching(true);
+    const Picture merged = Shot();
+    EXPECT_EQ(device().lastFrameStats().drawCalls, 3) << "plain colours, the half-see-through texture, the glow";
+    EXPECT_EQ(device().lastFrameStats().triangles, 12 + 12 + 12 + 24 + 2 + 2 + 12);
+    EXPECT_LT(Differing(alone, merged), 0.001);
+    EXPECT_GT(Share(merged, testing_support::Near({26, 26, 77}, 8), 0.3, 0, 0.7, 0.3), 0.05)
+        << "the background through the see-through half";
+}
+
+// A merged draw follows its parts: moved, recoloured, edited, mirrored, or gone.
+TEST_F(GlRenderTest, AMergedDrawFollowsItsPartsFromFrameToFrame) {
+    MainCamera({0, 0, -6}, {0, 0, 0}, Color{0, 0, 0, 1});
+    auto red = Unlit({1, 0, 0, 1});
+    GameObject& left = Draw("Left", Box(), red, {-2, 0, 0});
+    GameObject& right = Draw("Right", Box(), red, {2, 0, 0});
+    EXPECT_GT(Share(Shot(), testing_support::Reddish, 0, 0, 0.5, 1), 0.01);
+    EXPECT_EQ(device().lastFrameStats().drawCalls, 1);
+
+    left.transform().SetPosition({2, 2, 0});
+    Picture shot = Shot();
+    EXPECT_EQ(Share(shot, testing_support::Reddish, 0, 0, 0.5, 1), 0.0) << "moved away from the left";
+    EXPECT_GT(Share(shot, testing_support::Reddish, 0.5, 0, 1, 0.5), 0.01);
+
+    red->SetColor("_EmissionColor", Color{0, 0, 1, 1});
+    shot = Shot();
+    EXPECT_EQ(Share(shot, testing_support::Reddish), 0.0);
+    EXPECT_GT(Share(shot, testing_support::Bluish), 0.02);
+
+    // Edited vertices, applied: the right box grows down to the bottom edge.
+    auto& mesh = *right.GetComponent<MeshFilter>()->mesh();
+    for (Vector3& v : mesh.vertices) v.y = v.y < 0 ? -10.0f : v.y;
+    mesh.MarkChanged();
+    EXPECT_GT(Share(Shot(), testing_support::Bluish, 0.5, 0.9, 1, 1), 0.01);
+
+    DestroyImmediate(&left);
+    shot = Shot();
+    EXPECT_EQ(Share(shot, testing_support::Bluish, 0.5, 0, 1, 0.3), 0.0) << "the box that went is no longer drawn";
+    EXPECT_GT(Share(shot, testing_support::Bluish, 0.5, 0.9, 1, 1), 0.01);
 }
 
 // Two boxes in one skinned mesh, one per bone: one draw, each box where its bone puts it, and
@@ -509,11 +619,17 @@ TEST_F(GlRenderTest, FacesShowFromTheFrontOnlyAndMirroringKeepsTheirFront) {
         {"mirrored and turned away", {0, 180, 0}, {-2, 2, 2}, false},
     };
     MainCamera({0, 0, -3}, {0, 0, 0}, Color{0, 0, 0, 1});
-    GameObject& card = Draw("Card", Card(), Unlit({1, 0, 0, 1}), {0, 0, 0});
-    for (const auto& c : cases) {
-        card.transform().SetRotation(math::Euler(c.euler.x, c.euler.y, c.euler.z));
-        card.transform().SetLocalScale(c.scale);
-        EXPECT_EQ(Share(Shot(), testing_support::Reddish, 0.4, 0.4, 0.6, 0.6) > 0.9, c.shown) << c.name;
+    const MaterialPtr red = Unlit({1, 0, 0, 1});
+    GameObject& card = Draw("Card", Card(), red, {0, 0, 0});
+    for (const bool merged : {false, true}) {
+        // A second card of the same material, out of view, makes the first part of a merged draw.
+        if (merged) Draw("Companion", Card(), red, {0, 50, 0});
+        for (const auto& c : cases) {
+            card.transform().SetRotation(math::Euler(c.euler.x, c.euler.y, c.euler.z));
+            card.transform().SetLocalScale(c.scale);
+            EXPECT_EQ(Share(Shot(), testing_support::Reddish, 0.4, 0.4, 0.6, 0.6) > 0.9, c.shown)
+                << c.name << (merged ? ", merged" : ", alone");
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <map>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -16,6 +17,7 @@
 #include "engine/physics/physics.h"
 #include "engine/render/camera.h"
 #include "engine/render/gl/font.h"
+#include "engine/render/gl/mesh_batch.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/quality_settings.h"
 #include "engine/render/renderer.h"
@@ -53,7 +55,10 @@ void main() {
 }
 )";
 
-const char* const kFragmentShader = R"(#version 330 core
+// Built four ways: with CUTOUT for what may be see-through, without for what is wholly opaque, which
+// a rasterizer can then test against depth before shading (a shader that may discard cannot be);
+// with TEXTURED for what shows a texture, without for plain colours, which then skip the lookup.
+const char* const kFragmentShader = R"(
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vColor;
@@ -66,26 +71,25 @@ uniform vec3 uSunColor;
 uniform vec3 uAmbient;
 out vec4 fragColor;
 void main() {
+#ifdef TEXTURED
     vec4 texel = texture(uTexture, vUv);
+#else
+    vec4 texel = vec4(1.0);
+#endif
     vec4 base = uMode == 2 ? vec4(uColor.rgb * vColor.rgb, uColor.a * vColor.a * texel.r) : uColor * vColor * texel;
     if (uMode == 0) {
         vec3 n = normalize(vNormal);
         base.rgb *= uAmbient + uSunColor * max(dot(n, uToSun), 0.0);
     }
     base.rgb += uEmission;
+#ifdef CUTOUT
     if (base.a < 0.004) discard;
+#endif
     fragColor = base;
 }
 )";
 
 enum Mode : int { kLit = 0, kUnlit = 1, kText = 2 };
-
-struct Vertex {
-    float position[3];
-    float normal[3];
-    float uv[2];
-    float color[4];
-};
 
 struct GpuMesh {
     std::weak_ptr<const Mesh> source;
@@ -96,12 +100,18 @@ struct GpuMesh {
         uint32_t first, count;
     };
     std::vector<Range> subMeshes;
+    uint64_t serial = 0;              // new with every upload, so a batch knows its parts changed
+    std::vector<SubMeshData> parts;   // small meshes only: what a batch copies from
+    bool opaqueColors = true;         // no vertex colour is see-through
+    Vector3 centre{0.0f};             // of the bounds, in the mesh's space
+    float radius = 0;
 };
 
 struct GpuTexture {
     std::weak_ptr<const Texture> source;
     uint32_t revision = 0;
     GLuint id = 0;
+    bool opaque = true;  // every texel's alpha is full
 };
 
 GLuint MakeTexture(int w, int h, GLint internal, GLenum format, const void* pixels, bool repeat) {
@@ -220,6 +230,74 @@ struct MeshDraw {
     float distance;
 };
 
+// A mesh merges into a batch when it has at most this many vertices; bigger ones draw alone.
+constexpr size_t kBatchVertices = 4096;
+
+// Where a batch's vertices came from: when every part's stamp is as it was, the batch stands.
+struct PartStamp {
+    uint64_t serial;
+    int subMesh;
+    Matrix4x4 model;
+    Color color;
+    Vector4 uvTransform;
+    std::vector<Matrix4x4> bones;
+    bool operator==(const PartStamp&) const = default;
+};
+
+// What draws sharing one batch have in common.
+struct BatchKey {
+    uint32_t mask;  // the cameras' culling mask it was gathered for
+    GLuint texture;
+    bool solid;
+    std::array<float, 3> emission;
+    auto operator<=>(const BatchKey&) const = default;
+};
+
+// Small meshes that share a texture and an emission, merged into one buffer in world space.
+struct MeshBatch {
+    GLuint vao = 0, vbo = 0, ebo = 0;
+    GLuint texture = 0;
+    Vector3 emission{0.0f};
+    uint32_t indexCount = 0;
+    std::vector<PartStamp> stamps;
+    std::vector<uint32_t> offsets;  // per part, where its vertices start
+    int usedFrame = 0;
+    void Release() {
+        if (vao) glDeleteVertexArrays(1, &vao);
+        if (vbo) glDeleteBuffers(1, &vbo);
+        if (ebo) glDeleteBuffers(1, &ebo);
+        vao = vbo = ebo = 0;
+    }
+};
+
+// One draw call of the opaque steps: a mesh drawn alone, or a batch.
+struct OpaqueDraw {
+    const MeshDraw* single;
+    const MeshBatch* batch;
+    float distance;
+};
+
+// The six planes of a camera's view, to leave out what lies wholly outside it.
+struct Frustum {
+    explicit Frustum(const Matrix4x4& viewProj) {
+        const glm::mat4 t = glm::transpose(viewProj);
+        for (int i = 0; i < 3; ++i) {
+            planes[size_t(2 * i)] = t[3] + t[i];
+            planes[size_t(2 * i + 1)] = t[3] - t[i];
+        }
+    }
+    bool MayShow(const Vector3& centre, float radius) const {
+        for (const Vector4& plane : planes)
+            if (glm::dot(Vector3(plane), centre) + plane.w < -radius * glm::length(Vector3(plane))) return false;
+        return true;
+    }
+    std::array<Vector4, 6> planes;
+};
+
+float MaxScale(const Matrix4x4& m) {
+    return std::max({glm::length(Vector3(m[0])), glm::length(Vector3(m[1])), glm::length(Vector3(m[2]))});
+}
+
 // A textured, coloured quad of a card: four corners in world space.
 struct Quad {
     std::array<Vector3, 4> corners;  // bottom left, bottom right, top right, top left
@@ -264,13 +342,55 @@ Vector3 SparkDirection(int index) {
     return {std::cos(a) * side, up, std::sin(a) * side};
 }
 
+// The shader program and where its settings go.
+struct Program {
+    Program(bool cutout, bool textured) {
+        const GLuint vs = CompileShader(GL_VERTEX_SHADER, kVertexShader);
+        const std::string fragment = std::string("#version 330 core\n") + (cutout ? "#define CUTOUT\n" : "") +
+                                     (textured ? "#define TEXTURED\n" : "") + kFragmentShader;
+        const GLuint fs = CompileShader(GL_FRAGMENT_SHADER, fragment.c_str());
+        id = glCreateProgram();
+        glAttachShader(id, vs);
+        glAttachShader(id, fs);
+        glLinkProgram(id);
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        GLint ok = 0;
+        glGetProgramiv(id, GL_LINK_STATUS, &ok);
+        if (!ok) throw std::runtime_error("shader program does not link");
+        uModel = glGetUniformLocation(id, "uModel");
+        uBones = glGetUniformLocation(id, "uBones");
+        uSkinned = glGetUniformLocation(id, "uSkinned");
+        uViewProj = glGetUniformLocation(id, "uViewProj");
+        uNormalMatrix = glGetUniformLocation(id, "uNormalMatrix");
+        uUvTransform = glGetUniformLocation(id, "uUvTransform");
+        uTexture = glGetUniformLocation(id, "uTexture");
+        uColor = glGetUniformLocation(id, "uColor");
+        uEmission = glGetUniformLocation(id, "uEmission");
+        uMode = glGetUniformLocation(id, "uMode");
+        uToSun = glGetUniformLocation(id, "uToSun");
+        uSunColor = glGetUniformLocation(id, "uSunColor");
+        uAmbient = glGetUniformLocation(id, "uAmbient");
+    }
+    ~Program() { glDeleteProgram(id); }
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    GLuint id = 0;
+    GLint uModel = -1, uBones = -1, uSkinned = -1, uViewProj = -1, uNormalMatrix = -1, uUvTransform = -1,
+          uTexture = -1, uColor = -1, uEmission = -1, uMode = -1, uToSun = -1, uSunColor = -1, uAmbient = -1;
+};
+
 }  // namespace
 
+
 struct GlRenderDevice::Impl {
-    GLuint program = 0;
-    GLint uBones = -1, uSkinned = -1;
-    GLint uModel = -1, uViewProj = -1, uNormalMatrix = -1, uUvTransform = -1, uTexture = -1, uColor = -1,
-          uEmission = -1, uMode = -1, uToSun = -1, uSunColor = -1, uAmbient = -1;
+    // By [may cut out][textured].
+    Program programs[2][2] = {{{false, false}, {false, true}}, {{true, false}, {true, true}}};
+    const Program* p = nullptr;  // in use
+    bool cutoutPass = true;      // opaque meshes are drawn by a program that cannot cut out
+    bool batching = true;
+    const std::vector<Matrix4x4>* boundBones = nullptr;  // the program in use has these bones
     GLuint cardVao = 0, cardVbo = 0;
     GLuint white = 0, fontAtlas = 0;
     Font font;
@@ -296,33 +416,14 @@ struct GlRenderDevice::Impl {
     std::vector<CardBatch> cards;
     std::vector<Vertex> scratch;
     int framesSinceSweep = 0;
+    int frameNumber = 0;
+    uint64_t uploads = 0;
+    std::map<BatchKey, MeshBatch> batches;
+    std::vector<PartStamp> stamps;
+    std::vector<Vertex> batchVertices;
+    std::vector<uint32_t> batchIndices;
 
     Impl() {
-        const GLuint vs = CompileShader(GL_VERTEX_SHADER, kVertexShader);
-        const GLuint fs = CompileShader(GL_FRAGMENT_SHADER, kFragmentShader);
-        program = glCreateProgram();
-        glAttachShader(program, vs);
-        glAttachShader(program, fs);
-        glLinkProgram(program);
-        glDeleteShader(vs);
-        glDeleteShader(fs);
-        GLint ok = 0;
-        glGetProgramiv(program, GL_LINK_STATUS, &ok);
-        if (!ok) throw std::runtime_error("shader program does not link");
-        uModel = glGetUniformLocation(program, "uModel");
-        uBones = glGetUniformLocation(program, "uBones");
-        uSkinned = glGetUniformLocation(program, "uSkinned");
-        uViewProj = glGetUniformLocation(program, "uViewProj");
-        uNormalMatrix = glGetUniformLocation(program, "uNormalMatrix");
-        uUvTransform = glGetUniformLocation(program, "uUvTransform");
-        uTexture = glGetUniformLocation(program, "uTexture");
-        uColor = glGetUniformLocation(program, "uColor");
-        uEmission = glGetUniformLocation(program, "uEmission");
-        uMode = glGetUniformLocation(program, "uMode");
-        uToSun = glGetUniformLocation(program, "uToSun");
-        uSunColor = glGetUniformLocation(program, "uSunColor");
-        uAmbient = glGetUniformLocation(program, "uAmbient");
-
         glGenVertexArrays(1, &cardVao);
         glGenBuffers(1, &cardVbo);
         glBindVertexArray(cardVao);
@@ -339,12 +440,12 @@ struct GlRenderDevice::Impl {
         for (auto& [key, m] : meshes) ReleaseMesh(m);
         for (auto& [key, t] : textures) glDeleteTextures(1, &t.id);
         for (auto& [key, t] : targets) t.target.Release();
+        for (auto& [key, b] : batches) b.Release();
         scene.Release();
         glDeleteTextures(1, &white);
         glDeleteTextures(1, &fontAtlas);
         glDeleteBuffers(1, &cardVbo);
         glDeleteVertexArrays(1, &cardVao);
-        glDeleteProgram(program);
     }
 
     static void SetVertexLayout() {
@@ -407,6 +508,20 @@ struct GlRenderDevice::Impl {
             range.count = uint32_t(indices.size()) - range.first;
             gpu.subMeshes.push_back(range);
         }
+        gpu.serial = ++uploads;
+        gpu.parts.clear();
+        if (n <= kBatchVertices) gpu.parts = SplitSubMeshes(*source, vertices);
+        gpu.opaqueColors = std::all_of(source->colors.begin(), source->colors.end(),
+                                       [](const Color& c) { return c.a >= 0.999f; });
+        Vector3 low(0.0f), high(0.0f);
+        if (n > 0) low = high = source->vertices.front();
+        for (const Vector3& v : source->vertices) {
+            low = glm::min(low, v);
+            high = glm::max(high, v);
+        }
+        gpu.centre = (low + high) * 0.5f;
+        gpu.radius = 0;
+        for (const Vector3& v : source->vertices) gpu.radius = std::max(gpu.radius, glm::distance(v, gpu.centre));
         glGenVertexArrays(1, &gpu.vao);
         glBindVertexArray(gpu.vao);
         glGenBuffers(1, &gpu.vbo);
@@ -443,8 +558,11 @@ struct GlRenderDevice::Impl {
         const std::vector<uint8_t>& pixels = texture->pixels();
         if (w <= 0 || h <= 0 || pixels.size() != size_t(w) * size_t(h) * 4) {
             gpu.id = MakeTexture(1, 1, GL_RGBA8, GL_RGBA, std::array<uint8_t, 4>{0, 0, 0, 0}.data(), true);
+            gpu.opaque = false;
             return gpu.id;
         }
+        gpu.opaque = true;
+        for (size_t i = 3; i < pixels.size() && gpu.opaque; i += 4) gpu.opaque = pixels[i] == 255;
         // Texture rows run top first; texture coordinates have v = 0 at the bottom.
         std::vector<uint8_t> flipped(pixels.size());
         const size_t row = size_t(w) * 4;
@@ -452,6 +570,15 @@ struct GlRenderDevice::Impl {
             std::copy_n(pixels.begin() + ptrdiff_t(size_t(h - 1 - y) * row), row, flipped.begin() + ptrdiff_t(y * row));
         gpu.id = MakeTexture(w, h, GL_RGBA8, GL_RGBA, flipped.data(), texture->repeat);
         return gpu.id;
+    }
+
+    // Whether a texture (already given an id this frame) is opaque throughout. What a camera draws
+    // into is not known to be.
+    bool TextureOpaque(const TexturePtr& texture) const {
+        if (!texture) return true;
+        if (auto t = targets.find(texture.get()); t != targets.end() && t->second.source.lock() == texture) return false;
+        const auto gpu = textures.find(texture.get());
+        return gpu != textures.end() && gpu->second.opaque;
     }
 
     Target& TargetFor(const TexturePtr& texture) {
@@ -478,6 +605,14 @@ struct GlRenderDevice::Impl {
             if (it->second.source.expired()) {
                 glDeleteTextures(1, &it->second.id);
                 it = textures.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (auto it = batches.begin(); it != batches.end();) {
+            if (frameNumber - it->second.usedFrame > 60) {
+                it->second.Release();
+                it = batches.erase(it);
             } else {
                 ++it;
             }
@@ -625,58 +760,220 @@ struct GlRenderDevice::Impl {
         if (!batch.quads.empty()) cards.push_back(std::move(batch));
     }
 
+    // Sets the view and the light in both programs; the cutout one stays in use.
     void UseProgram(const Matrix4x4& viewProj) {
-        glUseProgram(program);
-        glUniformMatrix4fv(uViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-        glUniform1i(uTexture, 0);
-        const Vector3 toSun = glm::normalize(Vector3(0.35f, 1.0f, -0.45f));
-        glUniform3f(uToSun, toSun.x, toSun.y, toSun.z);
-        glUniform3f(uSunColor, 0.7f, 0.68f, 0.62f);
-        glUniform3f(uAmbient, 0.42f, 0.44f, 0.48f);
+        cutoutPass = true;
+        for (const Program* program : {&programs[0][0], &programs[0][1], &programs[1][0], &programs[1][1]}) {
+            Use(*program);
+            glUniformMatrix4fv(p->uViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+            glUniform1i(p->uTexture, 0);
+            const Vector3 toSun = glm::normalize(Vector3(0.35f, 1.0f, -0.45f));
+            glUniform3f(p->uToSun, toSun.x, toSun.y, toSun.z);
+            glUniform3f(p->uSunColor, 0.7f, 0.68f, 0.62f);
+            glUniform3f(p->uAmbient, 0.42f, 0.44f, 0.48f);
+        }
     }
 
-    void SetMaterial(const Material& material, const TexturePtr& texture) {
+    // The program for what the pass draws with this texture; a newly chosen one starts unskinned.
+    void Use(GLuint texture) { Use(programs[cutoutPass ? 1 : 0][texture != white ? 1 : 0]); }
+    void Use(const Program& program) {
+        if (p == &program) return;
+        p = &program;
+        glUseProgram(program.id);
+        glUniform1i(p->uSkinned, 0);
+        boundBones = nullptr;
+    }
+
+    void SetMaterial(const Material& material, GLuint texture) {
         const Color c = material.color();
-        glUniform4f(uColor, c.r, c.g, c.b, c.a);
+        glUniform4f(p->uColor, c.r, c.g, c.b, c.a);
         const Vector3 e = Rgb(material.GetColor("_EmissionColor"));
-        glUniform3f(uEmission, e.x, e.y, e.z);
+        glUniform3f(p->uEmission, e.x, e.y, e.z);
         const Vector2 scale = material.GetTextureScale("_MainTex"), offset = material.mainTextureOffset();
-        glUniform4f(uUvTransform, scale.x, scale.y, offset.x, offset.y);
-        glUniform1i(uMode, kLit);
+        glUniform4f(p->uUvTransform, scale.x, scale.y, offset.x, offset.y);
+        glUniform1i(p->uMode, kLit);
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, TextureId(texture));
+        glBindTexture(GL_TEXTURE_2D, texture);
     }
 
-    void DrawMeshes(const Camera& camera, const Vector3& eye) {
+    // Opaque draws go in three steps: wholly opaque ones without blending, nearest first, so hidden
+    // pixels fail the depth test before they are shaded; then the opaque ones whose texture or
+    // vertex colours hold see-through texels, blended, farthest first; then the see-through
+    // materials, farthest first, without writing depth. Small meshes that share a texture and an
+    // emission in the first two steps are merged into one draw.
+    void DrawMeshes(const Camera& camera, const Vector3& eye, const Matrix4x4& viewProj) {
         const uint32_t mask = camera.cullingMask;
-        std::vector<const MeshDraw*> opaque, clear;
+        const Frustum frustum(viewProj);
+        std::vector<const MeshDraw*> clear;
+        std::vector<OpaqueDraw> solidDraws, blendedDraws;
+        std::map<BatchKey, std::vector<const MeshDraw*>> groups;
+        // A bent body may reach past its mesh's bounds: it is always drawn.
+        auto inView = [&](const MeshDraw& d, const Vector3& centre) {
+            return d.bones || frustum.MayShow(centre, d.mesh->radius * MaxScale(d.model));
+        };
         for (MeshDraw& d : meshDraws) {
             if (!(d.layerBit & mask)) continue;
+            const Vector3 centre(d.model * Vector4(d.mesh->centre, 1.0f));
+            d.distance = glm::distance(eye, centre);
             if (d.material->color().a < 0.999f) {
-                d.distance = glm::distance(eye, Vector3(d.model[3]));
-                clear.push_back(&d);
-            } else {
-                opaque.push_back(&d);
+                if (inView(d, centre)) clear.push_back(&d);
+                continue;
             }
+            const TexturePtr texture = d.material->mainTexture();
+            const GLuint textureId = TextureId(texture);
+            const bool solid = d.mesh->opaqueColors && TextureOpaque(texture);
+            if (batching && !d.mesh->parts.empty()) {
+                const Vector3 e = Rgb(d.material->GetColor("_EmissionColor"));
+                groups[BatchKey{mask, textureId, solid, {e.x, e.y, e.z}}].push_back(&d);
+                continue;
+            }
+            if (inView(d, centre)) (solid ? solidDraws : blendedDraws).push_back({&d, nullptr, d.distance});
         }
-        std::stable_sort(opaque.begin(), opaque.end(), [](const MeshDraw* a, const MeshDraw* b) {
-            return a->material != b->material ? a->material < b->material : a->mesh < b->mesh;
-        });
+        for (auto& [key, members] : groups) {
+            if (members.size() == 1) {
+                (key.solid ? solidDraws : blendedDraws).push_back({members.front(), nullptr, members.front()->distance});
+                continue;
+            }
+            const MeshBatch& batch = Batch(key, members);
+            float nearest = members.front()->distance;
+            for (const MeshDraw* d : members) nearest = std::min(nearest, d->distance);
+            (key.solid ? solidDraws : blendedDraws).push_back({nullptr, &batch, nearest});
+        }
+        std::stable_sort(solidDraws.begin(), solidDraws.end(),
+                         [](const OpaqueDraw& a, const OpaqueDraw& b) { return a.distance < b.distance; });
+        std::stable_sort(blendedDraws.begin(), blendedDraws.end(),
+                         [](const OpaqueDraw& a, const OpaqueDraw& b) { return a.distance > b.distance; });
         std::stable_sort(clear.begin(), clear.end(),
                          [](const MeshDraw* a, const MeshDraw* b) { return a->distance > b->distance; });
         glDepthMask(GL_TRUE);
-        DrawList(opaque);
+        glDisable(GL_BLEND);
+        cutoutPass = false;
+        DrawOpaque(solidDraws);
+        glEnable(GL_BLEND);
+        cutoutPass = true;
+        DrawOpaque(blendedDraws);
         glDepthMask(GL_FALSE);
         DrawList(clear);
         glDepthMask(GL_TRUE);
     }
 
+    void DrawOpaque(const std::vector<OpaqueDraw>& draws) {
+        std::vector<const MeshDraw*> run;
+        for (const OpaqueDraw& d : draws) {
+            if (d.single) {
+                run.push_back(d.single);
+                continue;
+            }
+            DrawList(run);
+            run.clear();
+            DrawBatch(*d.batch);
+        }
+        DrawList(run);
+    }
+
+    // The batch for `key` holding `members`, its buffers made again only when a member changed.
+    MeshBatch& Batch(const BatchKey& key, const std::vector<const MeshDraw*>& members) {
+        MeshBatch& batch = batches[key];
+        batch.usedFrame = frameNumber;
+        stamps.clear();
+        for (const MeshDraw* d : members) {
+            const Material& m = *d->material;
+            const Vector2 scale = m.GetTextureScale("_MainTex"), offset = m.mainTextureOffset();
+            PartStamp stamp{d->mesh->serial, d->subMesh, d->model, m.color(), {scale, offset}, {}};
+            if (d->bones) stamp.bones = *d->bones;
+            stamps.push_back(std::move(stamp));
+        }
+        auto part = [&](size_t i) {
+            const MeshDraw& d = *members[i];
+            const PartStamp& s = stamps[i];
+            return BatchPart{&d.mesh->parts[size_t(d.subMesh)], d.model, d.bones, s.color, s.uvTransform};
+        };
+        // The same parts, some moved: only their vertices are written again.
+        bool same = batch.vao && stamps.size() == batch.stamps.size();
+        for (size_t i = 0; same && i < stamps.size(); ++i) {
+            const PartStamp& was = batch.stamps[i];
+            same = was.serial == stamps[i].serial && was.subMesh == stamps[i].subMesh &&
+                   Mirrors(was.model) == Mirrors(stamps[i].model);
+        }
+        if (same) {
+            bool bound = false;
+            for (size_t i = 0; i < stamps.size(); ++i) {
+                if (stamps[i] == batch.stamps[i]) continue;
+                if (!bound) {
+                    glBindBuffer(GL_ARRAY_BUFFER, batch.vbo);
+                    bound = true;
+                }
+                const BatchPart p = part(i);
+                batchVertices.resize(p.data->vertices.size());
+                TransformPart(p, batchVertices.data());
+                glBufferSubData(GL_ARRAY_BUFFER, GLintptr(size_t(batch.offsets[i]) * sizeof(Vertex)),
+                                GLsizeiptr(batchVertices.size() * sizeof(Vertex)), batchVertices.data());
+            }
+            std::swap(batch.stamps, stamps);
+            return batch;
+        }
+        // Nearest first, as the draws it stands for would go.
+        std::vector<size_t> order(members.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(),
+                         [&](size_t a, size_t b) { return members[a]->distance < members[b]->distance; });
+        batchVertices.clear();
+        batchIndices.clear();
+        batch.offsets.assign(members.size(), 0);
+        for (size_t i : order) {
+            batch.offsets[i] = uint32_t(batchVertices.size());
+            AppendPart(part(i), batchVertices, batchIndices);
+        }
+        std::swap(batch.stamps, stamps);
+        if (!batch.vao) {
+            glGenVertexArrays(1, &batch.vao);
+            glBindVertexArray(batch.vao);
+            glGenBuffers(1, &batch.vbo);
+            glBindBuffer(GL_ARRAY_BUFFER, batch.vbo);
+            glGenBuffers(1, &batch.ebo);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, batch.ebo);
+            SetVertexLayout();
+        }
+        glBindVertexArray(batch.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, batch.vbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(batchVertices.size() * sizeof(Vertex)), batchVertices.data(),
+                     GL_DYNAMIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(batchIndices.size() * sizeof(uint32_t)),
+                     batchIndices.data(), GL_DYNAMIC_DRAW);
+        glBindVertexArray(0);
+        batch.indexCount = uint32_t(batchIndices.size());
+        batch.texture = key.texture;
+        batch.emission = Vector3(key.emission[0], key.emission[1], key.emission[2]);
+        return batch;
+    }
+
+    // A batch's vertices are in the world already, coloured as their materials would colour them.
+    void DrawBatch(const MeshBatch& batch) {
+        if (batch.indexCount == 0) return;
+        Use(batch.texture);
+        if (boundBones) glUniform1i(p->uSkinned, 0);
+        boundBones = nullptr;
+        const Matrix4x4 identity(1.0f);
+        const glm::mat3 normal(1.0f);
+        glUniformMatrix4fv(p->uModel, 1, GL_FALSE, glm::value_ptr(identity));
+        glUniformMatrix3fv(p->uNormalMatrix, 1, GL_FALSE, glm::value_ptr(normal));
+        glUniform4f(p->uColor, 1, 1, 1, 1);
+        glUniform3f(p->uEmission, batch.emission.x, batch.emission.y, batch.emission.z);
+        glUniform4f(p->uUvTransform, 1, 1, 0, 0);
+        glUniform1i(p->uMode, kLit);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, batch.texture);
+        glFrontFace(GL_CW);
+        glBindVertexArray(batch.vao);
+        glDrawElements(GL_TRIANGLES, GLsizei(batch.indexCount), GL_UNSIGNED_INT, nullptr);
+        ++stats.drawCalls;
+        stats.triangles += batch.indexCount / 3;
+    }
+
     void DrawList(const std::vector<const MeshDraw*>& draws) {
         const Material* bound = nullptr;
         const GpuMesh* boundMesh = nullptr;
-        const std::vector<Matrix4x4>* boundBones = nullptr;
         bool mirrored = false;
-        glUniform1i(uSkinned, 0);
         for (const MeshDraw* d : draws) {
             // Faces wind clockwise seen from outside; a mirroring transform turns that round.
             if (const bool m = glm::determinant(glm::mat3(d->model)) < 0.0f; m != mirrored) {
@@ -685,20 +982,22 @@ struct GlRenderDevice::Impl {
             }
             if (d->material != bound) {
                 bound = d->material;
-                SetMaterial(*bound, bound->mainTexture());
+                const GLuint texture = TextureId(bound->mainTexture());
+                if (const Program* was = p; Use(texture), p != was) boundMesh = nullptr;
+                SetMaterial(*bound, texture);
             }
             if (d->mesh != boundMesh) {
                 boundMesh = d->mesh;
                 glBindVertexArray(boundMesh->vao);
             }
             if (d->bones != boundBones) {
-                if (!boundBones || !d->bones) glUniform1i(uSkinned, d->bones ? 1 : 0);
+                glUniform1i(p->uSkinned, d->bones ? 1 : 0);
                 boundBones = d->bones;
                 if (boundBones) SetBones(*boundBones);
             }
-            glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(d->model));
+            glUniformMatrix4fv(p->uModel, 1, GL_FALSE, glm::value_ptr(d->model));
             const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(d->model)));
-            glUniformMatrix3fv(uNormalMatrix, 1, GL_FALSE, glm::value_ptr(normal));
+            glUniformMatrix3fv(p->uNormalMatrix, 1, GL_FALSE, glm::value_ptr(normal));
             const GpuMesh::Range& range = boundMesh->subMeshes[size_t(d->subMesh)];
             glDrawElements(GL_TRIANGLES, GLsizei(range.count), GL_UNSIGNED_INT,
                            reinterpret_cast<void*>(uintptr_t(range.first) * sizeof(uint32_t)));
@@ -706,7 +1005,8 @@ struct GlRenderDevice::Impl {
             stats.triangles += range.count / 3;
         }
         glFrontFace(GL_CW);
-        glUniform1i(uSkinned, 0);
+        if (boundBones) glUniform1i(p->uSkinned, 0);
+        boundBones = nullptr;
     }
 
     // The bones past the renderer's own stay where the mesh holds their vertices.
@@ -714,7 +1014,7 @@ struct GlRenderDevice::Impl {
         std::array<Matrix4x4, SkinnedMeshRenderer::kMaxBones> palette;
         palette.fill(Matrix4x4(1.0f));
         std::copy_n(bones.begin(), std::min(bones.size(), palette.size()), palette.begin());
-        glUniformMatrix4fv(uBones, GLsizei(palette.size()), GL_FALSE, glm::value_ptr(palette[0]));
+        glUniformMatrix4fv(p->uBones, GLsizei(palette.size()), GL_FALSE, glm::value_ptr(palette[0]));
     }
 
     // Draws quads already in the space `UseProgram` was given.
@@ -730,14 +1030,15 @@ struct GlRenderDevice::Impl {
                     {{p.x, p.y, p.z}, {0, 0, -1}, {uv.x, uv.y}, {q.color.r, q.color.g, q.color.b, q.color.a}});
             }
         }
+        Use(texture);
         const Matrix4x4 identity(1.0f);
-        glUniformMatrix4fv(uModel, 1, GL_FALSE, glm::value_ptr(identity));
+        glUniformMatrix4fv(p->uModel, 1, GL_FALSE, glm::value_ptr(identity));
         const glm::mat3 normal(1.0f);
-        glUniformMatrix3fv(uNormalMatrix, 1, GL_FALSE, glm::value_ptr(normal));
-        glUniform4f(uColor, 1, 1, 1, 1);
-        glUniform3f(uEmission, 0, 0, 0);
-        glUniform4f(uUvTransform, 1, 1, 0, 0);
-        glUniform1i(uMode, mode);
+        glUniformMatrix3fv(p->uNormalMatrix, 1, GL_FALSE, glm::value_ptr(normal));
+        glUniform4f(p->uColor, 1, 1, 1, 1);
+        glUniform3f(p->uEmission, 0, 0, 0);
+        glUniform4f(p->uUvTransform, 1, 1, 0, 0);
+        glUniform1i(p->uMode, mode);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, texture);
         glBindVertexArray(cardVao);
@@ -818,6 +1119,7 @@ struct GlRenderDevice::Impl {
         screenCleared = false;
         sceneResolved = false;
         stats = {};
+        ++frameNumber;
         if (sceneSamples == 0) sceneSamples = ChooseSamples();
         scene.Resize(std::max(1, int(std::lround(float(width) * scale))),
                      std::max(1, int(std::lround(float(height) * scale))), sceneSamples);
@@ -943,6 +1245,8 @@ float GlRenderDevice::renderScale() const {
     return scale * kFoveation[foveation];
 }
 
+void GlRenderDevice::SetBatching(bool on) { impl_->batching = on; }
+
 void GlRenderDevice::SetOverlay(std::vector<std::string> lines) { impl_->overlay = std::move(lines); }
 
 void GlRenderDevice::SetStrip(std::vector<std::string> lines, HeadsUpPicture picture) {
@@ -976,7 +1280,7 @@ void GlRenderDevice::DrawCamera(const Camera& camera) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         m.UseProgram(projection * view);
-        m.DrawMeshes(camera, from);
+        m.DrawMeshes(camera, from, projection * view);
         m.DrawCards(camera, from, towards);
     };
 

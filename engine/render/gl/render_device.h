@@ -20,9 +20,12 @@ struct FrameStats {
 // ("_Color" times vertex colour times "_MainTex" at its offset and scale, plus "_EmissionColor"),
 // lit by one sun and an ambient term, without shadows. Whatever rides on a moving body is drawn at
 // the body's pose between its last two steps, so motion stays smooth whatever the step and frame rate. Meshes and
-// textures upload once and again only when their revision changes; opaque draws go in material order, see-through ones
-// (colour alpha below 1) after them, farthest first. Text labels, sprites, images and particles are flat cards in the
-// world:
+// textures upload once and again only when their revision changes. Opaque draws go nearest first, those that may show
+// see-through texels (in their texture or vertex colours) after them, farthest first, and see-through materials (colour
+// alpha below 1) last, farthest first. Small meshes drawn with the same texture and emission are merged into one draw
+// (their matrices, bones, colours and texture offsets applied on the CPU, and only the moved ones written again each
+// frame), so a field of many parts costs a few draws; meshes wholly outside a camera's view are left out. Text labels,
+// sprites, images and particles are flat cards in the world:
 // - a text label's line is fontSize / 100 units tall before its object's scale, centred on the
 //   object, readable from the side its forward axis points away from;
 // - a sprite is its rect (pixels from the texture's bottom left) over pixelsPerUnit, around its
@@ -42,6 +45,8 @@ public:
     // Share of the window's pixels the world is drawn at: the top named quality level draws all
     // of them, lower ones fewer, and foveation trims more.
     float renderScale() const;
+    // Whether small meshes are merged into shared draws (on unless turned off, to compare).
+    void SetBatching(bool on);
     // Lines drawn over the frame at the top left (the controls help); none when empty.
     void SetOverlay(std::vector<std::string> lines);
     // Lines drawn over the frame at the bottom left (the heads-up strip); none when empty.
