@@ -15,6 +15,8 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/render/quality_settings.h"
 #include "engine/render/render_device.h"
+#include "engine/render/renderer.h"
+#include "engine/render/text_label.h"
 #include "engine/render/sprite.h"
 #include "engine/xr/xr_device.h"
 #include "game/interaction/gaze.h"
@@ -30,6 +32,7 @@ using engine::Vector3;
 
 constexpr Color kScreenBack{0.03f, 0.04f, 0.08f, 1};
 constexpr Color kInk{1, 1, 1, 1};
+constexpr Color kDarkInk{0.05f, 0.05f, 0.08f, 1};
 constexpr Color kGold{1, 0.85f, 0.3f, 1};
 constexpr float kRowHeight = 0.085f;
 constexpr float kScreenWidth = 1.1f;
@@ -77,6 +80,21 @@ public:
         auto* animator = GetComponent<engine::Animator>();
         if (!animator || !animator->GetBool(AnimateOnLookAt::LOOKED_AT)) return;
         transform().Rotate({0, degreesPerSecond * engine::Time::deltaTime, 0});
+    }
+};
+
+// A leaderboard row's words in dark ink on a light row (a white team's colour), light ink on a
+// dark one, after the row has taken its colour for the frame.
+class RowInk : public engine::Component {
+public:
+    void LateUpdate() override {
+        auto* row = GetComponent<LeaderboardUIElement>();
+        auto* board = GetComponent<engine::MeshRenderer>();
+        if (!row || !board || !board->sharedMaterial()) return;
+        const Color back = board->sharedMaterial()->color();
+        const Color ink = 0.2126f * back.r + 0.7152f * back.g + 0.0722f * back.b > 0.5f ? kDarkInk : kInk;
+        for (engine::TextLabel* words : {row->rankText.get(), row->gamerTagText.get(), row->scoreText.get()})
+            if (words) words->color = ink;
     }
 };
 
@@ -182,6 +200,7 @@ engine::GameObject& BuildLeaderboardScreen(engine::Transform* parent, const Vect
         element.rankText = text("Rank", -0.45f, header ? "RANK" : "", engine::TextAlignment::Left);
         element.gamerTagText = text("Name", -0.25f, header ? "PLAYER" : "", engine::TextAlignment::Left);
         element.scoreText = text("Score", 0.45f, header ? "SCORE" : "", engine::TextAlignment::Right);
+        image.AddComponent<RowInk>();
     }
     engine::GameObject& offline = AddBoard(&screen.transform(), "Leaderboard Offline", {0, -kRowHeight / 2, -0.03f},
                                            {kScreenWidth + 0.02f, height - kRowHeight}, {0.12f, 0.12f, 0.14f, 1});

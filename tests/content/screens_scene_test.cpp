@@ -3,6 +3,7 @@
 // and the notebook pressed by the scripted right hand.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -89,6 +90,14 @@ TEST_F(LockerRoomScreensTest, TheScreenShowsEachViewInTurnWithThePlayersRowHighl
         }
     }
     EXPECT_TRUE(highlighted) << "the player's score appeared";
+    // The words stand out from their row, dark on the default team's near-white rows and light on
+    // his own purple one.
+    const auto lightness = [](const engine::Color& c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; };
+    for (LeaderboardUIElement* row : rows) {
+        const engine::Color back = row->GetComponent<engine::MeshRenderer>()->material()->color();
+        for (const auto* words : {row->rankText.get(), row->gamerTagText.get(), row->scoreText.get()})
+            EXPECT_GT(std::abs(lightness(words->color) - lightness(back)), 0.4f) << row->gameObject().name;
+    }
     ASSERT_GE(seen.size(), 3u);
     // Each view follows the one before, five seconds apart.
     for (std::size_t i = 1; i < seen.size(); ++i) {
