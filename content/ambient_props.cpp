@@ -25,6 +25,7 @@
 #include "engine/render/sprite.h"
 #include "engine/render/text_label.h"
 #include "game/core/game_manager.h"
+#include "game/interaction/interactable.h"
 #include "game/lockerroom/logo_slider.h"
 #include "game/modes/conference.h"
 #include "game/presentation/ambient_animation.h"
@@ -33,7 +34,6 @@
 #include "game/presentation/announcer.h"
 #include "game/presentation/jumbotron.h"
 #include "game/presentation/music.h"
-#include "game/interaction/interactable.h"
 #include "game/presentation/set_material_properties.h"
 #include "game/scenes/scene_loader.h"
 
@@ -66,7 +66,8 @@ engine::MaterialPtr Glowing(const std::string& name, const Color& color) {
 }
 
 // An animator on `object` running a graph of looping states, the first the default.
-engine::Animator& Animate(engine::GameObject& object, const std::string& graphName, const std::vector<engine::AnimatorState>& states,
+engine::Animator& Animate(engine::GameObject& object, const std::string& graphName,
+                          const std::vector<engine::AnimatorState>& states,
                           std::vector<engine::AnimatorParameter> parameters = {},
                           std::vector<engine::AnimatorTransition> transitions = {}) {
     auto graph = std::make_shared<engine::AnimatorController>();
@@ -103,7 +104,8 @@ engine::GameObject& Person(engine::Transform* parent, const std::string& name, c
                                   {SphereMesh(0.14f), 1, {{0, h * 0.86f, 0}}}};
     pieces.insert(pieces.end(), carried.begin(), carried.end());
     const engine::MeshPtr mesh = AssembleMesh("prop person " + std::to_string(h) + carriedKey, pieces, 2);
-    AddAssembly(&root.transform(), "Model", mesh, {SolidMaterial(name + " Cloth", cloth), SolidMaterial("Prop Skin", {0.7f, 0.52f, 0.4f, 1})});
+    AddAssembly(&root.transform(), "Model", mesh,
+                {SolidMaterial(name + " Cloth", cloth), SolidMaterial("Prop Skin", {0.7f, 0.52f, 0.4f, 1})});
     return root;
 }
 
@@ -134,8 +136,8 @@ const std::vector<engine::AudioClipPtr>& BoingClips() {
                 phase += synth::kTwoPi * hertz / synth::kRate;
                 samples[std::size_t(i)] = 0.4f * std::exp(-t * 9) * std::sin(phase);
             }
-            made.push_back(std::make_shared<engine::AudioClip>("Boing " + std::to_string(int(pitch)), std::move(samples),
-                                                               synth::kRate, 1));
+            made.push_back(std::make_shared<engine::AudioClip>("Boing " + std::to_string(int(pitch)),
+                                                               std::move(samples), synth::kRate, 1));
         }
         return made;
     }();
@@ -206,8 +208,9 @@ void RestWhenUnseen(engine::GameObject& root) {
     for (engine::Component* component : root.GetComponentsInChildren<engine::Component>(true)) {
         const bool forTheEye =
             dynamic_cast<engine::Animator*>(component) || dynamic_cast<engine::AnimatorEvents*>(component) ||
-            dynamic_cast<PropMotion*>(component) || dynamic_cast<FlagWave*>(component) || dynamic_cast<Wind*>(component) ||
-            dynamic_cast<Orbit*>(component) || dynamic_cast<RotateObject*>(component) || dynamic_cast<Lerp*>(component) ||
+            dynamic_cast<PropMotion*>(component) || dynamic_cast<FlagWave*>(component) ||
+            dynamic_cast<Wind*>(component) || dynamic_cast<Orbit*>(component) ||
+            dynamic_cast<RotateObject*>(component) || dynamic_cast<Lerp*>(component) ||
             dynamic_cast<LookAt*>(component) || dynamic_cast<alwaysFaceCamera*>(component) ||
             dynamic_cast<FloatingTitle*>(component) || dynamic_cast<Blimp*>(component) ||
             dynamic_cast<ObjectShake*>(component) || dynamic_cast<MoveTransform*>(component) ||
@@ -233,8 +236,9 @@ engine::Transform* Ball() {
 // A blimp circling high over the stadium, turning as it goes.
 void BuildBlimp(engine::Transform* root) {
     engine::GameObject& centre = Empty(root, "Blimp Centre", {0, 0, 50});
-    engine::GameObject& blimp = AddMeshPart(root, "Blimp", SphereMesh(0.5f), SolidMaterial("Blimp", {0.85f, 0.85f, 0.9f, 1}),
-                                            {{0, 45, 0}, {0, 0, 0}, {4, 4, 14}});
+    engine::GameObject& blimp =
+        AddMeshPart(root, "Blimp", SphereMesh(0.5f), SolidMaterial("Blimp", {0.85f, 0.85f, 0.9f, 1}),
+                    {{0, 45, 0}, {0, 0, 0}, {4, 4, 14}});
     auto& orbit = blimp.AddComponent<Orbit>();
     orbit.centerPoint = &centre.transform();
     orbit.xSpread = 70;
@@ -250,7 +254,9 @@ void BuildFloodlights(engine::Transform* root, engine::Camera* eye) {
         engine::GameObject& mast = Empty(root, side < 0 ? "Floodlight West" : "Floodlight East", {side * 44, 0, 112});
         AddAssembly(&mast.transform(), "Mast",
                     AssembleMesh("floodlight mast " + std::to_string(int(side)),
-                                 {{CylinderMesh(0.4f, 30), 0, {{0, 15, 0}}}, {BoxMesh({6, 3, 0.6f}), 0, {{0, 30, 0}, {-15, -side * 30, 0}}}}, 1),
+                                 {{CylinderMesh(0.4f, 30), 0, {{0, 15, 0}}},
+                                  {BoxMesh({6, 3, 0.6f}), 0, {{0, 30, 0}, {-15, -side * 30, 0}}}},
+                                 1),
                     {SolidMaterial("Mast", {0.3f, 0.3f, 0.33f, 1})});
         engine::GameObject& glow = AddMeshPart(&mast.transform(), "Lamp Glow", BoxMesh({7, 4, 0.01f}),
                                                Glowing("Lamp Glow", {1, 0.97f, 0.85f, 1}), {{0, 30, -0.5f}});
@@ -260,14 +266,18 @@ void BuildFloodlights(engine::Transform* root, engine::Camera* eye) {
     engine::GameObject& circle = Empty(east, "Gull Circle", {0, 34, 0});
     for (int i = 0; i < 3; ++i) {
         const float angle = float(i) * 2.1f;
-        engine::GameObject& gull = Empty(root, "Gull " + std::to_string(i + 1),
-                                         circle.transform().position() + Vector3{std::cos(angle) * (6 + 2.0f * float(i)), 1.5f * float(i), std::sin(angle) * (6 + 2.0f * float(i))},
-                                         angle * 57.3f + 90);
+        engine::GameObject& gull =
+            Empty(root, "Gull " + std::to_string(i + 1),
+                  circle.transform().position() + Vector3{std::cos(angle) * (6 + 2.0f * float(i)), 1.5f * float(i),
+                                                          std::sin(angle) * (6 + 2.0f * float(i))},
+                  angle * 57.3f + 90);
         // One solid a gull: it glides, rocking on its wings and rising and falling.
-        engine::GameObject& model = AddAssembly(&gull.transform(), "Gull Model",
-                                                AssembleMesh("gull", {{BoxMesh({0.25f, 0.2f, 0.7f}), 0, {}},
-                                                                      {BoxMesh({1.9f, 0.04f, 0.35f}), 0, {{0, 0.05f, 0}}}}, 1),
-                                                {SolidMaterial("Gull", {0.95f, 0.95f, 0.95f, 1})});
+        engine::GameObject& model = AddAssembly(
+            &gull.transform(), "Gull Model",
+            AssembleMesh("gull",
+                         {{BoxMesh({0.25f, 0.2f, 0.7f}), 0, {}}, {BoxMesh({1.9f, 0.04f, 0.35f}), 0, {{0, 0.05f, 0}}}},
+                         1),
+            {SolidMaterial("Gull", {0.95f, 0.95f, 0.95f, 1})});
         Animate(gull, "Gull", {{"Glide", 2.5f, 1, true}});
         Moves(gull, model.transform(), {{"Glide", {0, 0, 1}, 15, 0.6f, 0, 1}});
         // The gulls do not rock as one.
@@ -281,7 +291,8 @@ void BuildFloodlights(engine::Transform* root, engine::Camera* eye) {
 // A turning sign on a mast by the big screen: one degree a second.
 void BuildAdTower(engine::Transform* root) {
     engine::GameObject& tower = Empty(root, "Ad Tower", {-20, 0, 121});
-    AddMeshPart(&tower.transform(), "Ad Mast", CylinderMesh(0.3f, 16), SolidMaterial("Mast", {0.3f, 0.3f, 0.33f, 1}), {{0, 8, 0}});
+    AddMeshPart(&tower.transform(), "Ad Mast", CylinderMesh(0.3f, 16), SolidMaterial("Mast", {0.3f, 0.3f, 0.33f, 1}),
+                {{0, 8, 0}});
     engine::GameObject& sign = Empty(&tower.transform(), "Ad Sign", {0, 18, 0}, 20);
     Box(&sign.transform(), "Ad Cube", {4, 3, 4}, {0, 0, 0}, "Ad Cube", {0.1f, 0.15f, 0.35f, 1});
     for (int face = 0; face < 2; ++face) {
@@ -303,8 +314,8 @@ void BuildCameras(engine::Transform* root, engine::Transform* ball) {
         engine::GameObject& anchor = Empty(spot, "Skycam Anchor", {0, 14, -14});
         engine::GameObject& skycam = Empty(root, "Skycam", {0, 14, 6});
         Box(&skycam.transform(), "Skycam Body", {0.8f, 0.6f, 0.8f}, {0, 0, 0}, "Camera Body", black);
-        AddMeshPart(&skycam.transform(), "Skycam Lens", CylinderMesh(0.15f, 0.4f), SolidMaterial("Lens", {0.2f, 0.3f, 0.5f, 1}),
-                    {{0, 0, 0.5f}, {90, 0, 0}});
+        AddMeshPart(&skycam.transform(), "Skycam Lens", CylinderMesh(0.15f, 0.4f),
+                    SolidMaterial("Lens", {0.2f, 0.3f, 0.5f, 1}), {{0, 0, 0.5f}, {90, 0, 0}});
         auto& follow = skycam.AddComponent<LerpAndLook>();
         follow.trackedObject = &anchor.transform();
         follow.lookObject = ball ? ball : spot;
@@ -314,8 +325,8 @@ void BuildCameras(engine::Transform* root, engine::Transform* ball) {
     // The chain crew's man keeps by the down box as it moves.
     if (engine::Transform* downBox = Find("Down Marker")) {
         engine::GameObject& place = Empty(downBox, "Chain Crew Place", {-1.2f, 0, 0});
-        engine::GameObject& crew = Person(root, "Chain Crew", downBox->position() + Vector3{-1.2f, 0, 0}, 90,
-                                          {0.9f, 0.9f, 0.9f, 1});
+        engine::GameObject& crew =
+            Person(root, "Chain Crew", downBox->position() + Vector3{-1.2f, 0, 0}, 90, {0.9f, 0.9f, 0.9f, 1});
         crew.AddComponent<Lerp>().trackedObject = &place.transform();
         crew.GetComponent<Lerp>()->interval = 0.02f;
     }
@@ -344,11 +355,14 @@ void BuildCameras(engine::Transform* root, engine::Transform* ball) {
     glide.speed = 2;
 
     for (const float side : {-1.0f, 1.0f}) {
-        engine::GameObject& tripod = Empty(root, side < 0 ? "Tripod Camera West" : "Tripod Camera East", {side * 18, 0, 114});
-        AddMeshPart(&tripod.transform(), "Tripod", CylinderMesh(0.05f, 1.5f), SolidMaterial("Tripod", black), {{0, 0.75f, 0}});
+        engine::GameObject& tripod =
+            Empty(root, side < 0 ? "Tripod Camera West" : "Tripod Camera East", {side * 18, 0, 114});
+        AddMeshPart(&tripod.transform(), "Tripod", CylinderMesh(0.05f, 1.5f), SolidMaterial("Tripod", black),
+                    {{0, 0.75f, 0}});
         engine::GameObject& head = Empty(&tripod.transform(), "Tripod Head", {0, 1.7f, 0}, 180);
         Box(&head.transform(), "Tripod Camera", {0.4f, 0.4f, 0.8f}, {0, 0, 0}, "Camera Body", black);
-        engine::GameObject& light = AddMeshPart(&head.transform(), "Tally", BoxMesh({0.12f, 0.12f, 0.05f}), tally, {{0, 0.28f, 0.3f}});
+        engine::GameObject& light =
+            AddMeshPart(&head.transform(), "Tally", BoxMesh({0.12f, 0.12f, 0.05f}), tally, {{0, 0.28f, 0.3f}});
         light.SetActive(false);
         if (ball) head.AddComponent<LookAt>().lookAtTarget = ball;
         tripod.AddComponent<ActivateOnSnap>().PlayAction = &light;
@@ -357,8 +371,8 @@ void BuildCameras(engine::Transform* root, engine::Transform* ball) {
     // Photographers kneel behind the end line, their lenses on the quarterback.
     for (int i = 0; i < 3; ++i) {
         engine::GameObject& photographer =
-            Person(root, "Photographer " + std::to_string(i + 1), {-8.0f + 8.0f * float(i), 0, 112}, 180, {0.2f, 0.2f, 0.25f, 1}, 1.3f,
-                   {{BoxMesh({0.25f, 0.2f, 0.35f}), 0, {{0, 1.15f, 0.3f}}}}, " camera");
+            Person(root, "Photographer " + std::to_string(i + 1), {-8.0f + 8.0f * float(i), 0, 112}, 180,
+                   {0.2f, 0.2f, 0.25f, 1}, 1.3f, {{BoxMesh({0.25f, 0.2f, 0.35f}), 0, {{0, 1.15f, 0.3f}}}}, " camera");
         photographer.AddComponent<alwaysFaceQB>();
     }
 }
@@ -369,36 +383,43 @@ void BuildCameras(engine::Transform* root, engine::Transform* ball) {
 void BuildStandProps(engine::Transform* root) {
     engine::GameObject& banners = Empty(root, "Fan Banners", {32.7f, 2.2f, 55}, 90);
     for (const char* text : {"GO TEAM GO", "DEFENSE!", "WE BELIEVE", "BRING THE HEAT"}) {
-        engine::GameObject& banner = Box(&banners.transform(), "Fan Banner", {9, 1.4f, 0.05f}, {0, 0, 0}, "Fan Banner", {0.95f, 0.95f, 0.9f, 1});
+        engine::GameObject& banner =
+            Box(&banners.transform(), "Fan Banner", {9, 1.4f, 0.05f}, {0, 0, 0}, "Fan Banner", {0.95f, 0.95f, 0.9f, 1});
         AddText(&banner.transform(), "Fan Banner Text", {0, 0, -0.04f}, text, 100, {0.7f, 0.1f, 0.1f, 1});
     }
     banners.AddComponent<RandomChild>();
 
     engine::GameObject& quiet = Empty(root, "Quiet Sign", {-32.7f, 2.2f, 45}, -90);
-    engine::GameObject& board = Box(&quiet.transform(), "Quiet Board", {8, 1.2f, 0.05f}, {0, 0, 0}, "Quiet Board", {0.05f, 0.05f, 0.1f, 1});
+    engine::GameObject& board =
+        Box(&quiet.transform(), "Quiet Board", {8, 1.2f, 0.05f}, {0, 0, 0}, "Quiet Board", {0.05f, 0.05f, 0.1f, 1});
     AddText(&board.transform(), "Quiet Text", {0, 0, -0.04f}, "QUIET PLEASE", 90, kGold);
     quiet.AddComponent<DeActivateOnSnap>().PlayAction = &board;
 
     for (const bool home : {true, false}) {
         engine::GameObject& banner = Empty(root, home ? "Home Bench Banner" : "Visitor Bench Banner",
                                            {home ? -32.7f : 32.7f, 2.2f, home ? 25.0f : 80.0f}, home ? -90.0f : 90.0f);
-        AddText(&banner.transform(), "Bench Name", {0, 0, -0.06f}, "", 140, {1, 1, 1, 1}).gameObject().AddComponent<SetText>().offense = home;
+        AddText(&banner.transform(), "Bench Name", {0, 0, -0.06f}, "", 140, {1, 1, 1, 1})
+            .gameObject()
+            .AddComponent<SetText>()
+            .offense = home;
     }
 
     engine::GameObject& cutout = Empty(root, "Big Head", {34.2f, 2.6f, 35});
-    AddMeshPart(&cutout.transform(), "Big Head Face", CylinderMesh(0.6f, 0.03f), SolidMaterial("Big Head", {0.95f, 0.75f, 0.55f, 1}),
-                {{0, 0, 0}, {90, 0, 0}});
+    AddMeshPart(&cutout.transform(), "Big Head Face", CylinderMesh(0.6f, 0.03f),
+                SolidMaterial("Big Head", {0.95f, 0.75f, 0.55f, 1}), {{0, 0, 0}, {90, 0, 0}});
     cutout.AddComponent<alwaysFaceCamera>();
 
     for (const float side : {-1.0f, 1.0f}) {
         engine::GameObject& pole = Empty(root, side < 0 ? "Flag West" : "Flag East", {side * 47, 12, 100});
-        AddMeshPart(&pole.transform(), "Flag Pole", CylinderMesh(0.08f, 6), SolidMaterial("Mast", {0.3f, 0.3f, 0.33f, 1}), {{0, 3, 0}});
+        AddMeshPart(&pole.transform(), "Flag Pole", CylinderMesh(0.08f, 6),
+                    SolidMaterial("Mast", {0.3f, 0.3f, 0.33f, 1}), {{0, 3, 0}});
         engine::GameObject& flag = Empty(&pole.transform(), "Flag", {0, 5.2f, 0});
         auto& wave = flag.AddComponent<FlagWave>();
         engine::Transform* hang = &flag.transform();
         for (int strip = 0; strip < 3; ++strip) {
             engine::GameObject& piece = Empty(hang, "Flag Strip", {0, 0, 0});
-            Box(&piece.transform(), "Flag Cloth", {0.02f, 1.6f, 0.9f}, {0, -0.8f, 0.45f}, strip % 2 ? "Flag Light" : "Flag Dark",
+            Box(&piece.transform(), "Flag Cloth", {0.02f, 1.6f, 0.9f}, {0, -0.8f, 0.45f},
+                strip % 2 ? "Flag Light" : "Flag Dark",
                 strip % 2 ? Color{0.95f, 0.95f, 0.95f, 1} : Color{0.75f, 0.1f, 0.1f, 1});
             wave.strips.push_back(&piece.transform());
             hang = &piece.transform();
@@ -408,8 +429,8 @@ void BuildStandProps(engine::Transform* root) {
     }
 
     // A beach ball dropped into the east stand bounces on the seats.
-    engine::GameObject& ball = AddMeshPart(root, "Beach Ball", SphereMesh(0.45f), SolidMaterial("Beach Ball", {1, 0.8f, 0.15f, 1}),
-                                           {{40, 10, 60}});
+    engine::GameObject& ball = AddMeshPart(root, "Beach Ball", SphereMesh(0.45f),
+                                           SolidMaterial("Beach Ball", {1, 0.8f, 0.15f, 1}), {{40, 10, 60}});
     // On the helmets' layer: the stands hold it, nothing of the play meets it.
     ball.layer = layers::Helmet;
     ball.AddComponent<engine::SphereCollider>().SetRadius(0.45f);
@@ -417,11 +438,12 @@ void BuildStandProps(engine::Transform* root) {
     body.SetMass(0.2f);
     body.SetDrag(1.5f);
     body.SetAngularDrag(4);
-    ball.GetComponent<engine::SphereCollider>()->SetMaterial({0.4f, 0.4f, 0.7f, engine::PhysicMaterialCombine::Average,
-                                                              engine::PhysicMaterialCombine::Maximum});
-    auto& squash = Animate(ball, "Beach Ball", {{"Rest", 1, 1, true}, {"collided", 0.3f, 1, false}},
-                           {{"collided", engine::AnimatorParameterType::Trigger, 0}},
-                           {{"", "collided", {{"collided", engine::AnimatorConditionMode::If, 0}}, -1}, {"collided", "Rest", {}, 1}});
+    ball.GetComponent<engine::SphereCollider>()->SetMaterial(
+        {0.4f, 0.4f, 0.7f, engine::PhysicMaterialCombine::Average, engine::PhysicMaterialCombine::Maximum});
+    auto& squash = Animate(
+        ball, "Beach Ball", {{"Rest", 1, 1, true}, {"collided", 0.3f, 1, false}},
+        {{"collided", engine::AnimatorParameterType::Trigger, 0}},
+        {{"", "collided", {{"collided", engine::AnimatorConditionMode::If, 0}}, -1}, {"collided", "Rest", {}, 1}});
     (void)squash;
     ball.AddComponent<AnimateOnCollision>();
     Sound(ball, PadHitClip(0), 0.5f);
@@ -457,8 +479,8 @@ void BuildPlayerTorso() {
     engine::GameObject* rig = engine::Find("CameraRig");
     engine::GameObject* head = engine::FindWithTag("Head");
     if (!rig || !head) return;
-    engine::GameObject& torso = Box(&rig->transform(), "Player Torso", {0.5f, 0.6f, 0.28f}, {0, 1.2f, -0.12f}, "Player Torso",
-                                    GameManager().primaryColor());
+    engine::GameObject& torso = Box(&rig->transform(), "Player Torso", {0.5f, 0.6f, 0.28f}, {0, 1.2f, -0.12f},
+                                    "Player Torso", GameManager().primaryColor());
     engine::GameObject& point = Empty(&rig->transform(), "Torso Hide Point", {0, 1.35f, 0});
     auto& toggle = rig->AddComponent<ToggleBody>();
     toggle.eyes = &head->transform();
@@ -477,8 +499,8 @@ void BuildShowProps(engine::Transform* root) {
                     {{side * 8, 1.5f, 112}});
         engine::GameObject& flame = Empty(&torches.transform(), "Torch Flame", {side * 8, 3.6f, 112});
         flame.SetActive(false);
-        engine::GameObject& fire = AddMeshPart(&flame.transform(), "Flame", SphereMesh(0.5f), Glowing("Flame", {1, 0.5f, 0.1f, 1}),
-                                               {{0, 0, 0}, {0, 0, 0}, {1, 2, 1}});
+        engine::GameObject& fire = AddMeshPart(&flame.transform(), "Flame", SphereMesh(0.5f),
+                                               Glowing("Flame", {1, 0.5f, 0.1f, 1}), {{0, 0, 0}, {0, 0, 0}, {1, 2, 1}});
         auto& flicker = fire.AddComponent<ObjectShake>();
         flicker.linearIntensity = 0.08f;
         flicker.angularIntensity = 6;
@@ -487,8 +509,9 @@ void BuildShowProps(engine::Transform* root) {
     engine::GameObject& band = Empty(root, "Drum Line", {31, 0, 78}, -90);
     for (int i = 0; i < 4; ++i) {
         // The drum hangs in front, the colour of his hands.
-        engine::GameObject& drummer = Person(&band.transform(), "Drummer " + std::to_string(i + 1), {-4.5f + 3.0f * float(i), 0, 0}, 0,
-                                             {0.85f, 0.1f, 0.15f, 1}, 1.85f, {{CylinderMesh(0.3f, 0.4f), 1, {{0, 0.95f, 0.35f}}}}, " drum");
+        engine::GameObject& drummer =
+            Person(&band.transform(), "Drummer " + std::to_string(i + 1), {-4.5f + 3.0f * float(i), 0, 0}, 0,
+                   {0.85f, 0.1f, 0.15f, 1}, 1.85f, {{CylinderMesh(0.3f, 0.4f), 1, {{0, 0.95f, 0.35f}}}}, " drum");
         engine::Transform* model = drummer.transform().Find("Model");
         Animate(drummer, "Drummer", {{"Drum", 0.5f, 1, true}});
         if (model) Moves(drummer, *model, {{"Drum", {1, 0, 0}, 4, 0.08f, 0, 2}});
@@ -503,10 +526,12 @@ void BuildShowProps(engine::Transform* root) {
     engine::Camera* live = jumbo && jumbo->jumboCam ? jumbo->jumboCam->GetComponent<engine::Camera>() : nullptr;
     if (live && live->targetTexture) {
         engine::GameObject& stand = Empty(root, "Corner Screen", {40, 16, 100}, 50);
-        Box(&stand.transform(), "Corner Screen Frame", {10, 4, 0.4f}, {0, 0, 0.25f}, "Screen Frame", {0.12f, 0.12f, 0.14f, 1});
+        Box(&stand.transform(), "Corner Screen Frame", {10, 4, 0.4f}, {0, 0, 0.25f}, "Screen Frame",
+            {0.12f, 0.12f, 0.14f, 1});
         auto picture = std::make_shared<engine::Material>("Corner Screen Picture");
         picture->SetMainTexture(live->targetTexture);
-        engine::GameObject& screen = AddMeshPart(&stand.transform(), "Corner Screen Picture", BoxMesh({9.4f, 3.2f, 0.05f}), picture);
+        engine::GameObject& screen =
+            AddMeshPart(&stand.transform(), "Corner Screen Picture", BoxMesh({9.4f, 3.2f, 0.05f}), picture);
         stand.AddComponent<SmartDisplay>().jumboCamScreen = &screen;
     }
 
@@ -522,7 +547,8 @@ void BuildShowProps(engine::Transform* root) {
                  {"Loud", "Wild", {{"score", Mode::Greater, 20}}, -1},
                  {"Loud", "Calm", {{"score", Mode::Less, 7}}, -1},
                  {"Wild", "Loud", {{"score", Mode::Less, 21}}, -1}});
-        Moves(meter, pivot.transform(), {{"Calm", {0, 0, 1}, 3, 0, 0, 1}, {"Loud", {0, 0, 1}, 12, 0, 0, 2}, {"Wild", {0, 0, 1}, 40, 0, 0, 2}});
+        Moves(meter, pivot.transform(),
+              {{"Calm", {0, 0, 1}, 3, 0, 0, 1}, {"Loud", {0, 0, 1}, 12, 0, 0, 2}, {"Wild", {0, 0, 1}, 40, 0, 0, 2}});
         meter.AddComponent<AnimatorScore>();
     }
     root->gameObject().AddComponent<ScorePops>();
@@ -537,19 +563,25 @@ void BuildDancer(engine::Transform* room) {
     engine::GameObject& dancer = Person(room, "Bebop", {-2.6f, 0, 7.2f}, 160, GameManager().primaryColor());
     engine::Transform* model = dancer.transform().Find("Model");
     using Mode = engine::AnimatorConditionMode;
-    auto& animator =
-        Animate(dancer, "Bebop", {{"Wait", 1, 1, true}, {"Idle", 2, 1, true}, {"Bob", 0.5f, 1, true}, {"Spin_Left", 0.8f, 1, false}, {"Spin_Right", 0.8f, 1, false}},
-                {{"start", engine::AnimatorParameterType::Trigger, 0}, {"MusicPlaying", engine::AnimatorParameterType::Bool, 0}},
-                {{"Wait", "Idle", {{"start", Mode::If, 0}}, -1},
-                 {"Idle", "Bob", {{"MusicPlaying", Mode::If, 0}}, -1},
-                 {"Bob", "Idle", {{"MusicPlaying", Mode::IfNot, 0}}, -1},
-                 {"Spin_Left", "Idle", {}, 1},
-                 {"Spin_Right", "Idle", {}, 1}});
+    auto& animator = Animate(dancer, "Bebop",
+                             {{"Wait", 1, 1, true},
+                              {"Idle", 2, 1, true},
+                              {"Bob", 0.5f, 1, true},
+                              {"Spin_Left", 0.8f, 1, false},
+                              {"Spin_Right", 0.8f, 1, false}},
+                             {{"start", engine::AnimatorParameterType::Trigger, 0},
+                              {"MusicPlaying", engine::AnimatorParameterType::Bool, 0}},
+                             {{"Wait", "Idle", {{"start", Mode::If, 0}}, -1},
+                              {"Idle", "Bob", {{"MusicPlaying", Mode::If, 0}}, -1},
+                              {"Bob", "Idle", {{"MusicPlaying", Mode::IfNot, 0}}, -1},
+                              {"Spin_Left", "Idle", {}, 1},
+                              {"Spin_Right", "Idle", {}, 1}});
     if (model) {
-        Moves(dancer, *model, {{"Idle", {0, 0, 1}, 3, 0, 0, 1},
-                               {"Bob", {1, 0, 0}, 10, 0.06f, 0, 2},
-                               {"Spin_Left", {0, 0, 1}, 0, 0.15f, -1, 1},
-                               {"Spin_Right", {0, 0, 1}, 0, 0.15f, 1, 1}});
+        Moves(dancer, *model,
+              {{"Idle", {0, 0, 1}, 3, 0, 0, 1},
+               {"Bob", {1, 0, 0}, 10, 0.06f, 0, 2},
+               {"Spin_Left", {0, 0, 1}, 0, 0.15f, -1, 1},
+               {"Spin_Right", {0, 0, 1}, 0, 0.15f, 1, 1}});
     }
     dancer.AddComponent<Bebop>().swapTransform = &spot.transform();
     dancer.AddComponent<BebopHeadBob>().bebopAnimator = &animator;
@@ -574,10 +606,11 @@ void BuildLockedPennants(engine::Transform* room) {
                                           "Pennant " + shown.name, shown.color);
         AddText(&pennant.transform(), "Pennant Name", {0, 0, -0.02f}, engine::Uppercase(shown.name), 7, shown.color2);
         pennant.SetActive(false);
-        engine::GameObject& lock = Box(&row.transform(), "Pennant Lock", {0.6f, 0.4f, 0.02f}, {x, 0, 0}, "Pennant Locked",
-                                       {0.25f, 0.25f, 0.28f, 1});
+        engine::GameObject& lock = Box(&row.transform(), "Pennant Lock", {0.6f, 0.4f, 0.02f}, {x, 0, 0},
+                                       "Pennant Locked", {0.25f, 0.25f, 0.28f, 1});
         Box(&lock.transform(), "Padlock", {0.14f, 0.12f, 0.03f}, {0, -0.03f, -0.02f}, "Padlock", kGold);
-        AddMeshPart(&lock.transform(), "Shackle", TorusMesh(0.05f, 0.012f), SolidMaterial("Padlock", kGold), {{0, 0.05f, -0.02f}});
+        AddMeshPart(&lock.transform(), "Shackle", TorusMesh(0.05f, 0.012f), SolidMaterial("Padlock", kGold),
+                    {{0, 0.05f, -0.02f}});
         auto& icon = lock.AddComponent<LockIcon>();
         icon.unlockAt = slot - LogoSlider::FIRST_UNLOCKED + 1;
         icon.div = &pennant;
@@ -587,13 +620,15 @@ void BuildLockedPennants(engine::Transform* room) {
 // Things lying about: a towel, a bottle or a ball on the bench, one of the posters on the wall,
 // the toy dog the player can pick up, and the team's colours on the wall's stripe.
 void BuildRoomOddments(engine::Transform* room) {
-    engine::GameObject& item = AddMeshPart(room, "Bench Item", BoxMesh({0.3f, 0.05f, 0.5f}), SolidMaterial("Bench Item", {0.9f, 0.9f, 0.92f, 1}),
-                                           {{-2.4f, 0.55f, 2.2f}});
-    item.AddComponent<RandomMesh>().meshes = {BoxMesh({0.3f, 0.05f, 0.5f}), CylinderMesh(0.05f, 0.22f), SphereMesh(0.1f)};
+    engine::GameObject& item = AddMeshPart(room, "Bench Item", BoxMesh({0.3f, 0.05f, 0.5f}),
+                                           SolidMaterial("Bench Item", {0.9f, 0.9f, 0.92f, 1}), {{-2.4f, 0.55f, 2.2f}});
+    item.AddComponent<RandomMesh>().meshes = {BoxMesh({0.3f, 0.05f, 0.5f}), CylinderMesh(0.05f, 0.22f),
+                                              SphereMesh(0.1f)};
 
     engine::GameObject& posters = Empty(room, "Posters", {-1.2f, 1.8f, -2.93f}, 180);
     for (const char* text : {"NO PAIN\nNO GAIN", "PLAY LIKE\nA CHAMPION", "ONE TEAM\nONE DREAM"}) {
-        engine::GameObject& poster = Box(&posters.transform(), "Poster", {0.7f, 0.9f, 0.01f}, {0, 0, 0}, "Poster", {0.1f, 0.12f, 0.25f, 1});
+        engine::GameObject& poster =
+            Box(&posters.transform(), "Poster", {0.7f, 0.9f, 0.01f}, {0, 0, 0}, "Poster", {0.1f, 0.12f, 0.25f, 1});
         AddText(&poster.transform(), "Poster Text", {0, 0, -0.01f}, text, 9, kGold);
     }
     posters.AddComponent<RandomChild>();
@@ -606,7 +641,9 @@ void BuildRoomOddments(engine::Transform* room) {
     Box(&dog.transform(), "Pupper Body", {0.12f, 0.1f, 0.22f}, {0, 0, 0}, "Pupper", {0.75f, 0.55f, 0.3f, 1});
     AddMeshPart(&dog.transform(), "Pupper Head", SphereMesh(0.07f), fur, {{0, 0.07f, 0.12f}});
     for (const float x : {-0.05f, 0.05f})
-        for (const float z : {-0.08f, 0.08f}) Box(&dog.transform(), "Pupper Leg", {0.03f, 0.08f, 0.03f}, {x, -0.07f, z}, "Pupper", {0.75f, 0.55f, 0.3f, 1});
+        for (const float z : {-0.08f, 0.08f})
+            Box(&dog.transform(), "Pupper Leg", {0.03f, 0.08f, 0.03f}, {x, -0.07f, z}, "Pupper",
+                {0.75f, 0.55f, 0.3f, 1});
     auto& held = dog.AddComponent<engine::Rigidbody>();
     held.SetIsKinematic(true);
     held.SetUseGravity(false);
@@ -627,7 +664,8 @@ void BuildRoomOddments(engine::Transform* room) {
 // the corner camera five times a second.
 void BuildRoomScreens(engine::Transform* room) {
     engine::GameObject& clock = Empty(room, "Kickoff Clock", {-3.92f, 2.6f, 0.2f}, -90);
-    Box(&clock.transform(), "Kickoff Clock Face", {1.1f, 0.4f, 0.04f}, {0, 0, 0.03f}, "Clock Face", {0.02f, 0.02f, 0.03f, 1});
+    Box(&clock.transform(), "Kickoff Clock Face", {1.1f, 0.4f, 0.04f}, {0, 0, 0.03f}, "Clock Face",
+        {0.02f, 0.02f, 0.03f, 1});
     AddText(&clock.transform(), "Kickoff Label", {0, 0.12f, -0.01f}, "KICKOFF IN", 5, kGold);
     AddText(&clock.transform(), "Kickoff Time", {0, -0.05f, -0.01f}, "10:00:00", 12, {1, 0.2f, 0.15f, 1})
         .gameObject()
@@ -637,14 +675,16 @@ void BuildRoomScreens(engine::Transform* room) {
     view->repeat = false;
     engine::GameObject& corner = Empty(room, "Locker Cam", {3.6f, 2.7f, -2.6f});
     corner.transform().SetLocalEulerAngles({20, -30, 0});
-    Box(&corner.transform(), "Locker Cam Body", {0.15f, 0.12f, 0.25f}, {0, 0, 0}, "Camera Body", {0.08f, 0.08f, 0.1f, 1});
+    Box(&corner.transform(), "Locker Cam Body", {0.15f, 0.12f, 0.25f}, {0, 0, 0}, "Camera Body",
+        {0.08f, 0.08f, 0.1f, 1});
     auto& camera = corner.AddComponent<engine::Camera>();
     camera.targetTexture = view;
     camera.fieldOfView = 80;
     camera.depth = -3;
     camera.SetEnabled(false);
     engine::GameObject& tv = Empty(room, "Locker TV", {3.9f, 2.45f, 2.4f}, 90);
-    Box(&tv.transform(), "Locker TV Frame", {0.9f, 0.56f, 0.06f}, {0, 0, 0.04f}, "Screen Frame", {0.12f, 0.12f, 0.14f, 1});
+    Box(&tv.transform(), "Locker TV Frame", {0.9f, 0.56f, 0.06f}, {0, 0, 0.04f}, "Screen Frame",
+        {0.12f, 0.12f, 0.14f, 1});
     auto picture = std::make_shared<engine::Material>("Locker TV Picture");
     picture->SetMainTexture(view);
     AddMeshPart(&tv.transform(), "Locker TV Picture", BoxMesh({0.8f, 0.48f, 0.01f}), picture);
@@ -741,12 +781,14 @@ void BuildTitleAmbience(engine::Transform& head) {
     engine::GameObject& follow = *engine::GameObject::Create("Title Hint", &props.transform());
     follow.AddComponent<FloatingTitle>().target = &head;
     follow.GetComponent<FloatingTitle>()->rotateSpeed = 1.5f;
-    engine::GameObject& board = AddBoard(&follow.transform(), "Title Hint Board", {0, -0.8f, 1.6f}, {0.62f, 0.1f}, {0.03f, 0.05f, 0.1f, 1});
+    engine::GameObject& board =
+        AddBoard(&follow.transform(), "Title Hint Board", {0, -0.8f, 1.6f}, {0.62f, 0.1f}, {0.03f, 0.05f, 0.1f, 1});
     AddText(&board.transform(), "Title Hint Text", {0, 0, -0.01f}, "PULL A TRIGGER TO PLAY", 3, kGold);
 
     // The title's theme, which stays quiet for a player who has turned the music off.
     engine::GameObject& theme = *engine::GameObject::Create("Title Theme", &props.transform());
-    Sound(theme, MusicTracks().front().lockerClip, 0.6f, true, true, 0).outputAudioMixerGroup = GameAudio().mixer->FindGroup("Music");
+    Sound(theme, MusicTracks().front().lockerClip, 0.6f, true, true, 0).outputAudioMixerGroup =
+        GameAudio().mixer->FindGroup("Music");
     theme.AddComponent<MuteMusic>();
     RestWhenUnseen(props);
 }

@@ -23,7 +23,8 @@ void AnimationEvent::RunAnimationEvents() {
 }
 
 void AnimationRandomFrame::Start() {
-    if (auto* animator = GetComponent<engine::Animator>()) animator->Play(animationName, 0, engine::Random::Decor().Range(0.0f, 1.0f));
+    if (auto* animator = GetComponent<engine::Animator>())
+        animator->Play(animationName, 0, engine::Random::Decor().Range(0.0f, 1.0f));
 }
 
 void AnimationRandomFrameTime::Start() {

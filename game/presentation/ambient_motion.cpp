@@ -74,7 +74,8 @@ void alwaysFaceCamera::Update() {
 void FloatingTitle::Update() {
     if (!target) return;
     transform().SetPosition(target->position());
-    transform().SetRotation(em::Slerp(transform().rotation(), target->rotation(), engine::Time::deltaTime * rotateSpeed));
+    transform().SetRotation(
+        em::Slerp(transform().rotation(), target->rotation(), engine::Time::deltaTime * rotateSpeed));
 }
 
 void Blimp::Start() { startY = transform().eulerAngles().y; }
@@ -97,7 +98,8 @@ void ObjectShake::Update() {
     const engine::Vector2 offset = engine::Random::Decor().insideUnitCircle() * linearIntensity;
     transform().SetLocalPosition({offset.x, offset.y, transform().localPosition().z});
     if (angularShaking) {
-        transform().SetLocalRotation(em::Euler(0, 0, engine::Random::Decor().Range(-angularIntensity, angularIntensity)));
+        transform().SetLocalRotation(
+            em::Euler(0, 0, engine::Random::Decor().Range(-angularIntensity, angularIntensity)));
     }
 }
 

@@ -24,8 +24,8 @@
 #include "game/core/field_position.h"
 #include "game/core/game_manager.h"
 #include "game/core/tutorial.h"
-#include "game/modes/conference.h"
 #include "game/interaction/interactable.h"
+#include "game/modes/conference.h"
 #include "game/presentation/ambient_motion.h"
 #include "game/presentation/ambient_switches.h"
 #include "game/presentation/announcer.h"
@@ -118,9 +118,15 @@ TEST_F(AmbientPropsTest, TheStadiumsCamerasAndSignsFollowThePlay) {
     EXPECT_GT(skycam.position().y, 10) << "it hangs high over the field";
 
     // The benches carry the two teams' names; the photographers face the quarterback.
-    EXPECT_EQ(Named("Home Bench Banner").transform().Find("Bench Name")->gameObject().GetComponent<engine::TextLabel>()->text,
-              engine::Uppercase(Conference().userTeam().name));
-    EXPECT_EQ(Named("Visitor Bench Banner").transform().Find("Bench Name")->gameObject().GetComponent<engine::TextLabel>()->text,
+    EXPECT_EQ(
+        Named("Home Bench Banner").transform().Find("Bench Name")->gameObject().GetComponent<engine::TextLabel>()->text,
+        engine::Uppercase(Conference().userTeam().name));
+    EXPECT_EQ(Named("Visitor Bench Banner")
+                  .transform()
+                  .Find("Bench Name")
+                  ->gameObject()
+                  .GetComponent<engine::TextLabel>()
+                  ->text,
               engine::Uppercase(Conference().opponent().name));
     const engine::Transform& photographer = Named("Photographer 2").transform();
     const Vector3 qb = engine::FindWithTag("QB")->transform().position();
@@ -168,7 +174,8 @@ TEST_F(AmbientPropsTest, TheSkyAndTheStandsMoveOnTheirOwn) {
     EXPECT_GT(glm::length(gull.position() - from), 1) << "the gulls circle";
     EXPECT_NEAR(glm::length(gull.position() - centre), radius, 0.05f) << "round their mast";
     EXPECT_GT(glm::length(Named("Blimp").transform().position() - blimpFrom), 1);
-    EXPECT_NEAR(std::fmod(Named("Ad Sign").transform().eulerAngles().y - signYaw + 360, 360), 3, 0.1f) << "a degree a second";
+    EXPECT_NEAR(std::fmod(Named("Ad Sign").transform().eulerAngles().y - signYaw + 360, 360), 3, 0.1f)
+        << "a degree a second";
     EXPECT_GT(std::abs(Named("Flag East").transform().Find("Flag")->GetChild(0)->localEulerAngles().z), 1)
         << "the wind blows the flag out";
 
