@@ -15,6 +15,8 @@
 #include "engine/xr/scripted_xr.h"
 #include "game/core/game_manager.h"
 #include "game/core/tutorial.h"
+#include "game/interaction/gaze.h"
+#include "game/interaction/pickupable.h"
 #include "game/platform/leaderboard.h"
 #include "game/platform/leaderboard_screens.h"
 #include "game/platform/platform_manager.h"
@@ -143,6 +145,50 @@ TEST_F(LockerRoomScreensTest, TheRightHandSkipsTheTutorialAndTurnsTheNotebooksPa
     for (int i = 0; i < pages; ++i) expected.push_back(i);
     expected.push_back(0);
     EXPECT_EQ(shown, expected);
+}
+
+// The helmet on its stand glows and hums while the player looks down at it; in his hand it does
+// neither, and back on its stand it does again.
+TEST_F(LockerRoomScreensTest, TheHelmetsHintGoesWhileTheHandHoldsIt) {
+    auto& head = xr().headInput();
+    head.tracked = true;
+    head.position = {0, 1.8f, 0};
+    auto& right = xr().input(engine::xr::Side::Right);
+    right.tracked = true;
+    right.position = REST;
+    Tutorial().SetStage(TutorialRecord::COMPLETE_STAGE);
+    ASSERT_NO_FATAL_FAILURE(EnterLockerRoom());
+    engine::GameObject* helmet = engine::Find("Helmet");
+    ASSERT_NE(helmet, nullptr);
+    auto* look = helmet->GetComponent<OnLookingAt>();
+    ASSERT_NE(look, nullptr);
+    ASSERT_TRUE(look->lookingAtVisual && look->lookingAtAudio);
+    // Straight at it.
+    const engine::Vector3 stand = helmet->transform().position();
+    head.rotation = engine::math::LookRotation(stand - head.position, {0, 1, 0});
+    Step(3);
+    EXPECT_GT(look->lookingAtVisual->color.a, 0.9f);
+    EXPECT_TRUE(look->lookingAtAudio->isPlaying());
+
+    RightHandAt(stand);
+    Step(10);
+    right.indexTrigger = 1;
+    Step(4);
+    RightHandAt(stand + engine::Vector3{0, 0.15f, -0.1f});
+    Step(4);
+    ASSERT_TRUE(look->pickupable && look->pickupable->activated()) << "in the hand";
+    EXPECT_EQ(look->lookingAtVisual->color.a, 0.0f);
+    EXPECT_FALSE(look->lookingAtAudio->isPlaying());
+
+    // Let go, it goes back to its stand, and looking at it there brings the hint back.
+    right.indexTrigger = 0;
+    Step(2);
+    right.position = REST;
+    ASSERT_FALSE(look->pickupable->activated());
+    ASSERT_TRUE(StepUntil([&] { return engine::math::Distance(helmet->transform().position(), stand) < 0.02f; }, FPS * 8));
+    head.rotation = engine::math::LookRotation(helmet->transform().position() - head.position, {0, 1, 0});
+    Step(3);
+    EXPECT_GT(look->lookingAtVisual->color.a, 0.9f) << "let go, it is looked at again";
 }
 
 }  // namespace
