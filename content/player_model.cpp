@@ -328,8 +328,14 @@ void PasserPose::LateUpdate() {
     j.lean *= 0.5f;
     j.nod = 0;
     // The hands, from where the world holds them into the figure's space standing straight.
-    for (const int side : {kLeft, kRight})
-        if (hands[side]) ReachFor(skeleton_, side, transform().InverseTransformPoint(hands[side]->position()), j);
+    // A hand far out of his reach (not tracked, left behind) leaves that arm swinging with the stride.
+    const float reach = skeleton_.upperArm + skeleton_.forearm;
+    for (const int side : {kLeft, kRight}) {
+        if (!hands[side]) continue;
+        const Vector3 target = transform().InverseTransformPoint(hands[side]->position());
+        const Vector3 shoulder = skeleton_.pivot[int(LimbsOf(side).upperArm)];
+        if (glm::length(target - shoulder) < 1.5f * reach) ReachFor(skeleton_, side, target, j);
+    }
     PoseBones(skeleton_, j, true, renderer_->bones);
 }
 

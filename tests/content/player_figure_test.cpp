@@ -563,6 +563,9 @@ TEST_F(PlayerFigureWindowTest, TheSpectatorSeesThePasserThrowWithThePlayersHand)
     engine::xr::ControllerState& hand = xr().input(engine::xr::Side::Right);
     hand.tracked = true;
     hand.position = {0.3f, 1.3f, 0.2f};
+    engine::xr::ControllerState& away = xr().input(engine::xr::Side::Left);
+    away.tracked = true;
+    away.position = {-2.5f, 0.3f, -2.5f};
     Step(72);
     // Seen from behind and beside him, close.
     const Vector3 at = engine::Find("HitBox")->transform().position();
@@ -589,6 +592,11 @@ TEST_F(PlayerFigureWindowTest, TheSpectatorSeesThePasserThrowWithThePlayersHand)
     EXPECT_GT(glm::dot(thrown - cocked, engine::Find("HitBox")->transform().forward()), 0.3f)
         << "and comes through forward";
     EXPECT_LT(engine::math::Distance(thrown, handWorld()), 0.35f) << "the forearm ends at the player's hand";
+    // A hand far out of his reach (here the left, yards away) leaves that arm by his side.
+    const Vector3 otherArm =
+        Vector3(passer->transform().localToWorldMatrix() * engine::Vector4(Middle(body, Bone::LeftForearm), 1));
+    EXPECT_LT(otherArm.y, 1.25f);
+    EXPECT_LT(engine::math::Distance(otherArm, passer->transform().position() + Vector3{0, otherArm.y, 0}), 0.6f);
     EXPECT_TRUE(Errors().empty()) << Errors().front();
 }
 
