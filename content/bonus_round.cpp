@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "content/logos.h"
 #include "content/meshes.h"
 #include "content/player_model.h"
 #include "content/scene_kit.h"
@@ -17,9 +18,11 @@
 #include "engine/render/particle_system.h"
 #include "engine/render/sprite.h"
 #include "engine/render/texture.h"
+#include "game/ai/player_ai.h"
 #include "game/bonus/bonus_rings.h"
-#include "game/lockerroom/logo_slider.h"
+#include "game/lockerroom/team_display.h"
 #include "game/modes/award.h"
+#include "game/modes/bonus_round.h"
 #include "game/modes/conference.h"
 #include "game/presentation/fireworks.h"
 #include "game/presentation/pop_up_system.h"
@@ -187,19 +190,17 @@ engine::GameObject* BuildPointPanel() {
     return &panel;
 }
 
-// The teams' badges by logo index: a square of the team's colours.
+// The teams' badges by logo index: each team's own logo, as the locker room shows it.
 std::vector<engine::SpritePtr> TeamIcons() {
+    RegisterLogoSprites();
     std::vector<engine::SpritePtr> icons;
-    for (const Team& team : Conference().teams) {
-        if (team.logo < 0) continue;
-        auto texture = std::make_shared<engine::Texture>("Icon " + team.name, 32, 32);
-        texture->Fill(team.color);
-        texture->FillRect(0, 0, 32, 6, team.color2);
-        if (icons.size() <= static_cast<std::size_t>(team.logo)) icons.resize(static_cast<std::size_t>(team.logo) + 1);
-        auto sprite = std::make_shared<engine::Sprite>();
-        sprite->name = team.name;
-        sprite->texture = texture;
-        icons[static_cast<std::size_t>(team.logo)] = sprite;
+    const auto& teams = Conference().teams;
+    for (std::size_t number = 0; number < teams.size(); ++number) {
+        const int logo = teams[number].logo;
+        if (logo < 0) continue;
+        if (icons.size() <= static_cast<std::size_t>(logo)) icons.resize(static_cast<std::size_t>(logo) + 1);
+        icons[static_cast<std::size_t>(logo)] =
+            SpriteRequest(std::string(UpdateLogo::LOGOS) + "/" + std::to_string(number)).sprite();
     }
     return icons;
 }
@@ -282,6 +283,24 @@ void BuildRingCounter(engine::Transform& round) {
     board.SetActive(false);
 }
 
+// Every team's logo on a board beside the far posts, facing the passer; the round shows the
+// player's own.
+void BuildTeamLogos(engine::Transform& round) {
+    engine::GameObject& holder = *engine::GameObject::Create("Bonus Team Logos", &round);
+    // Asleep until the round shows it, so it picks the team as the round begins.
+    holder.SetActive(false);
+    auto& select = holder.AddComponent<BonusTeamSelect>();
+    select.offense = true;
+    const std::vector<engine::MaterialPtr> logos = LogoMaterials(true);
+    for (std::size_t team = 0; team < logos.size(); ++team) {
+        // Beyond every ring, right of the posts: the practice board stands on their left.
+        PartPose pose;
+        pose.position = {9, 4, 108};
+        select.teams.push_back(&AddMeshPart(&holder.transform(), "Bonus Team Logo " + std::to_string(team),
+                                            BoxMesh({3.2f, 3.2f, 0.05f}), logos[team], pose));
+    }
+}
+
 }  // namespace
 
 engine::GameObject& AddFootballBody(engine::GameObject& ball, const std::string& leatherName,
@@ -317,7 +336,20 @@ void BuildBonusTargets(engine::Transform& round, bool practice) {
     for (int i = 0; i < 3; ++i) BuildRing(round, i);
     BuildGoldRing(round);
     BuildBallLauncher(round);
+    BuildTeamLogos(round);
     if (practice) BuildRingCounter(round);
+}
+
+void ClearFieldForBonusTime(bool keepKickingUnit) {
+    for (engine::GameObject* body : engine::FindObjectsWithTag("Player")) {
+        const PlayerAI* player = body->GetComponent<PlayerAI>();
+        if (!player || (keepKickingUnit && player->isOffense)) continue;
+        body->AddComponent<BonusTimeToggle>();
+    }
+    if (!keepKickingUnit) return;
+    engine::GameObject* ball = engine::FindWithTag("Football");
+    engine::GameObject::Create("Kicking Unit")->AddComponent<KickingUnitHolds>().ball =
+        ball ? ball->GetComponent<Football>() : nullptr;
 }
 
 void BuildFireworksAndPopUps() {

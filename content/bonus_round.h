@@ -18,9 +18,15 @@ engine::GameObject& AddFootballBody(engine::GameObject& ball, const std::string&
 // the panels and the fireworks.
 void RegisterBonusPrefabs();
 
-// Under the bonus round's container (shown when bonus time begins): three rings, the gold ring
-// and the testing launcher; on a practice field also the ring statistics board.
+// Under the bonus round's container (shown when bonus time begins): three rings, the gold ring,
+// the testing launcher and the player's team's logo beside the far posts; on a practice field also
+// the ring statistics board.
 void BuildBonusTargets(engine::Transform& round, bool practice);
+
+// The match's players leave the field as bonus time begins, so nothing stands between the passer
+// and his targets; with `keepKickingUnit` (the field-goal challenge) the offense stays and holds its
+// formation, as the kicks are thrown over it.
+void ClearFieldForBonusTime(bool keepKickingUnit);
 
 // The launchers around the stadium, the award ceremony's show, the unlock panel and the
 // round-bonus panel in front of the player.

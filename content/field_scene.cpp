@@ -503,6 +503,7 @@ void BuildFieldScene(const FieldSceneParams& params) {
     const bool perLeague = params.kind == FieldKind::League || params.kind == FieldKind::PlayTest ||
                            params.kind == FieldKind::ExhibitionGame;
     BuildTeams(perLeague ? params.league : static_cast<LeagueType>(GameManager().saveGame.leagueType));
+    ClearFieldForBonusTime(params.kind == FieldKind::PracticeFieldGoalChallenge);
     BuildBigScreenPictures();
     BuildCoordinators();
     BuildBonusRound(DrillField(field.kind));

@@ -2,6 +2,7 @@
 
 #include "game/core/game_manager.h"
 #include "game/modes/conference.h"
+#include "game/play/football.h"
 
 void ActivateBonusRings::Update() {
     if (done_ || GameManager().state != PlayState::BonusTime) return;
@@ -20,4 +21,8 @@ void BonusTeamSelect::Awake() {
 
 void BonusTimeToggle::Update() {
     if (GameManager().state == PlayState::BonusTime) gameObject().SetActive(false);
+}
+
+void KickingUnitHolds::FixedUpdate() {
+    if (ball && GameManager().state == PlayState::BonusTime) ball->freezePlayers = true;
 }

@@ -5,6 +5,8 @@
 
 #include "engine/core/component.h"
 
+class Football;
+
 // Shows its children (the round's targets) once the bonus round has begun.
 class ActivateBonusRings : public engine::Component {
 public:
@@ -33,4 +35,13 @@ public:
 class BonusTimeToggle : public engine::Component {
 public:
     void Update() override;
+};
+
+// The field-goal challenge's kicking unit stands in its formation through bonus time instead of
+// closing on the ball: the match ball's stand-still holds the players while bonus time lasts.
+class KickingUnitHolds : public engine::Component {
+public:
+    engine::Ref<Football> ball;
+
+    void FixedUpdate() override;
 };
