@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "content/field_scene.h"
+#include "content/logos.h"
 #include "engine/core/engine.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
@@ -193,7 +194,9 @@ TEST_F(BonusFieldTest, ATouchdownSendsARocketFromEveryLauncherAndAnUnlockShowsOn
     Step(2);
     ASSERT_EQ(All<PopUpMessage>().size(), 1u);
     EXPECT_EQ(All<PopUpMessage>().front()->title->text, "Unlocked!");
-    EXPECT_NE(All<PopUpMessage>().front()->icon->sprite, nullptr);
+    const engine::SpritePtr icon = All<PopUpMessage>().front()->icon->sprite;
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->texture, content::LogoTexture(0, true)) << "the unlocked team's own logo";
     Step(72 * 4);
     EXPECT_TRUE(All<PopUpMessage>().empty()) << "the panel removes itself";
 }
