@@ -139,7 +139,14 @@ TEST_F(RoutineTest, EveryAwaitableOnTheWallClock) {
     until->StartRoutine(until->Until(&flag));
     scaled->StartRoutine(scaled->Seconds(0.05f));
     int frameCount = 0;
-    while (runner->step != 2 || scaled->step != 2) {
+    // Until every wait is over: on a busy machine one frame can outlast the 0.05 s waits, which
+    // then end before the frame-counted ones.
+    const auto waiting = [&] {
+        for (const Runner* r : {runner, frames, until, scaled})
+            if (r->step != 2) return true;
+        return false;
+    };
+    while (waiting()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         Step();
         if (++frameCount == 3) flag = true;
