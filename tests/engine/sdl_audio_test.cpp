@@ -1,3 +1,4 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -75,8 +76,11 @@ TEST_F(SdlAudioTest, PlaysTheMixInStereoThroughTheMixerLevels) {
     source.spatialBlend = 1;
     source.loop = true;
     source.Play();
-    // A sixth of a second, at once: the queue stays within its bound, so all of it plays.
+    // A sixth of a second, at once: the queue stays within its bound, so all of it plays. The card
+    // waits meanwhile, so a busy machine does not let it run dry between two frames.
+    SDL_LockAudioDevice(device_->deviceId());
     Step(12);
+    SDL_UnlockAudioDevice(device_->deviceId());
     const std::vector<float> played = Played();
 
     // The card hears silence before the cushion ends and after the queue runs dry: measure between.
@@ -105,6 +109,13 @@ TEST_F(SdlAudioTest, SoundNeverRunsFarAheadOfTheGame) {
         Step();
         ASSERT_LE(device_->queuedSeconds(), SdlAudioDevice::kMaxQueuedSeconds + 1.0 / 60.0) << "frame " << i;
     }
+    // With the card held, nothing plays: all that was handed over and not cut back is queued.
+    SDL_LockAudioDevice(device_->deviceId());
+    const double before = device_->handedOverSeconds() - device_->queuedSeconds();
+    Step(72);
+    EXPECT_NEAR(device_->handedOverSeconds() - device_->queuedSeconds(), before, 1e-6);
+    EXPECT_LE(device_->queuedSeconds(), SdlAudioDevice::kMaxQueuedSeconds + 1.0 / 60.0);
+    SDL_UnlockAudioDevice(device_->deviceId());
 }
 
 TEST_F(SdlAudioTest, SilenceWhenNothingPlays) {
