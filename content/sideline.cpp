@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <functional>
-#include <map>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -98,23 +97,13 @@ Figure AddPerson(const std::string& name, const Vector3& at, float facingYaw, co
     renderer.sharedMesh = PersonMesh(look);
     // Dressed alike, people share their clothes' texture.
     const std::string dress = "Dress " + KeyOf(look.cloth) + " " + KeyOf(look.pants) + " " + KeyOf(look.legs) + " " +
-                              KeyOf(look.skin) + " " + KeyOf(look.cap);
-    static std::map<std::string, std::weak_ptr<engine::Material>> dressed;
-    engine::MaterialPtr material = dressed[dress].lock();
-    if (!material) {
-        material = std::make_shared<engine::Material>(dress);
-        material->SetMainTexture(FigureTexture(dress,
-                                               {look.cloth,
-                                                look.legs,
-                                                look.pants,
-                                                look.hair,
-                                                look.skin,
-                                                look.hair,
-                                                look.skin,
-                                                {0.1f, 0.1f, 0.1f, 1},
-                                                look.cap},
-                                               -1, look.cloth, look.cloth));
-        dressed[dress] = material;
+                              KeyOf(look.skin) + " " + KeyOf(look.hair) + " " + KeyOf(look.cap);
+    const engine::MaterialPtr material = SolidMaterial(dress, {1, 1, 1, 1});
+    if (!material->mainTexture()) {
+        const std::vector<Color> swatches{look.cloth, look.legs, look.pants, look.hair,
+                                          look.skin,  look.hair, look.skin,  {0.1f, 0.1f, 0.1f, 1},
+                                          look.cap};
+        material->SetMainTexture(FigureTexture(dress, swatches, -1, look.cloth, look.cloth));
     }
     renderer.SetSharedMaterial(material);
     const Skeleton skeleton = PersonSkeleton(look.height, look.bulk);
