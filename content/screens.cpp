@@ -229,17 +229,18 @@ engine::GameObject& BuildStatsBoard(engine::Transform* parent, const Vector3& po
         {Stat::TotalInterceptions, "INTERCEPTIONS"},
         {Stat::TotalPasserRating, "PASSER RATING"},
     }};
-    engine::GameObject& board = Placed(parent, "Stats Board", position, yaw);
+    // Large enough to read from the middle of the room, five yards off.
+    engine::GameObject& board = Placed(parent, "Stats Board", position, yaw, 1.4f);
     const float height = kRowHeight * float(kLines.size() + 2);
     AddBoard(&board.transform(), "Stats Backdrop", {0, 0, 0.02f}, {0.9f, height}, kScreenBack);
     const float top = height / 2 - kRowHeight;
-    AddText(&board.transform(), "Stats Title", {0, top, -0.01f}, "CAREER", 5, kGold);
+    AddText(&board.transform(), "Stats Title", {0, top, -0.01f}, "CAREER", 6, kGold);
     for (std::size_t i = 0; i < kLines.size(); ++i) {
         const float y = top - kRowHeight * float(i + 1);
-        AddText(&board.transform(), "Stat Label", {-0.38f, y, -0.01f}, kLines[i].label, 3, kInk).alignment =
+        AddText(&board.transform(), "Stat Label", {-0.38f, y, -0.01f}, kLines[i].label, 5, kInk).alignment =
             engine::TextAlignment::Left;
         engine::TextLabel& value = AddText(&board.transform(), std::string("Stat ") + StatName(kLines[i].stat),
-                                           {0.38f, y, -0.01f}, "", 3, kGold);
+                                           {0.38f, y, -0.01f}, "", 5, kGold);
         value.alignment = engine::TextAlignment::Right;
         auto& shown = value.gameObject().AddComponent<StatDisplayer>();
         shown.displayedStat = kLines[i].stat;
@@ -252,7 +253,7 @@ void BuildLockerRoomScreens(engine::Transform* room, engine::Transform& head) {
     // On the side walls, turned to the player at the centre.
     // High enough to be seen over the team board.
     BuildLeaderboardScreen(room, {-2.3f, 2.15f, 2.2f}, -45, 1.35f);
-    BuildStatsBoard(room, {2.4f, 1.75f, 4.5f}, 30);
+    BuildStatsBoard(room, {2.95f, 1.55f, 4.5f}, 33);
 
     // Below the knob board, in reach.
     engine::GameObject& restart = AddButton(room, "Tutorial Button", {-0.3f, 1.02f, 0.55f}, {0.16f, 0.05f, 0.03f},

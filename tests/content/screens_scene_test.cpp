@@ -147,6 +147,28 @@ TEST_F(LockerRoomScreensTest, TheRightHandSkipsTheTutorialAndTurnsTheNotebooksPa
     EXPECT_EQ(shown, expected);
 }
 
+// From where the player stands, the career board's figures and their names are as large to his
+// eyes as the leaderboard's rows (about 0.8 degrees a letter), not specks on the far wall.
+TEST_F(LockerRoomScreensTest, TheCareerBoardReadsFromThePlayersSpot) {
+    ASSERT_NO_FATAL_FAILURE(EnterLockerRoom());
+    const engine::Vector3 eyes{0, 1.8f, 0};
+    const auto degreesTall = [&](const engine::TextLabel& words) {
+        // A line of text is fontSize hundredths of its object's scale tall.
+        const float tall = words.fontSize / 100.0f * words.transform().lossyScale().y;
+        return std::atan(tall / engine::math::Distance(words.transform().position(), eyes)) * 57.29578f;
+    };
+    engine::GameObject* board = engine::Find("Stats Board");
+    ASSERT_NE(board, nullptr);
+    int lines = 0;
+    for (const auto& object : engine::Engine::Get().objects()) {
+        auto* words = object->GetComponent<engine::TextLabel>();
+        if (!words || !object->transform().IsChildOf(board->transform())) continue;
+        EXPECT_GT(degreesTall(*words), 0.7f) << object->name << " \"" << words->text << "\"";
+        ++lines;
+    }
+    EXPECT_GE(lines, 21) << "a title, ten names and ten figures";
+}
+
 // The helmet on its stand glows and hums while the player looks down at it; in his hand it does
 // neither, and back on its stand it does again.
 TEST_F(LockerRoomScreensTest, TheHelmetsHintGoesWhileTheHandHoldsIt) {
