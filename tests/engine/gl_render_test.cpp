@@ -595,6 +595,40 @@ TEST_F(GlRenderTest, TextInFrontOfAPanelShowsOverItSeenFromTheSide) {
     EXPECT_GT(Share(shot, Yellowish), 0.001) << "and the text on it";
 }
 
+// Flat things drawn one after the other with the same texture share a draw; one between them in
+// the back-to-front order keeps them apart, so what is nearer still shows over what is behind.
+TEST_F(GlRenderTest, NeighbouringCardsOfOneTextureShareADraw) {
+    MainCamera({0, 0, -3}, {0, 0, 0}, Color{0, 0, 0, 1});
+    auto card = [](const char* name, float x, float z, Color c) {
+        GameObject& o = *GameObject::Create(name);
+        o.transform().SetPosition({x, 0, z});
+        o.AddComponent<Image>().color = c;
+    };
+    auto text = [](const char* name, float x, float z) {
+        GameObject& o = *GameObject::Create(name);
+        o.transform().SetPosition({x, 0, z});
+        TextLabel& label = o.AddComponent<TextLabel>();
+        label.text = "88";
+        label.color = {1, 1, 0, 1};
+        label.fontSize = 60;
+    };
+    card("Far Panel", 0, 1, {0, 0, 1, 1});
+    text("Left Score", -0.6f, 0.5f);
+    text("Right Score", 0.6f, 0.5f);
+    Picture shot = Shot();
+    EXPECT_EQ(device().lastFrameStats().drawCalls, 2) << "the panel, then both scores in one";
+    EXPECT_GT(Share(shot, Yellowish, 0, 0, 0.5, 1), 0.001);
+    EXPECT_GT(Share(shot, Yellowish, 0.5, 0, 1, 1), 0.001);
+
+    // A red card between the two scores' depths, in front of the right one only.
+    card("Middle Card", 0.6f, 0.45f, {1, 0, 0, 1});
+    Find("Left Score")->transform().SetPosition({-0.6f, 0, 0.4f});
+    shot = Shot();
+    EXPECT_EQ(device().lastFrameStats().drawCalls, 4);
+    EXPECT_GT(Share(shot, Yellowish, 0, 0, 0.5, 1), 0.001) << "the nearer score over everything";
+    EXPECT_EQ(Share(shot, Yellowish, 0.5, 0, 1, 1), 0.0) << "the farther score behind the red card";
+}
+
 TEST_F(GlRenderTest, CulledLayersStayOutOfACamerasPicture) {
     Camera& camera = MainCamera({0, 0, -3}, {0, 0, 0}, Color{0, 0, 0, 1});
     GameObject& box = Draw("Box", Box(), Unlit({1, 0, 0, 1}), {0, 0, 0});

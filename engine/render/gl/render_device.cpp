@@ -1074,22 +1074,31 @@ struct GlRenderDevice::Impl {
         // Text, sprites and sparks show from both sides.
         glDisable(GL_CULL_FACE);
         glDepthMask(GL_FALSE);
+        // Neighbours in that order with the same texture and mode go in one draw: the same quads in
+        // the same order, so the picture is the same.
+        std::vector<Quad> run;
+        GLuint runTexture = 0;
+        int runMode = kUnlit;
         for (CardBatch* b : visible) {
+            if (!run.empty() && (b->texture != runTexture || b->mode != runMode)) {
+                DrawQuads(run, runTexture, runMode);
+                run.clear();
+            }
+            runTexture = b->texture;
+            runMode = b->mode;
             if (!b->billboard) {
-                DrawQuads(b->quads, b->texture, b->mode);
+                run.insert(run.end(), b->quads.begin(), b->quads.end());
                 continue;
             }
-            std::vector<Quad> faced;
             for (const Quad& q : b->quads) {
                 const Vector3 c = q.corners[0];
                 const float s = q.corners[1].x;
-                faced.push_back(
-                    {{c - (right + up) * s, c + (right - up) * s, c + (right + up) * s, c + (up - right) * s},
-                     q.uv,
-                     q.color});
+                run.push_back({{c - (right + up) * s, c + (right - up) * s, c + (right + up) * s, c + (up - right) * s},
+                               q.uv,
+                               q.color});
             }
-            DrawQuads(faced, b->texture, b->mode);
         }
+        DrawQuads(run, runTexture, runMode);
         glDepthMask(GL_TRUE);
     }
 
@@ -1110,8 +1119,9 @@ struct GlRenderDevice::Impl {
     // Where a screen camera draws: the multisampled buffers, unless the frame is already resolved.
     GLuint SceneDrawFbo() const { return sceneResolved ? scene.shown() : scene.fbo; }
 
-    // The first thing each frame: the screen target at the render scale, cleared, and everything
-    // drawable gathered once for all cameras.
+    // The first thing each frame: the screen target at the render scale and everything drawable
+    // gathered once for all cameras. The first screen camera clears the target; a frame without one
+    // is cleared when it is finished.
     void BeginFrame(int width, int height, float scale) {
         if (frameOpen) return;
         frameOpen = true;
@@ -1123,10 +1133,6 @@ struct GlRenderDevice::Impl {
         if (sceneSamples == 0) sceneSamples = ChooseSamples();
         scene.Resize(std::max(1, int(std::lround(float(width) * scale))),
                      std::max(1, int(std::lround(float(height) * scale))), sceneSamples);
-        glBindFramebuffer(GL_FRAMEBUFFER, scene.fbo);
-        glDepthMask(GL_TRUE);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         Gather();
     }
 
@@ -1134,6 +1140,13 @@ struct GlRenderDevice::Impl {
     void Finish(GlRenderDevice& device) {
         if (finished) return;
         finished = true;
+        if (!screenCleared) {
+            glBindFramebuffer(GL_FRAMEBUFFER, scene.fbo);
+            glDepthMask(GL_TRUE);
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            screenCleared = true;
+        }
         // Text and fade are drawn after the resolve: they need no smoothing.
         if (!sceneResolved) scene.Resolve();
         sceneResolved = true;
@@ -1340,7 +1353,9 @@ void GlRenderDevice::Present() {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     const int w = window_.drawableWidth(), h = window_.drawableHeight();
     glViewport(0, 0, w, h);
-    glBlitFramebuffer(0, 0, m.scene.width, m.scene.height, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    // At the window's own size a plain copy does (and may take a faster path than filtering).
+    const GLenum filter = m.scene.width == w && m.scene.height == h ? GL_NEAREST : GL_LINEAR;
+    glBlitFramebuffer(0, 0, m.scene.width, m.scene.height, 0, 0, w, h, GL_COLOR_BUFFER_BIT, filter);
     window_.Swap();
     last_ = m.stats;
     m.frameOpen = false;
