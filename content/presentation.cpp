@@ -9,6 +9,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
 #include "game/interaction/hand.h"
 #include "game/presentation/announcer.h"
 #include "game/presentation/music.h"
@@ -110,6 +111,10 @@ void BuildLockerRoomPresentation(engine::Transform* room, const engine::Vector3&
     engine::GameObject& boombox =
         AddMeshPart(room, "Boombox", BoxMesh({0.5f, 0.28f, 0.18f}), SolidMaterial("Boombox", {0.1f, 0.1f, 0.12f, 1}),
                     {boomboxAt});
+    // A still body, so the hand's touch finds it as it finds the room's buttons.
+    auto& body = boombox.AddComponent<engine::Rigidbody>();
+    body.SetIsKinematic(true);
+    body.SetUseGravity(false);
     boombox.AddComponent<engine::BoxCollider>().SetSize({0.5f, 0.28f, 0.18f});
     auto& box = boombox.AddComponent<Boombox>();
     for (int i = 0; i <= kMusicTracks; ++i) {

@@ -26,6 +26,7 @@
 #include "game/presentation/mustache.h"
 #include "game/presentation/reactions.h"
 #include "game/scenes/scene_loader.h"
+#include "tests/content/locker_room_fixture.h"
 #include "tests/support/scene_fixture.h"
 
 namespace {
@@ -40,6 +41,40 @@ protected:
         return decibels;
     }
 };
+
+using BoomboxTest = testing_support::LockerRoomTest;
+
+// Pressed by the player's hand: every track in turn, then off, then the first again.
+TEST_F(BoomboxTest, ThePlayersHandCyclesTheTracksThenOffThenTheFirstAgain) {
+    GameManager().NewGame();
+    ASSERT_NO_FATAL_FAILURE(EnterLockerRoom());
+    Music* music = MusicStatics().self.get();
+    ASSERT_NE(music, nullptr);
+    engine::GameObject* box = engine::Find("Boombox");
+    ASSERT_NE(box, nullptr);
+    const auto& lights = box->GetComponent<Boombox>()->indicators;
+    const int tracks = int(music->tracks.size());
+    ASSERT_EQ(int(lights.size()), tracks + 1);
+    const int first = GameManager().saveGame.music;
+    ASSERT_GE(first, 0);
+    for (int press = 1; press <= tracks + 1; ++press) {
+        ASSERT_NO_FATAL_FAILURE(Press(*box));
+        Step(kFps / 2);
+        int expected = first + press;
+        if (expected > tracks) expected -= tracks + 1;
+        const int chosen = expected >= tracks ? -1 : expected;
+        ASSERT_EQ(GameManager().saveGame.music, chosen) << "press " << press;
+        const int lit = chosen < 0 ? tracks : chosen;
+        for (int i = 0; i <= tracks; ++i) EXPECT_EQ(lights[std::size_t(i)]->activeSelf(), i == lit) << "light " << i;
+        if (chosen < 0) {
+            EXPECT_FALSE(music->lockerSource->isPlaying()) << "music off";
+        } else {
+            EXPECT_TRUE(music->lockerSource->isPlaying());
+            EXPECT_EQ(music->lockerSource->clip, music->tracks[std::size_t(chosen)].lockerClip);
+        }
+    }
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
 
 TEST_F(StadiumPresentationTest, AFieldStaysDarkUntilFourCrowdSectionsHaveMerged) {
     GameManager().NewGame();
