@@ -347,13 +347,8 @@ constexpr Vector3 SKIP_BUTTON_AT{0.45f, 1.15f, 0.45f};
 
 // A button at the player's right that ends the bonus round at once; shown only during it.
 void BuildSkipButton(engine::Transform& round) {
-    engine::GameObject& button = *engine::GameObject::Create("Skip Button", &round);
-    auto& body = button.AddComponent<engine::Rigidbody>();
-    body.SetIsKinematic(true);
-    body.SetUseGravity(false);
-    const Vector3 size{0.16f, 0.08f, 0.04f};
-    button.AddComponent<engine::BoxCollider>().SetSize(size);
-    AddMeshPart(&button.transform(), "Cap", BoxMesh(size), SolidMaterial("Skip Button", {0.75f, 0.15f, 0.1f, 1}));
+    engine::GameObject& button =
+        AddButton(&round, "Skip Button", {0, 0, 0}, {0.16f, 0.08f, 0.04f}, {0.75f, 0.15f, 0.1f, 1});
     AddText(&button.transform(), "Skip Label", {0, 0.08f, 0}, "SKIP", 3);
     button.AddComponent<SkipButton>().highlight = &button.transform();
     if (engine::GameObject* rig = engine::Find("CameraRig")) {

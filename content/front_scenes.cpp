@@ -18,7 +18,6 @@
 #include "engine/core/text_case.h"
 #include "engine/physics/collider.h"
 #include "engine/render/camera.h"
-#include "engine/physics/rigidbody.h"
 #include "game/core/game_manager.h"
 #include "game/interaction/interactable.h"
 #include "game/modes/conference.h"
@@ -121,14 +120,8 @@ public:
 };
 
 void BuildGoOnButton(engine::Transform& cameraRig) {
-    engine::GameObject& button = *engine::GameObject::Create("Go On Button", &cameraRig);
-    button.transform().SetLocalPosition({0.25f, 1.05f, 0.45f});
-    auto& body = button.AddComponent<engine::Rigidbody>();
-    body.SetIsKinematic(true);
-    body.SetUseGravity(false);
-    const Vector3 size{0.16f, 0.08f, 0.04f};
-    button.AddComponent<engine::BoxCollider>().SetSize(size);
-    AddMeshPart(&button.transform(), "Cap", BoxMesh(size), SolidMaterial("Go On Button", {0.15f, 0.6f, 0.2f, 1}));
+    engine::GameObject& button =
+        AddButton(&cameraRig, "Go On Button", {0.25f, 1.05f, 0.45f}, {0.16f, 0.08f, 0.04f}, {0.15f, 0.6f, 0.2f, 1});
     AddText(&button.transform(), "Go On Label", {0, 0.08f, 0}, "GO", 3);
     button.AddComponent<LoadSceneEvent>();
     button.AddComponent<GoOnButton>().highlight = &button.transform();

@@ -6,6 +6,7 @@
 #include "content/stadium.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
 #include "engine/xr/tracked_head.h"
 #include "game/interaction/hand_steamvr.h"
@@ -148,6 +149,18 @@ engine::TextLabel& AddText(engine::Transform* parent, const std::string& name, c
     label.fontSize = fontSize;
     label.color = color;
     return label;
+}
+
+engine::GameObject& AddButton(engine::Transform* parent, const std::string& name, const Vector3& position,
+                              const Vector3& size, const Color& color) {
+    engine::GameObject& button = *engine::GameObject::Create(name, parent);
+    button.transform().SetLocalPosition(position);
+    auto& body = button.AddComponent<engine::Rigidbody>();
+    body.SetIsKinematic(true);
+    body.SetUseGravity(false);
+    button.AddComponent<engine::BoxCollider>().SetSize(size);
+    AddMeshPart(&button.transform(), "Cap", BoxMesh(size), SolidMaterial(name, color));
+    return button;
 }
 
 engine::GameObject& AddBoard(engine::Transform* parent, const std::string& name, const Vector3& position,

@@ -57,6 +57,9 @@ public:
 // A line or block of text facing the player (who looks along +z).
 engine::TextLabel& AddText(engine::Transform* parent, const std::string& name, const engine::Vector3& position,
                            const std::string& text, float fontSize, const engine::Color& color = {1, 1, 1, 1});
+// A kinematic box the hand's touch meets, with a cap of `color`, at `position` under `parent`.
+engine::GameObject& AddButton(engine::Transform* parent, const std::string& name, const engine::Vector3& position,
+                              const engine::Vector3& size, const engine::Color& color);
 // A flat board facing the player, centred at `position`.
 engine::GameObject& AddBoard(engine::Transform* parent, const std::string& name, const engine::Vector3& position,
                              const engine::Vector2& size, const engine::Color& color);

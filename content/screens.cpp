@@ -46,18 +46,6 @@ engine::GameObject& Placed(engine::Transform* parent, const std::string& name, c
     return object;
 }
 
-// A kinematic box the hand's touch meets, with a cap and a sign.
-engine::GameObject& AddButton(engine::Transform* parent, const std::string& name, const Vector3& position,
-                              const Vector3& size, const Color& color) {
-    engine::GameObject& button = *engine::GameObject::Create(name, parent);
-    button.transform().SetLocalPosition(position);
-    auto& body = button.AddComponent<engine::Rigidbody>();
-    body.SetIsKinematic(true);
-    body.SetUseGravity(false);
-    button.AddComponent<engine::BoxCollider>().SetSize(size);
-    AddMeshPart(&button.transform(), "Cap", BoxMesh(size), SolidMaterial(name, color));
-    return button;
-}
 
 // A square glow card `size` wide, invisible until a gaze fades it in.
 engine::SpriteRenderer& AddGlow(engine::Transform* parent, const Vector3& position, float size, const Color& color) {

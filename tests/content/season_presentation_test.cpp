@@ -9,18 +9,17 @@
 #include "engine/anim/animator.h"
 #include "engine/core/engine.h"
 #include "engine/core/time.h"
-#include "engine/xr/scripted_xr.h"
 #include "engine/render/sprite.h"
 #include "game/core/events.h"
 #include "game/core/game_manager.h"
 #include "game/core/scene_requests.h"
 #include "game/modes/conference.h"
 #include "game/scenes/scene_loader.h"
-#include "tests/support/scene_fixture.h"
+#include "tests/content/locker_room_fixture.h"
 
 namespace {
 
-class SeasonPresentationTest : public testing_support::SceneTest {
+class SeasonPresentationTest : public testing_support::LockerRoomTest {
 protected:
     void EnterField() {
         ASSERT_NO_FATAL_FAILURE(LoadScene(content::FieldSceneName(
@@ -100,23 +99,13 @@ TEST_F(SeasonPresentationTest, TheTeamFlagWavesForATouchdownThatPutsTheTeamAhead
 // The loading screen leads on by itself after a few seconds; the button within the right hand's
 // reach leads on at once.
 TEST_F(SeasonPresentationTest, TheGoButtonOnTheLoadingScreenLeadsOnBeforeTheWaitIsOver) {
-    auto& right = xr().input(engine::xr::Side::Right);
-    right.tracked = true;
-    const engine::Vector3 rest{0.3f, 1.3f, 0.2f};
     for (const bool press : {false, true}) {
         SCOPED_TRACE(press ? "pressed" : "left alone");
-        right.position = rest;
         ASSERT_NO_FATAL_FAILURE(LoadScene("LoadScreen"));
         const float shown = engine::Time::time;
         ASSERT_TRUE(StepUntil([] { return SceneLoader::doneFading(); }, 72 * 5)) << "the loading screen fades in";
         if (press) {
-            ASSERT_NO_FATAL_FAILURE(RightHandAt(Named("Go On Button").transform().position()));
-            Step(3);
-            right.indexTrigger = 1;
-            Step(2);
-            right.indexTrigger = 0;
-            Step();
-            right.position = rest;
+            ASSERT_NO_FATAL_FAILURE(Press(Named("Go On Button")));
         } else {
             Step(6);
         }
