@@ -208,6 +208,29 @@ TEST_F(StadiumPresentationTest, TheFieldHasItsVoicesMusicAndPeopleWired) {
     EXPECT_TRUE(LogLines(engine::LogLevel::Warning).empty()) << LogLines(engine::LogLevel::Warning).front();
 }
 
+// The trigger that snaps the ball from the pocket makes the quarterback call it in his chosen voice.
+TEST_F(StadiumPresentationTest, TheSnapByHandIsCalledInTheChosenVoice) {
+    GameManager().NewGame();
+    GameManager().saveGame.voice = 5;
+    ASSERT_NO_FATAL_FAILURE(LoadScene(content::FieldSceneName({content::StadiumKind::Home, 2, LeagueType::Bot})));
+    auto& right = xr().input(engine::xr::Side::Right);
+    right.tracked = true;
+    right.position = {0.3f, 1.4f, 0.1f};
+    Step(FPS * 3);
+    ASSERT_EQ(GameManager().state, PlayState::Start);
+    auto* mouth = engine::Find("Mouth")->GetComponent<Mouth>();
+    mouth->silentSnapFreq = -1;  // never the silent snap
+    auto* source = mouth->GetComponent<engine::AudioSource>();
+    ASSERT_FALSE(source->isPlaying());
+    right.indexTrigger = 1;
+    Step(2);
+    ASSERT_EQ(GameManager().state, PlayState::Snapped);
+    ASSERT_TRUE(source->isPlaying()) << "the snap is called";
+    const auto& calls = mouth->voices[5].snapSounds;
+    EXPECT_NE(std::find(calls.begin(), calls.end(), source->clip), calls.end()) << "in the chosen voice";
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
 TEST_F(StadiumPresentationTest, BallsThrownAtTheCoachAndTheMascot) {
     GameManager().NewGame();
     ASSERT_NO_FATAL_FAILURE(LoadScene(content::FieldSceneName({content::StadiumKind::Home, 3, LeagueType::Bot})));
