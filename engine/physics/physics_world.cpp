@@ -54,13 +54,50 @@ private:
     const WorldImpl& world_;
 };
 
-// Players run a tenth of a yard a step, more than the tree's margin: bounds that stretch half
-// their size the way a body moves spare re-filing it in the tree nearly every step.
-std::unique_ptr<btBroadphaseInterface> MakeBroadphase() {
-    auto broadphase = std::make_unique<btDbvtBroadphase>();
-    broadphase->setVelocityPrediction(0.5f);
-    return broadphase;
-}
+// The world is a few dozen moving bodies among fixed scenery, and every player moves every step:
+// sorted edges on three axes follow a moving body for a few swaps, where a tree re-files it and
+// looks for its pairs anew. Queries (rays, sweeps, boxes) go over the objects one by one, which
+// for a world this size costs less than keeping a second tree up to date for them. A pair is
+// dropped the moment its bounds part (a left-over pair kept its last contact points). Bounds past
+// the box below are clamped to its edge: such objects still meet, only more pairs are tested.
+class AxisSweep final : public btAxisSweep3 {
+public:
+    AxisSweep() : btAxisSweep3(btVector3(-kReach, -kBelow, -kReach), btVector3(kReach, kAbove, kReach), kMaxObjects,
+                               nullptr, true) {}
+
+    // Bullet keeps an object's bounds only from its first move on; queries need them from the start
+    // (fixed scenery never moves).
+    btBroadphaseProxy* createProxy(const btVector3& lo, const btVector3& hi, int shapeType, void* user, int group,
+                                   int mask, btDispatcher* dispatcher) override {
+        btBroadphaseProxy* proxy = btAxisSweep3::createProxy(lo, hi, shapeType, user, group, mask, dispatcher);
+        proxy->m_aabbMin = lo;
+        proxy->m_aabbMax = hi;
+        return proxy;
+    }
+
+    // Like a tree's ray test, only objects whose bounds (grown by the swept shape's) meet the ray
+    // are handed on: the callback tests each one it gets against its shape.
+    void rayTest(const btVector3& from, const btVector3& to, btBroadphaseRayCallback& callback,
+                 const btVector3& shapeMin, const btVector3& shapeMax) override {
+        (void)to;
+        for (unsigned short i = 1; i < m_numHandles * 2 + 1; ++i) {
+            const Edge& edge = m_pEdges[0][i];
+            if (!edge.IsMax()) continue;
+            Handle* handle = getHandle(edge.m_handle);
+            const btVector3 bounds[2] = {handle->m_aabbMin - shapeMax, handle->m_aabbMax - shapeMin};
+            btScalar tmin = 1;
+            if (btRayAabb2(from, callback.m_rayDirectionInverse, callback.m_signs, bounds, tmin, 0,
+                           callback.m_lambda_max))
+                callback.process(handle);
+        }
+    }
+
+private:
+    static constexpr float kReach = 300, kBelow = 100, kAbove = 200;
+    static constexpr unsigned short kMaxObjects = 16384;
+};
+
+std::unique_ptr<btBroadphaseInterface> MakeBroadphase() { return std::make_unique<AxisSweep>(); }
 
 }  // namespace
 
@@ -74,10 +111,6 @@ WorldImpl::WorldImpl()
     filter_ = std::make_unique<LayerFilter>(*this);
     broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(filter_.get());
     world_->setForceUpdateAllAabbs(false);
-    // Pairs whose bounds have come apart are dropped every step. Bullet checks only a few of them a
-    // step by default, and a pair left over keeps its last contact points: a trigger that touched
-    // two objects at once and then moved away kept reporting one of them.
-    static_cast<btDbvtBroadphase*>(broadphase_.get())->m_cupdates = 100;
     world_->getDispatchInfo().m_deterministicOverlappingPairs = true;
     // Contacts between players settle in few passes; joints keep the full count of their own, so a
     // held object does not sag.
