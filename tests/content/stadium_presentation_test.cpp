@@ -14,6 +14,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/xr/xr_device.h"
+#include "game/core/events.h"
 #include "game/core/game_manager.h"
 #include "game/core/scene_requests.h"
 #include "game/interaction/hand.h"
@@ -21,6 +22,7 @@
 #include "game/play/football.h"
 #include "engine/render/camera.h"
 #include "game/presentation/ambient_switches.h"
+#include "game/presentation/announcer.h"
 #include "game/presentation/crowd.h"
 #include "game/presentation/music.h"
 #include "game/presentation/mustache.h"
@@ -228,6 +230,52 @@ TEST_F(StadiumPresentationTest, TheSnapByHandIsCalledInTheChosenVoice) {
     ASSERT_TRUE(source->isPlaying()) << "the snap is called";
     const auto& calls = mouth->voices[5].snapSounds;
     EXPECT_NE(std::find(calls.begin(), calls.end(), source->clip), calls.end()) << "in the chosen voice";
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
+// A play's stop raised through the hub, as the play cycle raises it: the people on the sideline, the
+// fans, the crowd's noise and the announcer all answer on the real field.
+TEST_F(StadiumPresentationTest, ThePlaysOutcomeIsAnsweredByTheSidelineTheCrowdAndTheAnnouncer) {
+    GameManager().NewGame();
+    ASSERT_NO_FATAL_FAILURE(LoadScene(content::FieldSceneName({content::StadiumKind::Home, 2, LeagueType::Bot})));
+    Step(FPS * 3);
+    ASSERT_EQ(GameManager().state, PlayState::Start);
+    auto stateOf = [](const char* name) {
+        return engine::Find(name)->GetComponent<engine::Animator>()->currentStateName();
+    };
+    struct Case {
+        bool EventsRecord::*outcome;
+        const char* sideline;   // the state the sideline players and cheerleaders move into
+        bool fansCheer;         // the front-row fans, the home side's at a home game
+        const char* noise;      // the crowd noise's source that plays at full volume
+        ClipList Announcer::*calls;
+    };
+    for (const Case& c : {Case{&EventsRecord::interception, "fight", false, "Boo", &Announcer::interceptionClips},
+                          Case{&EventsRecord::touchdown, "itsgood", true, "Uproar", &Announcer::bigTouchdownClips}}) {
+        SCOPED_TRACE(c.sideline);
+        GameManager().state = PlayState::Start;
+        Step(FPS * 2);  // the fans sit down while the next play is set up
+        auto* fan = engine::Find("Fan 1")->GetComponent<engine::Animator>();
+        ASSERT_FALSE(fan->GetBool("Cheering"));
+        ASSERT_LT(Events().prevFieldPos, 70) << "a long touchdown, from the team's own half";
+        auto* announcer = engine::Find("Announcer")->GetComponent<Announcer>();
+        announcer->GetComponent<engine::AudioSource>()->Stop();
+        GameManager().state = PlayState::Caught;
+        Events().*c.outcome = true;
+        Events().PlayStop();
+        Step(3);
+        EXPECT_EQ(stateOf("Sideline Player 1"), c.sideline);
+        EXPECT_EQ(fan->GetBool("Cheering"), c.fansCheer);
+        auto* noise = engine::Find(c.noise)->GetComponent<engine::AudioSource>();
+        EXPECT_TRUE(noise->isPlaying());
+        EXPECT_GT(noise->volume, 0.99f);
+        EXPECT_TRUE(engine::Find("Whistle")->GetComponent<engine::AudioSource>()->isPlaying()) << "the play is blown dead";
+        auto* call = announcer->GetComponent<engine::AudioSource>();
+        ASSERT_TRUE(call->isPlaying());
+        const ClipList& calls = (*announcer).*c.calls;
+        EXPECT_NE(std::find(calls.begin(), calls.end(), call->clip), calls.end());
+    }
+    EXPECT_EQ(stateOf("Cheerleader 1"), "jump");
     EXPECT_TRUE(Errors().empty()) << Errors().front();
 }
 
