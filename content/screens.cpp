@@ -23,6 +23,7 @@
 #include "game/platform/leaderboard_screens.h"
 #include "game/presentation/tutorial_prompts.h"
 #include "game/scenes/device_setup.h"
+#include "game/scenes/scene_flow.h"
 
 namespace content {
 namespace {
@@ -328,8 +329,11 @@ void BuildDeviceSetup() {
     if (engine::xr::XrDevice::Get().info().refreshRate > 0 && device && device->drawsPixels())
         setup.AddComponent<XRDeviceTimeStep>();
 
-    // The developer aids, on keys only the window has.
+    // The developer aids, on keys only the window has, made once for the whole run: a slow motion
+    // begun just before a scene change ends in the next scene, on the step it replaced.
+    if (engine::Find("Developer Aids")) return;
     engine::GameObject& aids = *engine::GameObject::Create("Developer Aids");
+    aids.AddComponent<Persistent>();
     auto& slowMotion = aids.AddComponent<SloMo>();
     slowMotion.button = engine::xr::SLOW_MOTION_BUTTON;
     slowMotion.timeManager = &aids.AddComponent<TimeManager>();
