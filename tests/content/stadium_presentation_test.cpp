@@ -44,10 +44,10 @@ protected:
     }
 };
 
-using BoomboxTest = testing_support::LockerRoomTest;
+using LockerPresentationTest = testing_support::LockerRoomTest;
 
 // Pressed by the player's hand: every track in turn, then off, then the first again.
-TEST_F(BoomboxTest, ThePlayersHandCyclesTheTracksThenOffThenTheFirstAgain) {
+TEST_F(LockerPresentationTest, ThePlayersHandCyclesTheTracksThenOffThenTheFirstAgain) {
     GameManager().NewGame();
     ASSERT_NO_FATAL_FAILURE(EnterLockerRoom());
     Music* music = MusicStatics().self.get();
@@ -75,6 +75,40 @@ TEST_F(BoomboxTest, ThePlayersHandCyclesTheTracksThenOffThenTheFirstAgain) {
             EXPECT_EQ(music->lockerSource->clip, music->tracks[std::size_t(chosen)].lockerClip);
         }
     }
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
+// Dragged by the player's hand, the voice knob lets the quarterback say a call in each voice it passes.
+TEST_F(LockerPresentationTest, TheVoiceKnobSpeaksASampleInTheVoiceItReaches) {
+    GameManager().NewGame();
+    ASSERT_NO_FATAL_FAILURE(EnterLockerRoom());
+    engine::GameObject* knob = engine::Find("Voice Knob");
+    ASSERT_NE(knob, nullptr);
+    auto* mouth = engine::Find("Voice Sample")->GetComponent<Mouth>();
+    auto* source = mouth->GetComponent<engine::AudioSource>();
+    std::set<int> reached, heard;
+    std::vector<engine::Vector3> path;
+    for (float x = 0.25f; x >= -0.25f; x -= 0.01f) path.push_back(knob->transform().parent()->TransformPoint({x, 0.05f, -0.1f}));
+    auto& right = xr().input(engine::xr::Side::Right);
+    ASSERT_NO_FATAL_FAILURE(RightHandAt(knob->transform().position()));
+    Step(3);
+    right.indexTrigger = 1;
+    Step(2);
+    for (const engine::Vector3& p : path) {
+        ASSERT_NO_FATAL_FAILURE(RightHandAt(p));
+        Step();
+        reached.insert(GameManager().saveGame.voice);
+        if (!source->isPlaying()) continue;
+        const Voice& voice = mouth->voices[std::size_t(GameManager().saveGame.voice)];
+        for (const ClipList* list : {&voice.snapSounds, &voice.audible0Sounds, &voice.audible1Sounds,
+                                     &voice.audible2Sounds, &voice.audible3Sounds}) {
+            if (std::find(list->begin(), list->end(), source->clip) != list->end()) heard.insert(GameManager().saveGame.voice);
+        }
+    }
+    right.indexTrigger = 0;
+    Step(2);
+    EXPECT_EQ(reached.size(), mouth->voices.size()) << "from one end of the track to the other";
+    EXPECT_EQ(heard, reached) << "a sample in each voice it passed";
     EXPECT_TRUE(Errors().empty()) << Errors().front();
 }
 
