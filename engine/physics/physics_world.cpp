@@ -92,6 +92,20 @@ public:
         }
     }
 
+    // Objects are met in the order their bounds start along x, and none starting past the box's
+    // end is looked at.
+    void aabbTest(const btVector3& lo, const btVector3& hi, btBroadphaseAabbCallback& callback) override {
+        unsigned short end[3];
+        quantize(end, hi, 1);
+        for (unsigned short i = 1; i < m_numHandles * 2 + 1; ++i) {
+            const Edge& edge = m_pEdges[0][i];
+            if (edge.IsMax()) continue;
+            if (edge.m_pos > end[0]) break;
+            Handle* handle = getHandle(edge.m_handle);
+            if (TestAabbAgainstAabb2(lo, hi, handle->m_aabbMin, handle->m_aabbMax)) callback.process(handle);
+        }
+    }
+
 private:
     static constexpr float kReach = 300, kBelow = 100, kAbove = 200;
     static constexpr unsigned short kMaxObjects = 16384;

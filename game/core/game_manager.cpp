@@ -80,20 +80,31 @@ void Initialise(GameManagerRecord& gm) {
 
 }  // namespace
 
-GameManagerRecord& GameManager() {
+namespace {
+
+// Set while the record is set up; it is reached a few thousand times a frame, so once set it costs
+// one test.
+GameManagerRecord* gRecord = nullptr;
+
+GameManagerRecord& SetUpGameManager() {
     static GameManagerRecord record;
-    static bool initialised = false;
     static const bool joined = JoinResetList([] {
         record = {};
-        initialised = false;
+        gRecord = nullptr;
     });
     (void)joined;
-    if (!initialised) {
-        // Set first: the set-up itself reaches the record again (the tutorial reset saves through it).
-        initialised = true;
-        Initialise(record);
-    }
+    // Set first: the set-up itself reaches the record again (the tutorial reset saves through it).
+    gRecord = &record;
+    Initialise(record);
     return record;
+}
+
+}  // namespace
+
+GameManagerRecord& GameManager() {
+    if (gRecord != nullptr) [[likely]]
+        return *gRecord;
+    return SetUpGameManager();
 }
 
 const char* PlayStateName(PlayState state) {

@@ -20,6 +20,11 @@ void SetText(engine::Ref<engine::TextLabel>& label, std::string text) {
     if (label) label->text = std::move(text);
 }
 
+// Rows past the end of the view stay blank every frame: nothing to build for them.
+void ClearText(engine::Ref<engine::TextLabel>& label) {
+    if (label && !label->text.empty()) label->text.clear();
+}
+
 }  // namespace
 
 void LeaderboardScreenSlideshow::Start() {
@@ -75,16 +80,26 @@ void LeaderboardUIElement::Update() {
             SetText(gamerTagText, entry.user.name);
             SetText(scoreText, std::to_string(entry.score));
         } else {
-            SetText(rankText, "");
-            SetText(gamerTagText, "");
-            SetText(scoreText, "");
+            ClearText(rankText);
+            ClearText(gamerTagText);
+            ClearText(scoreText);
         }
     }
     if (auto* image = GetComponent<engine::Image>()) {
         image->color = row;
-    } else if (auto* mesh = GetComponent<engine::MeshRenderer>(); mesh && mesh->sharedMaterial()) {
-        // A row drawn as a board: its own copy of the material takes the colour.
-        if (mesh->sharedMaterial()->color() != row) mesh->material()->SetColor(row);
+    } else if (auto* mesh = GetComponent<engine::MeshRenderer>()) {
+        // A row drawn as a board: its own copy of the material takes the colour. A material seen
+        // in that colour keeps it until its revision moves.
+        engine::MaterialPtr shared = mesh->sharedMaterial();
+        if (!shared || (shared == checkedMaterial_ && shared->revision() == checkedRevision_ && row == checkedRow_))
+            return;
+        if (shared->color() != row) {
+            shared = mesh->material();
+            shared->SetColor(row);
+        }
+        checkedMaterial_ = std::move(shared);
+        checkedRevision_ = checkedMaterial_->revision();
+        checkedRow_ = row;
     }
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 // The in-world screens of the online leaderboard and of the player's statistics.
+#include <cstdint>
+
 #include "engine/core/component.h"
 #include "engine/core/routine.h"
+#include "engine/render/material.h"
 #include "engine/render/sprite.h"
 #include "engine/render/text_label.h"
 #include "game/platform/stat.h"
@@ -36,6 +39,11 @@ public:
     void Update() override;
     // Away from home (outside the ceremony and the locker room) the rows wear the opponent's colours.
     void SetColorScheme();
+
+private:
+    engine::MaterialPtr checkedMaterial_;
+    uint32_t checkedRevision_ = 0;
+    engine::Color checkedRow_{};
 };
 
 // A text showing one statistic.

@@ -2,6 +2,7 @@
 // set-up, each on a small scene of its own.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,8 +11,10 @@
 #include "engine/core/engine.h"
 #include "engine/core/time.h"
 #include "engine/math/math.h"
+#include "engine/render/material.h"
 #include "engine/render/quality_settings.h"
 #include "engine/render/render_device.h"
+#include "engine/render/renderer.h"
 #include "engine/render/sprite.h"
 #include "engine/render/text_label.h"
 #include "engine/xr/scripted_xr.h"
@@ -95,6 +98,39 @@ TEST_F(LeaderboardScreenTest, RowsShowTheViewBlankThePastTheEndAndHighlightThePl
     EXPECT_EQ(rows[0].name->text, "me");
     EXPECT_EQ(rows[1].image->color, primary);
     EXPECT_EQ(rows[1].name->text, "");
+}
+
+// A row drawn as a board paints its own copy of the material, and paints it again whenever the
+// colour it should show or the material under it changes.
+TEST_F(LeaderboardScreenTest, ABoardRowKeepsItsOwnMaterialInTheRowsColour) {
+    PlatformIdentity().myID = 42;
+    LeaderboardRecord& board = Leaderboard();
+    board.localLeaderboard = {Entry(1, 1, "ann", 900)};
+    board.displayed = LeaderboardView::Local;
+    engine::GameObject& object = *engine::GameObject::Create("Board row");
+    auto& element = object.AddComponent<LeaderboardUIElement>();
+    auto& mesh = object.AddComponent<engine::MeshRenderer>();
+    const auto shared = std::make_shared<engine::Material>("Board");
+    mesh.SetSharedMaterial(shared);
+    const engine::Color white = shared->color();
+    Step();
+    const engine::Color primary = element.primary, secondary = element.secondary;
+    ASSERT_NE(mesh.sharedMaterial(), shared) << "the row paints a copy of its own";
+    EXPECT_EQ(mesh.sharedMaterial()->color(), primary);
+    EXPECT_EQ(shared->color(), white);
+
+    mesh.sharedMaterial()->SetColor({0, 1, 0, 1});
+    Step();
+    EXPECT_EQ(mesh.sharedMaterial()->color(), primary) << "a colour set from outside is painted over";
+
+    board.localLeaderboard = {Entry(1, 42, "me", 950)};
+    Step();
+    EXPECT_EQ(mesh.sharedMaterial()->color(), secondary) << "the player's own row";
+
+    mesh.SetSharedMaterial(std::make_shared<engine::Material>("Other board"));
+    Step();
+    EXPECT_EQ(mesh.sharedMaterial()->color(), secondary) << "a material swapped in takes the colour too";
+    EXPECT_EQ(shared->color(), white);
 }
 
 TEST_F(LeaderboardScreenTest, TheSlideshowCyclesAroundThePlayerFriendsTopAndCoversTheScreenOffline) {
