@@ -61,7 +61,9 @@ struct SkillProfile {
 constexpr std::array<SkillProfile, 3> kProfiles{{
     {1.3f, 5.0f, 2.2f, -0.5f, 2.0f, 14, 24, false, 0.3f, 0.8f, 2.0f},  // novice
     {0.6f, 3.4f, 0.7f, 0.05f, 3.5f, 8, 18, true, 0.5f, 0.4f, 1.0f},    // good
-    {0.6f, 3.4f, 0.3f, 0.05f, 3.5f, 8, 16, true, 0.5f, 0.4f, 1.0f},    // expert
+    // An expert also waits for a cleaner window than a good player: fewer balls into a defender's
+    // reach cost him a few completions and win him more drives.
+    {0.6f, 3.4f, 0.3f, 0.2f, 3.5f, 8, 16, true, 0.5f, 0.4f, 1.0f},     // expert
 }};
 
 const SkillProfile& ProfileOf(BotSkill skill) { return kProfiles[static_cast<std::size_t>(skill)]; }
