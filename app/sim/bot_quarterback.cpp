@@ -61,9 +61,7 @@ struct SkillProfile {
 constexpr std::array<SkillProfile, 3> kProfiles{{
     {1.3f, 5.0f, 2.2f, -0.5f, 2.0f, 14, 24, false, 0.3f, 0.8f, 2.0f},  // novice
     {0.6f, 3.4f, 0.7f, 0.05f, 3.5f, 8, 18, true, 0.5f, 0.4f, 1.0f},    // good
-    // An expert also waits for a cleaner window than a good player: fewer balls into a defender's
-    // reach cost him a few completions and win him more drives.
-    {0.6f, 3.4f, 0.3f, 0.2f, 3.5f, 8, 16, true, 0.5f, 0.4f, 1.0f},     // expert
+    {0.6f, 3.4f, 0.3f, 0.05f, 3.5f, 8, 16, true, 0.5f, 0.4f, 1.0f},    // expert
 }};
 
 const SkillProfile& ProfileOf(BotSkill skill) { return kProfiles[static_cast<std::size_t>(skill)]; }
@@ -153,6 +151,9 @@ engine::Vector2 StickFor(const Field& field, const Vector3& direction) {
 // How early a defender may reach the ball's way down before a pass is too risky to throw, by
 // round: the defenders get faster and keep more of what they touch, so later rounds need more room.
 constexpr std::array<float, 7> kRoundWindow{-0.9f, -0.62f, -0.52f, -0.46f, -0.42f, -0.4f, -0.38f};
+
+constexpr float kExpertPatience = 0.15f;
+constexpr int kPatientRounds = 4;
 
 bool Behind() { return GameManager().score() <= GameManager().opponentScore; }
 
@@ -406,7 +407,11 @@ void BotQuarterback::TakeSnappedBall() {
 
 float BotQuarterback::Window(float given) const {
     const int round = engine::math::Clamp(Conference().round, 0, static_cast<int>(kRoundWindow.size()) - 1);
-    return kRoundWindow[static_cast<std::size_t>(round)] + ProfileOf(skill_).window - given;
+    // While the rush leaves him the time, an expert waits for a cleaner window than a good player:
+    // fewer balls into a defender's reach cost a few completions and win more drives. From the
+    // round the rushers get through quickly, waiting only gets him sacked.
+    const float patience = skill_ == BotSkill::Expert && round < kPatientRounds ? kExpertPatience : 0.0f;
+    return kRoundWindow[static_cast<std::size_t>(round)] + ProfileOf(skill_).window + patience - given;
 }
 
 void BotQuarterback::NoteRoutes() {
