@@ -408,7 +408,7 @@ void BotQuarterback::TakeSnappedBall() {
 float BotQuarterback::Window(float given) const {
     const int round = engine::math::Clamp(Conference().round, 0, static_cast<int>(kRoundWindow.size()) - 1);
     // While the rush leaves him the time, an expert waits for a cleaner window than a good player:
-    // fewer balls into a defender's reach cost a few completions and win more drives. From the
+    // fewer balls come near a defender's hands and more drives end in the end zone. From the
     // round the rushers get through quickly, waiting only gets him sacked.
     const float patience = skill_ == BotSkill::Expert && round < kPatientRounds ? kExpertPatience : 0.0f;
     return kRoundWindow[static_cast<std::size_t>(round)] + ProfileOf(skill_).window + patience - given;
