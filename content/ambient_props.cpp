@@ -35,6 +35,7 @@
 #include "game/presentation/jumbotron.h"
 #include "game/presentation/music.h"
 #include "game/presentation/set_material_properties.h"
+#include "game/scenes/device_setup.h"
 #include "game/scenes/scene_loader.h"
 
 namespace content {
@@ -245,6 +246,8 @@ void BuildBlimp(engine::Transform* root) {
     orbit.zSpread = 90;
     orbit.yOffset = 45;
     orbit.rotSpeed = 0.05f;
+    // The first headset generation does without the sky's dressing.
+    blimp.AddComponent<Quest1Unload>();
 }
 
 // Floodlight masts at the far corners; their lamps glow towards whoever looks, and gulls circle
@@ -285,6 +288,8 @@ void BuildFloodlights(engine::Transform* root, engine::Camera* eye) {
         auto& circling = gull.AddComponent<RotateObject>();
         circling.target = &circle.transform();
         circling.speed = 25 + 8 * i;
+        // Three animated flyers each frame: only a desktop carries them.
+        gull.AddComponent<LowSettingsUnload>();
     }
 }
 
@@ -300,6 +305,7 @@ void BuildAdTower(engine::Transform* root) {
         AddText(&side.transform(), "Ad Text", {0, 0, -2.02f}, "GRIDIRON", 90, kGold);
     }
     sign.AddComponent<Blimp>();
+    tower.AddComponent<Quest1Unload>();
 }
 
 // Cameras that follow the play: one on a cable high over the field, one on a cart along the east

@@ -314,11 +314,12 @@ void BuildFieldScreens(engine::Transform& head) {
 }
 
 void BuildDeviceSetup() {
-    // The two levels: the first headset generation's draws the world at a lower resolution. A run
-    // starts at the second's, which a desktop run keeps.
+    // The headsets' two levels draw the world at a lower resolution and leave out some decoration.
+    // A run starts at the desktop's, which keeps everything: a window or a sim loses nothing unless
+    // the player picks a headset's level.
     if (engine::QualitySettings::names().empty()) {
-        engine::QualitySettings::names() = {"Quest", "Quest2"};
-        engine::QualitySettings::SetQualityLevel(QUALITY_SECOND_GENERATION);
+        engine::QualitySettings::names() = {"Quest", "Quest2", "Desktop"};
+        engine::QualitySettings::SetQualityLevel(QUALITY_DESKTOP);
     }
     engine::GameObject& setup = *engine::GameObject::Create("Device Setup");
     setup.AddComponent<SetPlatform>();

@@ -11,9 +11,11 @@
 #include "engine/xr/xr_types.h"
 #include "game/interaction/interactable.h"
 
-// Quality level 0 is the first headset generation's, level 1 the second's.
+// Quality level 0 is the first headset generation's, level 1 the second's. A desktop run (a
+// window, headless, a headset on a desktop's runtime) stays at level 2, which keeps every object.
 inline constexpr int QUALITY_FIRST_GENERATION = 0;
 inline constexpr int QUALITY_SECOND_GENERATION = 1;
+inline constexpr int QUALITY_DESKTOP = 2;
 // The first generation's screen is this wide.
 inline constexpr int FIRST_GENERATION_SCREEN_WIDTH = 2880;
 

@@ -15,6 +15,7 @@
 #include "engine/xr/openxr_runtime.h"
 #include "engine/xr/xr_recording.h"
 #include "game/core/globals.h"
+#include "game/scenes/device_setup.h"
 #include "game/scenes/scene_loader.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/subprocess.h"
@@ -115,7 +116,7 @@ TEST(HeadsetSetupTest, TheHandPressesTheQualitySetUpsOnTheHeadset) {
         content::RegisterScenes(engine.scenes());
         ASSERT_TRUE(LoadFirstScene("LockerRoom"));
         for (int i = 0; i < 600 && !SceneLoader::doneFading(); ++i) engine.Step();
-        EXPECT_EQ(engine::QualitySettings::GetQualityLevel(), 1);
+        EXPECT_EQ(engine::QualitySettings::GetQualityLevel(), QUALITY_DESKTOP) << "a desktop runtime keeps its settings";
         const auto hand = [&](const engine::Vector3& world, float trigger) {
             const engine::GameObject* rig = engine::Find("CameraRig");
             ASSERT_NE(rig, nullptr);
@@ -145,6 +146,7 @@ TEST(HeadsetSetupTest, TheHandPressesTheQualitySetUpsOnTheHeadset) {
                       std::vector<std::string>{c.line});
         }
     }
+    engine::QualitySettings::ResetForTesting();
     ResetGlobalsForTesting();
     testing_support::EndTestSession();
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "engine/core/text_case.h"
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
+#include "engine/render/quality_settings.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sprite.h"
 #include "engine/render/text_label.h"
@@ -31,6 +33,7 @@
 #include "game/presentation/announcer.h"
 #include "game/presentation/jumbotron.h"
 #include "game/presentation/mustache.h"
+#include "game/scenes/device_setup.h"
 #include "game/scenes/scene_loader.h"
 #include "tests/support/scene_fixture.h"
 #include "tests/support/seen_device.h"
@@ -351,3 +354,64 @@ TEST_F(AmbientPropsTest, TheTitlesThemeKeepsQuietWithTheMusicOffAndItsHintFollow
 }
 
 }  // namespace
+
+// The quality buttons in the locker room, then a field: the first headset generation goes without
+// the blimp, the ad tower and the gulls, the second without the gulls, a run that picks neither
+// (a window, a sim) keeps every prop. Nothing else in the stadium's dressing goes.
+TEST_F(AmbientPropsTest, TheQualityButtonsLeaveOutTheirLevelsDecoration) {
+    const auto dressing = [] {
+        std::multiset<std::string> names;
+        const std::function<void(const engine::Transform&)> add = [&](const engine::Transform& t) {
+            names.insert(t.gameObject().name);
+            for (int i = 0; i < t.childCount(); ++i) add(*t.GetChild(i));
+        };
+        // The props' root, found by a prop every level keeps.
+        engine::GameObject* centre = engine::Find("Blimp Centre");
+        if (!centre) ADD_FAILURE() << "no stadium dressing";
+        if (centre) add(*centre->transform().parent());
+        return names;
+    };
+    const auto without = [](std::multiset<std::string> names, std::initializer_list<const char*> gone) {
+        for (const char* name : gone) {
+            const auto at = names.find(name);
+            if (at == names.end()) ADD_FAILURE() << "the full dressing has no " << name;
+            if (at != names.end()) names.erase(at);
+        }
+        return names;
+    };
+    const auto gulls = {"Gull 1", "Gull Model", "Gull 2", "Gull Model", "Gull 3", "Gull Model"};
+    const auto sky = {"Blimp", "Ad Tower", "Ad Mast", "Ad Sign", "Ad Cube", "Ad Face", "Ad Text", "Ad Face", "Ad Text"};
+
+    engine::QualitySettings::ResetForTesting();
+    ASSERT_NO_FATAL_FAILURE(LoadRoom());
+    EXPECT_EQ(engine::QualitySettings::GetQualityLevel(), QUALITY_DESKTOP) << "a run starts at the desktop's level";
+    ASSERT_NO_FATAL_FAILURE(LoadField());
+    const std::multiset<std::string> full = dressing();
+    std::multiset<std::string> noGulls = without(full, gulls), noSky = without(noGulls, sky);
+
+    struct Case {
+        const char* button;
+        int level;
+        const std::multiset<std::string>* left;
+    };
+    for (const Case& c : {Case{"Quest2 Quality Button", QUALITY_SECOND_GENERATION, &noGulls},
+                          Case{"Quest Quality Button", QUALITY_FIRST_GENERATION, &noSky}}) {
+        SCOPED_TRACE(c.button);
+        ASSERT_NO_FATAL_FAILURE(LoadRoom());
+        const engine::GameObject* button = engine::Find(c.button);
+        ASSERT_NE(button, nullptr);
+        auto& right = xr().input(engine::xr::Side::Right);
+        RightHandAt(button->transform().position());
+        Step(3);
+        right.indexTrigger = 1;
+        Step(3);
+        right.indexTrigger = 0;
+        RightHandAt({0.3f, 1.3f, 0.2f});
+        Step(3);
+        ASSERT_EQ(engine::QualitySettings::GetQualityLevel(), c.level);
+        ASSERT_NO_FATAL_FAILURE(LoadField());
+        EXPECT_EQ(dressing(), *c.left);
+        ExpectNoComplaints();
+    }
+    engine::QualitySettings::ResetForTesting();
+}
