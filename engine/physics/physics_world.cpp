@@ -106,14 +106,24 @@ public:
         }
     }
 
+    // Bullet hands out handle 0 (its sentinel) once the handles run out and corrupts its edges.
+    bool Full() const { return m_firstFreeHandle == 0; }
+
+    static constexpr unsigned short kMaxObjects = 16384;
+
 private:
     static constexpr float kReach = 300, kBelow = 100, kAbove = 200;
-    static constexpr unsigned short kMaxObjects = 16384;
 };
 
 std::unique_ptr<btBroadphaseInterface> MakeBroadphase() { return std::make_unique<AxisSweep>(); }
 
 }  // namespace
+
+bool BroadphaseFull(const btBroadphaseInterface& broadphase) {
+    return static_cast<const AxisSweep&>(broadphase).Full();
+}
+
+int BroadphaseCapacity() { return AxisSweep::kMaxObjects - 1; }
 
 WorldImpl::WorldImpl()
     : config_(std::make_unique<btDefaultCollisionConfiguration>()),

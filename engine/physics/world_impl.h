@@ -166,6 +166,10 @@ struct JointRecord {
 
 class WorldImpl;
 
+// The broadphase holds a fixed number of objects; past it an object stays out of the world.
+bool BroadphaseFull(const btBroadphaseInterface& broadphase);
+int BroadphaseCapacity();
+
 // Bullet's world with the step's hooks: materials are combined per contact point just before the
 // solver runs, and there are no speculative contacts (fast bodies are swept instead).
 class DynamicsWorld final : public btDiscreteDynamicsWorld {
@@ -377,6 +381,7 @@ private:
     bool ownersDirty_ = true;
     bool structureDirty_ = true;
     bool readdAll_ = false;
+    bool toldFull_ = false;  // the full broadphase is told once
     Vector3 gravitySeen_{0.0f};
     long long stepCount_ = 0;
     float lastStepTime_ = 0;  // scaled time the last step ran at, and its length

@@ -224,6 +224,16 @@ void WorldImpl::ApplyBodyMode(BodyRecord& record, bool readd) {
 
 void WorldImpl::AddToWorld(PhysObject& object) {
     if (object.inWorld) return;
+    if (BroadphaseFull(*broadphase_)) {
+        if (!toldFull_) {
+            const engine::Component* owner = object.collider ? static_cast<const engine::Component*>(object.collider->component)
+                                                              : object.body ? object.body->component : nullptr;
+            Log::Error(fmt::format("The physics world holds no more than {} objects: '{}' and any more are left out",
+                                   BroadphaseCapacity(), owner ? owner->gameObject().name : "?"));
+            toldFull_ = true;
+        }
+        return;
+    }
     if (BodyRecord* body = object.body; body && object.object == body->rb.get()) {
         world_->addRigidBody(body->rb.get(), -1, -1);
     } else {

@@ -390,5 +390,25 @@ TEST_F(DeterminismTest, SameSceneTwiceGivesBitIdenticalPoses) {
     EXPECT_NE(first[2], -3.0f);
 }
 
+// The broadphase has a fixed number of places (16,383): past them an object is left out with one
+// line, and what is already in the world goes on meeting as before.
+TEST_F(PhysicsTest, AWorldPastItsObjectLimitLeavesTheRestOutWithOneLine) {
+    Box("Floor", {0, -0.5f, 0}, {20, 1, 20});
+    GameObject* ball = Sphere("Ball", {0, 2, 0}, 0.5f);
+    Step();
+    // Laid out along x so each goes in at the end of the sorted edges.
+    for (int i = 0; i < 16500; ++i) {
+        Box("Marker " + std::to_string(i), {25.0f + 0.01f * i, 50, 0}, {0.005f, 0.005f, 0.005f});
+    }
+    Step(60);
+    const auto errors = Errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("no more than 16383 objects"), std::string::npos) << errors[0];
+    EXPECT_NEAR(ball->transform().position().y, 0.5f, 0.05f);
+    const auto hit = Physics::Raycast({0, 5, 0}, {0, -1, 0}, 10);
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->collider->gameObject().name, "Ball");
+}
+
 }  // namespace
 }  // namespace physics_test
