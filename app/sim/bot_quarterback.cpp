@@ -152,8 +152,10 @@ engine::Vector2 StickFor(const Field& field, const Vector3& direction) {
 // round: the defenders get faster and keep more of what they touch, so later rounds need more room.
 constexpr std::array<float, 7> kRoundWindow{-0.9f, -0.62f, -0.52f, -0.46f, -0.42f, -0.4f, -0.38f};
 
-constexpr float kExpertPatience = 0.15f;
-constexpr int kPatientRounds = 4;
+// The first round's rush is slow enough for an expert to wait for a cleaner window than a good
+// player; later rounds' rushers punish the wait (measured: it lost drives from round 1 on).
+constexpr float kExpertPatience = 0.2f;
+constexpr int kPatientRounds = 1;
 
 bool Behind() { return GameManager().score() <= GameManager().opponentScore; }
 
@@ -407,9 +409,7 @@ void BotQuarterback::TakeSnappedBall() {
 
 float BotQuarterback::Window(float given) const {
     const int round = engine::math::Clamp(Conference().round, 0, static_cast<int>(kRoundWindow.size()) - 1);
-    // While the rush leaves him the time, an expert waits for a cleaner window than a good player:
-    // fewer balls come near a defender's hands and more drives end in the end zone. From the
-    // round the rushers get through quickly, waiting only gets him sacked.
+    // Fewer balls near a defender's hands: more drives end in the end zone.
     const float patience = skill_ == BotSkill::Expert && round < kPatientRounds ? kExpertPatience : 0.0f;
     return kRoundWindow[static_cast<std::size_t>(round)] + ProfileOf(skill_).window + patience - given;
 }
