@@ -10,6 +10,7 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <map>
 #include <stdexcept>
+#include <thread>
 #include <unordered_map>
 
 #include "engine/core/engine.h"
@@ -1102,14 +1103,17 @@ struct GlRenderDevice::Impl {
         glDepthMask(GL_TRUE);
     }
 
-    // 4x multisampling on a graphics card, none on a software rasterizer (there it halves the frame
-    // rate); $GRIDIRON_MSAA asks for a count (0 or 1: off); at most what the driver has.
+    // 4x multisampling on a graphics card. A software rasterizer spends more than twice the processor
+    // time a frame with it, which its threads absorb only on a machine with many cores: there it
+    // smooths too, on a small one it is off. $GRIDIRON_MSAA asks for a count (0 or 1: off); at most
+    // what the driver has.
     static int ChooseSamples() {
         const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
         const std::string name = renderer ? renderer : "";
         const bool software = name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos ||
                               name.find("SwiftShader") != std::string::npos;
-        int wanted = software ? 1 : 4;
+        const bool manyCores = std::thread::hardware_concurrency() >= 8;
+        int wanted = software && !manyCores ? 1 : 4;
         if (const char* asked = std::getenv("GRIDIRON_MSAA"); asked && *asked) wanted = std::atoi(asked);
         GLint most = 1;
         glGetIntegerv(GL_MAX_SAMPLES, &most);
