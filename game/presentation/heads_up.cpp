@@ -1,6 +1,7 @@
 #include "game/presentation/heads_up.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "engine/core/engine.h"
@@ -16,6 +17,14 @@
 #include "game/presentation/score_panel.h"
 
 namespace {
+
+// The strip is drawn in the window only, where the arrows are the right stick and Shift with them
+// the left one.
+std::string WindowKeyFor(const PlayControl& control) {
+    std::string key = control.direction;
+    key[0] = char(std::toupper(static_cast<unsigned char>(key[0])));
+    return (std::string(control.hand) == "left" ? "Shift + " : "") + key + " arrow";
+}
 
 bool RefusalShown() {
     const HandGlobals& hands = HandStatics();
@@ -44,7 +53,7 @@ std::vector<std::string> HeadsUpStrip::Lines() {
     const int play = Playbook().index;
     const PlayControl control = PlayControlFor(play);
     lines.push_back("Play " + std::to_string(play) + (gm.saveGame.playFlipped ? ", mirrored" : "") + "   (" +
-                    control.hand + " thumbstick " + control.direction + ")");
+                    WindowKeyFor(control) + ")");
     if (RefusalShown()) lines.push_back("No snap: " + HandStatics().snapRefusal);
     if (!PlayReview().lastResult.empty()) lines.push_back("Last play: " + PlayReview().lastResult);
     return lines;

@@ -129,3 +129,16 @@ TEST_F(HeadsUpStripTest, TheStripShowsEachChangeOnTheFrameItHappens) {
     }
     EXPECT_EQ(engine::HeadsUpLines().size(), 3u) << "the result stays, the refusal has gone";
 }
+
+// The strip is the window's alone, so it names the keys that pick the play, not a headset's sticks.
+TEST_F(HeadsUpStripTest, ThePlayLineNamesTheWindowsKeyForThePlay) {
+    const std::vector<std::pair<int, std::string>> cases = {
+        {0, "Play 0   (Left arrow)"}, {1, "Play 1   (Up arrow)"}, {3, "Play 3   (Down arrow)"},
+        {5, "Play 5   (Shift + Up arrow)"}, {6, "Play 6   (Shift + Right arrow)"},
+    };
+    for (const auto& [play, line] : cases) {
+        Playbook().index = play;
+        GameManager().saveGame.playFlipped = false;
+        EXPECT_EQ(HeadsUpStrip::Lines().at(1), line);
+    }
+}
