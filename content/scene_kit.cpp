@@ -130,11 +130,11 @@ engine::GameObject& BuildControlDisplay(engine::Transform& head, const Vector3& 
     engine::GameObject& display = AddBoard(&head, "ControlDisplay", at, {0.95f, 0.6f}, {0.05f, 0.06f, 0.1f, 1});
     AddText(&display.transform(), "Controls Title", {0, 0.2f, -0.01f}, "CONTROLS", 6, {1, 0.85f, 0.3f, 1});
     AddText(&display.transform(), "Controls Text", {0, -0.06f, -0.01f},
-            "Trigger: snap, hold and throw the ball; press buttons\n"
-            "Grip: grab\n"
-            "Thumbstick flick: pick a play\n"
-            "Left thumbstick: run\n"
-            "Menu (held): these controls",
+            "Trigger (left button): snap, hold and throw; press buttons\n"
+            "Grip (right button): grab\n"
+            "Thumbstick flick (arrows): pick a play\n"
+            "Left thumbstick (W A S D): run\n"
+            "Menu, held (Escape): these controls",
             3.2f);
     display.SetActive(false);
     return display;

@@ -6,6 +6,7 @@
 #include "content/scenes.h"
 #include "engine/core/engine.h"
 #include "engine/core/input.h"
+#include "engine/render/text_label.h"
 #include "engine/core/time.h"
 #include "engine/xr/scripted_xr.h"
 #include "engine/xr/xr_device.h"
@@ -279,11 +280,18 @@ TEST_F(SceneFlowTest, ThePlatformBootstrapOfTheFirstSceneLivesThroughEveryChange
 
 TEST_F(SceneFlowTest, ThePauseButtonShowsTheControlsWhileHeld) {
     ASSERT_NO_FATAL_FAILURE(LoadScene("LockerRoom"));
-    engine::GameObject* display = nullptr;
-    for (const auto& object : engine().objects())
+    engine::GameObject *display = nullptr, *words = nullptr;
+    for (const auto& object : engine().objects()) {
         if (object->name == "ControlDisplay") display = object.get();
+        if (object->name == "Controls Text") words = object.get();
+    }
     ASSERT_NE(display, nullptr);
     EXPECT_FALSE(display->activeSelf());
+    // Escape opens this menu in the window too: each control names the key or button that stands in for it.
+    ASSERT_NE(words, nullptr);
+    const std::string& text = words->GetComponent<engine::TextLabel>()->text;
+    for (const char* key : {"left button", "right button", "arrows", "W A S D", "Escape"})
+        EXPECT_NE(text.find(key), std::string::npos) << key << " in:\n" << text;
     engine::ScriptedInput pause;
     engine::Input::AddSource(pause);
     pause.Set("Pause", true);
