@@ -25,6 +25,10 @@ using engine::xr::Side;
 // Yards per second the bot likes its bonus passes to travel: quick, yet within the arm's reach.
 constexpr float kBonusPassSpeed = 17;
 constexpr float kMinFlight = 0.45f;
+// A bonus ball that touches the turf is spent: a kick's motion in the field-goal challenge starts
+// a hand's breadth above it, and is quick enough to lift the ball 50 yards from there.
+constexpr float kLowestBonusHand = 0.25f;
+constexpr int kBonusKickFrames = 18;
 
 template <class T>
 std::vector<const T*> ActiveOfType() {
@@ -104,6 +108,8 @@ bool BotQuarterback::AimAtBonusTarget() {
     if (engine::GameObject* rig = engine::Find("CameraRig")) field.cameraRig = &rig->transform();
     if (engine::GameObject* body = engine::Find("QB_MoveTarget")) field.body = body->GetComponent<engine::Rigidbody>();
     if (!field.cameraRig) return false;
+    // The field-goal challenge scores through the far posts; its rings are only practice.
+    if (GameManager().fieldGoalTry) return PlanKick(field, {kLowestBonusHand, kBonusKickFrames});
     const Vector3 from = field.cameraRig->position() + Vector3{0, 1.8f, 0};
 
     // A bonus receiver still running is worth 7, the gold ring 5, a ring 1 or 2.

@@ -525,7 +525,7 @@ void BotQuarterback::Read() {
     }
 }
 
-bool BotQuarterback::AimAt(const BotField& field, const Vector3& catchPoint, float flight, int receiver) {
+bool BotQuarterback::AimAt(const BotField& field, const Vector3& catchPoint, float flight, int receiver, int frames) {
     const float dt = FrameTime();
     const float power = GameManager().ThrowPower();
     if (!field.cameraRig || power <= 0 || flight <= 0) return false;
@@ -542,7 +542,8 @@ bool BotQuarterback::AimAt(const BotField& field, const Vector3& catchPoint, flo
     current_.carry = carry;
     handVelocity_ = math::Inverse(field.cameraRig->rotation()) * ((velocity - carry) / power);
     const Vector3 handAtRelease = kReleasePoint - math::Inverse(field.cameraRig->rotation()) * field.ballOffHand;
-    handStart_ = handAtRelease - handVelocity_ * (static_cast<float>(ProfileOf(skill_).throwFrames) * dt);
+    motionFrames_ = frames > 0 ? frames : ProfileOf(skill_).throwFrames;
+    handStart_ = handAtRelease - handVelocity_ * (static_cast<float>(motionFrames_) * dt);
     return true;
 }
 
@@ -658,24 +659,26 @@ bool BotQuarterback::KickPreSnap() {
     return false;
 }
 
-bool BotQuarterback::PlanKick(const BotField& field) {
+bool BotQuarterback::PlanKick(const BotField& field, const KickMotion& motion) {
     if (!field.cameraRig) return false;
     const Vector3 release = field.cameraRig->TransformPoint(kReleasePoint);
     // Between the uprights, halfway up them.
     Vector3 target{0, 7, 110};
     const float aimError = ProfileOf(skill_).aimError;
     if (aimError > 0) target.x += std::normal_distribution<float>(0, aimError * 0.6f)(random_);
-    // The slowest arc that gets there.
-    float bestFlight = 0;
-    float bestSpeed = std::numeric_limits<float>::infinity();
+    // The slowest arc that gets there and starts the hand's motion high enough.
+    std::vector<std::pair<float, float>> arcs;  // speed, flight
     for (float flight = 0.8f; flight <= 5.0f; flight += 0.05f) {
         const Vector3 v = (target - release - 0.5f * engine::Physics::gravity * flight * flight) / flight;
-        if (math::Magnitude(v) < bestSpeed) {
-            bestSpeed = math::Magnitude(v);
-            bestFlight = flight;
-        }
+        arcs.emplace_back(math::Magnitude(v), flight);
     }
-    return AimAt(field, target, bestFlight, -1);
+    std::stable_sort(arcs.begin(), arcs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const int frames = std::min(ProfileOf(skill_).throwFrames, motion.maxFrames);
+    for (const auto& [speed, flight] : arcs) {
+        if (!AimAt(field, target, flight, -1, frames)) return false;
+        if (handStart_.y >= motion.lowestHand) return true;
+    }
+    return false;
 }
 
 bool BotQuarterback::PlanThrowAway(const BotField& field) {
@@ -705,7 +708,7 @@ void BotQuarterback::Throw() {
     auto& right = xr_.input(Side::Right);
     right.position += handVelocity_ * FrameTime();
     current_.handPath.push_back(right.position);
-    if (phase_ == Phase::Throwing && phaseFrames_ >= ProfileOf(skill_).throwFrames) {
+    if (phase_ == Phase::Throwing && phaseFrames_ >= motionFrames_) {
         right.indexTrigger = 0;
         current_.releaseFrame = static_cast<int>(current_.handPath.size()) - 1;
         EnterPhase(Phase::FollowThrough);

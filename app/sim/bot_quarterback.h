@@ -6,6 +6,7 @@
 // pass, then opens the trigger. Pressed, it throws short and quick; with nobody open by the time a
 // player of its skill gives up on the pass it runs into open field or throws the ball away.
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <utility>
 #include <vector>
@@ -53,6 +54,13 @@ struct BotField {
     std::vector<const PlayerAI*> defenders;
 };
 
+// How a kick's throwing motion may go: it starts no lower than `lowestHand` (tracking space) and
+// lasts at most `maxFrames`.
+struct KickMotion {
+    float lowestHand = -std::numeric_limits<float>::infinity();
+    int maxFrames = std::numeric_limits<int>::max();
+};
+
 class BotQuarterback {
 public:
     BotQuarterback(engine::xr::ScriptedXr& xr, std::uint32_t seed, BotSkill skill = BotSkill::Good);
@@ -84,7 +92,8 @@ private:
     bool PlanThrowAway(const BotField& field);
     // The margin a pass needs now: the round's, the skill's, less what the moment gives up.
     float Window(float given) const;
-    bool AimAt(const BotField& field, const engine::Vector3& catchPoint, float flight, int receiver);
+    // `frames`: the length of the throwing motion, 0 for the skill's own.
+    bool AimAt(const BotField& field, const engine::Vector3& catchPoint, float flight, int receiver, int frames = 0);
     engine::Vector3 Predict(const PlayerAI& receiver, float seconds) const;
     void WindUp();
     void Throw();
@@ -96,8 +105,8 @@ private:
     // Fourth down in an exhibition game: holds the kick button the coach's call needs; true while
     // the call keeps the bot from snapping (bot_kicking.h decides the call).
     bool KickPreSnap();
-    // The field-goal try: the arc through the middle of the far posts.
-    bool PlanKick(const BotField& field);
+    // The field-goal try: the slowest arc through the middle of the far posts that the motion allows.
+    bool PlanKick(const BotField& field, const KickMotion& motion = {});
     void ResetControls();
     void EnterPhase(Phase phase);
 
@@ -130,6 +139,7 @@ private:
     // The throw in progress.
     engine::Vector3 handStart_{0, 0, 0};
     engine::Vector3 handVelocity_{0, 0, 0};  // tracking space, yards per second
+    int motionFrames_ = 0;
     BotThrow current_;
     std::vector<BotThrow> throws_;
     int scrambleSide_ = 1;

@@ -179,6 +179,7 @@ DrillReport PlayDrill(const SimDrillOptions& options, engine::HeadlessRuntime& r
     } else if (scenes.activeSceneName() != report.field) {
         report.result = "ended";
     }
+    report.fieldGoals = static_cast<int>(std::count(report.outcomes.begin(), report.outcomes.end(), "OnFieldGoal"));
     if (report.result != "unfinished") report.endScene = scenes.activeSceneName();
     report.careerPassAttempts = gm.saveGame.passAttempts - careerAttempts;
     report.simulatedSeconds = engine::Time::time - start;
@@ -208,6 +209,7 @@ std::string DrillText(const DrillReport& report) {
     if (report.ringsHit + report.goldRings + report.bonusReceivers > 0)
         out += fmt::format("Bonus balls: {} rings, {} gold rings, {} bonus receivers\n", report.ringsHit,
                            report.goldRings, report.bonusReceivers);
+    if (report.fieldGoals > 0) out += fmt::format("Field goals: {} good\n", report.fieldGoals);
     out += fmt::format("Career pass attempts recorded: {}\n", report.careerPassAttempts);
     return out;
 }
@@ -218,11 +220,11 @@ std::string DrillJson(const DrillReport& report) {
     return fmt::format(
         "{{\"drill\": {}, \"seed\": {}, \"bot\": {}, \"field\": {}, \"result\": {}, \"endScene\": {}, \"plays\": {}, "
         "\"outcomes\": [{}], \"score\": {}, \"highestStreak\": {}, \"ringsHit\": {}, \"goldRings\": {}, "
-        "\"bonusReceivers\": {}, \"clockLeft\": {}, \"careerPassAttempts\": {}, \"simulatedSeconds\": {:.3f}}}\n",
+        "\"bonusReceivers\": {}, \"fieldGoals\": {}, \"clockLeft\": {}, \"careerPassAttempts\": {}, \"simulatedSeconds\": {:.3f}}}\n",
         Quoted(DrillName(report.options.drill)), report.options.seed, Quoted(BotSkillName(report.options.skill)),
         Quoted(report.field), Quoted(report.result),
         report.endScene.empty() ? "null" : Quoted(report.endScene), PlaysIn(report), outcomes, report.score,
-        report.highestStreak, report.ringsHit, report.goldRings, report.bonusReceivers, ClockJson(report.clockLeft),
+        report.highestStreak, report.ringsHit, report.goldRings, report.bonusReceivers, report.fieldGoals, ClockJson(report.clockLeft),
         report.careerPassAttempts, report.simulatedSeconds);
 }
 

@@ -36,6 +36,7 @@ struct DrillReport {
     int ringsHit = 0;
     int goldRings = 0;
     int bonusReceivers = 0;
+    int fieldGoals = 0;  // balls through the far posts in the field-goal challenge
     float clockLeft = 0;  // the game clock when the drill ended or was left
     // What the drill left in the career's statistics (nothing, while practice mode holds).
     int careerPassAttempts = 0;

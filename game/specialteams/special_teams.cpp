@@ -82,8 +82,9 @@ void FieldGoalZone::OnTriggerEnter(engine::Collider& other) {
     if (!gm.fieldGoalTry || !IsFootball(other) || (gm.state != PlayState::Thrown && !drill)) return;
     gm.SetScore(gm.score() + 3);
     gm.CompletionStreak = 0;
-    gm.clockStopped = true;
     if (!drill) {
+        // The drill's clock runs on: stopped, it would hand out no more balls and never end.
+        gm.clockStopped = true;
         if (gm.timeLeft < 1) {
             gm.state = PlayState::End;
             gm.timeLeft = 0;

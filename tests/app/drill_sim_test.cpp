@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,8 @@ TEST(DrillSimTest, EveryDrillPlaysFromItsButtonToItsEnd) {
     };
     for (const Case& c : {Case{"practice", "FieldPractice", "ended", true},
                           Case{"qb", "FieldPracticeQBChallenge", "ended", true},
-                          Case{"FieldGoal", "FieldPracticeFieldGoalChallenge", "ended", true},
+                          // Its balls are kicked through the posts instead (below).
+                          Case{"FieldGoal", "FieldPracticeFieldGoalChallenge", "ended", false},
                           Case{"receiver", "FieldPracticeReceiverChallenge", "ended", false, true},
                           Case{"playtest", "FieldPlayTestAmazons", "left", false}}) {
         const auto run = SimDrill({c.name, "--league", "3", "--plays", "3", "--json"});
@@ -41,6 +43,29 @@ TEST(DrillSimTest, EveryDrillPlaysFromItsButtonToItsEnd) {
         const bool rings = c.bonusTime || (c.bonusAfterWin && Has(run.out, "\"OnTouchdown\""));
         EXPECT_EQ(Has(run.out, "\"ringsHit\": 0,"), !rings) << "the bot throws at the rings: " << run.out;
     }
+}
+
+// In the field-goal challenge every point comes from a ball kicked through the far posts, by a bot
+// of every skill, over its whole clock.
+TEST(DrillSimTest, TheBotKicksFieldGoalsThroughThePostsInTheFieldGoalChallenge) {
+    const auto number = [](const std::string& json, const std::string& key) {
+        std::smatch match;
+        return std::regex_search(json, match, std::regex("\"" + key + "\": ([0-9]+)")) ? std::stoi(match[1]) : -1;
+    };
+    for (const char* bot : {"novice", "good", "expert"}) {
+        for (const char* seed : {"1", "3"}) {
+            SCOPED_TRACE(std::string(bot) + " bot, seed " + seed);
+            const auto run = SimDrill({"fieldgoal", "--bot", bot, "--seed", seed, "--json"});
+            ASSERT_EQ(run.exitCode, 0) << run.err;
+            EXPECT_TRUE(Has(run.out, "\"result\": \"ended\"")) << run.out;
+            const int fieldGoals = number(run.out, "fieldGoals");
+            // A kick a second at least over the 30-second clock.
+            EXPECT_GE(fieldGoals, 20) << run.out;
+            EXPECT_EQ(number(run.out, "score"), 3 * fieldGoals) << run.out;
+        }
+    }
+    const auto text = SimDrill({"fieldgoal", "--seed", "3"});
+    EXPECT_TRUE(std::regex_search(text.out, std::regex("Field goals: [0-9]+ good"))) << text.out;
 }
 
 TEST(DrillSimTest, TheBotPlaysTheReceiverChallengeAndTheSameSeedPlaysItAgain) {

@@ -13,7 +13,10 @@
 #include "engine/physics/collider.h"
 #include "game/ai/player_ai.h"
 #include "game/bonus/bonus_rings.h"
+#include "engine/physics/rigidbody.h"
+#include "game/core/events.h"
 #include "game/core/field_position.h"
+#include "game/interaction/hand.h"
 #include "game/core/game_manager.h"
 #include "game/lockerroom/drill_buttons.h"
 #include "game/modes/conference.h"
@@ -168,6 +171,50 @@ TEST_F(BonusViewTest, EveryRingDrillClearsTheFieldAndTheFieldGoalChallengeKeepsI
             EXPECT_TRUE(engine::Find(kept) && engine::Find(kept)->activeInHierarchy()) << kept;
         ASSERT_TRUE(StepUntil([&] { return Active() == "LockerRoom"; }, kFps * 40)) << "the drill ends as before";
     }
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
+// The field-goal challenge is scored through the far posts: a kick between the uprights is worth 3,
+// one wide of them nothing, and the drill's clock runs on, its hands still making balls, to its end.
+TEST_F(BonusViewTest, TheFieldGoalChallengeScoresAKickThroughThePostsAndPlaysOnToItsClock) {
+    ASSERT_NO_FATAL_FAILURE(EnterDrill(Drill::FieldGoalChallenge));
+    GameManagerRecord& gm = GameManager();
+    ASSERT_TRUE(StepUntil([&] { return gm.state == PlayState::BonusTime && !gm.clockStopped; }, kFps * 3));
+    int fieldGoals = 0;
+    Events().OnFieldGoal.Add(this, "FG", [&] { ++fieldGoals; });
+    // A second's flight from the opponent's goal line to halfway up the posts, or wide of them.
+    const auto kick = [&](float x) {
+        GameObject* ball = engine::Instantiate("BonusFootball", {0, 2, 100}, engine::math::kIdentity);
+        ASSERT_NE(ball, nullptr);
+        StartObjects();
+        auto* body = ball->GetComponent<engine::Rigidbody>();
+        // Made for the hand, it waits kinematic until thrown.
+        body->SetIsKinematic(false);
+        body->SetVelocity({x, 5 + 9.81f / 2, 10.5f});
+        Step(kFps * 2);
+    };
+    ASSERT_NO_FATAL_FAILURE(kick(6));
+    EXPECT_EQ(gm.score(), 0) << "wide of the uprights";
+    ASSERT_NO_FATAL_FAILURE(kick(0));
+    EXPECT_EQ(gm.score(), 3);
+    EXPECT_EQ(fieldGoals, 1);
+    Events().OnFieldGoal.Remove(this, "FG");
+    EXPECT_EQ(gm.state, PlayState::BonusTime);
+    EXPECT_TRUE(gm.fieldGoalTry) << "the next ball is a kick too";
+
+    const float clock = gm.timeLeft;
+    auto& right = xr().input(engine::xr::Side::Right);
+    right.tracked = true;
+    right.position = {0.3f, 1.4f, 0.3f};
+    right.indexTrigger = 0;
+    Step(2);
+    right.indexTrigger = 1;
+    Step(3);
+    EXPECT_LT(gm.timeLeft, clock) << "the clock runs on";
+    const Hand* hand = engine::Find("Right Hand")->GetComponent<Hand>();
+    ASSERT_TRUE(hand->heldObject) << "a pull of the trigger still makes a ball";
+    EXPECT_TRUE(hand->heldObject->GetComponent<Football>()->isBonusBall);
+    ASSERT_TRUE(StepUntil([&] { return Active() == "LockerRoom"; }, kFps * 40)) << "the drill ends on its clock";
     EXPECT_TRUE(Errors().empty()) << Errors().front();
 }
 

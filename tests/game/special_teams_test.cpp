@@ -134,7 +134,8 @@ TEST_F(SpecialTeamsTest, AKickThroughThePostsScoresOnlyDuringATry) {
         EXPECT_EQ(catches, scored ? 1 : 0);
         if (scored) {
             EXPECT_EQ(GameManager().CompletionStreak, 0);
-            EXPECT_TRUE(GameManager().clockStopped);
+            // The drill's clock runs on: it makes the balls and ends the drill.
+            EXPECT_EQ(GameManager().clockStopped, c.after != PlayState::BonusTime);
         }
         if (c.after == PlayState::End) {
             EXPECT_FLOAT_EQ(GameManager().timeLeft, c.score > 10 ? 0 : c.timeLeft);
