@@ -397,9 +397,12 @@ std::string PlayByPlay(const MatchReport& report) {
                                   report.options.round, report.options.seed, BotSkillName(report.options.skill));
     for (const PlayReport& play : report.plays) {
         const MatchSnapshot& b = play.before;
+        // By his jersey number, as the coach's line names him; by his place when he has none.
+        const std::string receiver = play.coach.target >= 0 ? fmt::format("#{}", play.coach.target)
+                                     : play.targeted >= 0   ? fmt::format("offense {}", play.targeted)
+                                                            : "nobody";
         std::string action = play.thrown
-                                 ? fmt::format("pass to {} at {:.1f} yd/s, {:.0f}°",
-                                               play.targeted >= 0 ? fmt::format("#{}", play.targeted) : "nobody",
+                                 ? fmt::format("pass to {} at {:.1f} yd/s, {:.0f}°", receiver,
                                                play.releaseSpeed, play.releaseAngle)
                                  : "no pass";
         if (!play.caughtBy.empty()) action += ", caught by " + play.caughtBy;

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,25 @@ TEST(SimCliTest, TheSameSeedPrintsTheSamePlayByPlayAndJson) {
           "\"releaseSpeed\": ", "\"releaseAngle\": ", "\"result\": {", "\"passing\": {", "\"completionStreak\": "}) {
         EXPECT_NE(json.out.find(key), std::string::npos) << key;
     }
+}
+
+// The play-by-play names a pass's receiver as the coach's line under it does: by his jersey number.
+TEST(SimCliTest, APassAndItsCoachLineNameTheSameReceiver) {
+    const auto result = Sim({"match", "--seed", "3"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const std::regex pass(R"(pass to #(\d+) )"), coach(R"(coach: .* of #(\d+))");
+    std::istringstream lines(result.out);
+    std::string line, passed;
+    int checked = 0;
+    while (std::getline(lines, line)) {
+        std::smatch found;
+        if (std::regex_search(line, found, pass)) passed = found[1];
+        if (std::regex_search(line, found, coach) && !passed.empty()) {
+            EXPECT_EQ(found[1].str(), passed) << line;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 0) << result.out;
 }
 
 // Sets an environment variable for as long as it lives.
