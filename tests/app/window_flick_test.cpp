@@ -1,0 +1,115 @@
+// The desktop throw's table of flicks, played as a person plays it: the mouse's button and motion
+// posted into SDL's queue and read by the window's own event pump, the game's hands and throw.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "engine/core/engine.h"
+#include "engine/core/time.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/xr/xr_device.h"
+#include "game/interaction/hand_steamvr.h"
+#include "game/interaction/pickupable.h"
+#include "game/interaction/hand.h"
+#include "tests/app/window_fixture.h"
+
+namespace {
+
+using engine::Vector3;
+using engine::xr::Side;
+
+class WindowFlickTest : public testing_support::WindowGameTest {
+protected:
+    void TearDown() override {
+        engine::Physics::ResetSettings();
+        WindowGameTest::TearDown();
+    }
+
+    static void AddHand(bool right) {
+        auto* object = engine::GameObject::Create(right ? "RightHand" : "LeftHand");
+        auto& body = object->AddComponent<engine::Rigidbody>();
+        body.SetIsKinematic(true);
+        body.SetUseGravity(false);
+        auto& sphere = object->AddComponent<engine::SphereCollider>();
+        sphere.SetRadius(0.1f);
+        sphere.SetIsTrigger(true);
+        object->AddComponent<HandSteamVR>(right);
+    }
+
+    // A room with both hands and a ball waiting where the right hand rests, so the hand touches it
+    // at once. The mouse first goes all the way down and back, so every flick starts at rest.
+    void LoadRoomWithBallInHand() {
+        Motion(0, 1000);
+        Motion(0, -150);
+        Frames(1);
+        const Vector3 rest = engine::xr::XrDevice::Get().controller(Side::Right).position;
+        runtime_->engine().scenes().Register("FlickRoom", [this, rest] {
+            AddHand(true);
+            AddHand(false);
+            auto* object = engine::GameObject::Create("Ball");
+            object->transform().SetPosition(rest);
+            auto& body = object->AddComponent<engine::Rigidbody>();
+            body.SetUseGravity(false);
+            object->AddComponent<engine::BoxCollider>().SetSize({0.2f, 0.2f, 0.2f});
+            ball = &object->AddComponent<Pickupable>();
+        });
+        ASSERT_TRUE(runtime_->engine().scenes().LoadScene("FlickRoom"));
+        Frames(40);
+    }
+
+    // Holds the button, flicks the mouse up by `pixels` a frame for `frames` frames and lets go in
+    // the last.
+    void Flick(int pixels, int frames) {
+        Button(true);
+        Frames(1);
+        ASSERT_TRUE(ball->activated()) << "the click took the ball; hand at "
+            << engine::xr::XrDevice::Get().controller(Side::Right).position.y << " "
+            << engine::xr::XrDevice::Get().controller(Side::Right).position.z << " ball at "
+            << ball->transform().position().y << " " << ball->transform().position().z << " hand obj " << (HandStatics().RightHand ? HandStatics().RightHand->transform().position().z : -99.f)
+            << " touched " << (HandStatics().RightHand && HandStatics().RightHand->closestTouched ? 1 : 0) << " trigger "
+            << engine::xr::XrDevice::Get().controller(Side::Right).indexTrigger;
+        for (int frame = 1; frame <= frames; ++frame) {
+            Motion(0, -pixels);
+            if (frame == frames) Button(false);
+            Frames(1);
+        }
+        ASSERT_FALSE(ball->activated()) << "released";
+    }
+
+    Pickupable* ball = nullptr;
+};
+
+// Faster flicks throw faster; letting go early lobs, late drives. Figures at the window's 72 frames
+// a second, the same as the headset stand-in's own table.
+TEST_F(WindowFlickTest, DISABLED_FasterFlicksThrowFasterAndTheLetGoSetsTheAngle) {
+    engine::Physics::gravity = {0, 0, 0};
+    struct Case {
+        int pixelsPerFrame;
+        int frames;  // the button goes up in the last
+        float speed, angle;
+    };
+    const Case cases[] = {
+        {16, 8, 10.1f, 48.7f},  {16, 30, 10.1f, 10.3f}, {20, 12, 12.6f, 38.7f}, {25, 10, 15.8f, 40.0f},
+        {30, 14, 18.9f, 24.0f}, {35, 12, 22.0f, 26.5f}, {40, 8, 25.2f, 39.2f},  {45, 14, 24.3f, 10.7f},
+        {50, 12, 26.0f, 15.6f},
+    };
+    std::printf("pixels/frame frames  speed yd/s  angle\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.pixelsPerFrame << " pixels a frame for " << c.frames << " frames");
+        ASSERT_NO_FATAL_FAILURE(LoadRoomWithBallInHand());
+        ASSERT_NO_FATAL_FAILURE(Flick(c.pixelsPerFrame, c.frames));
+        const Vector3 v = ball->rb->velocity();
+        const float angle = glm::degrees(std::atan2(v.y, std::hypot(v.x, v.z)));
+        std::printf("%12d %6d %11.1f %6.1f\n", c.pixelsPerFrame, c.frames, glm::length(v), angle);
+        EXPECT_NEAR(glm::length(v), c.speed, 0.5f);
+        EXPECT_NEAR(angle, c.angle, 1.5f);
+        EXPECT_NEAR(v.x, 0.0f, 1e-3f) << "straight ahead";
+        EXPECT_GT(v.z, 0.0f);
+    }
+}
+
+}  // namespace
