@@ -1,6 +1,5 @@
 // The desktop throw's table of flicks, played as a person plays it: the mouse's button and motion
 // posted into SDL's queue and read by the window's own event pump, the game's hands and throw.
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,7 +13,7 @@
 #include "engine/xr/xr_device.h"
 #include "game/interaction/hand_steamvr.h"
 #include "game/interaction/pickupable.h"
-#include "game/interaction/hand.h"
+#include "game/scenes/scene_loader.h"
 #include "tests/app/window_fixture.h"
 
 namespace {
@@ -58,7 +57,9 @@ protected:
             ball = &object->AddComponent<Pickupable>();
         });
         ASSERT_TRUE(runtime_->engine().scenes().LoadScene("FlickRoom"));
-        Frames(40);
+        // A room of the test's own has no loader to fade it in: it is shown at once.
+        SceneLoaderStatics().doneFading = true;
+        Frames(3);
     }
 
     // Holds the button, flicks the mouse up by `pixels` a frame for `frames` frames and lets go in
@@ -66,12 +67,7 @@ protected:
     void Flick(int pixels, int frames) {
         Button(true);
         Frames(1);
-        ASSERT_TRUE(ball->activated()) << "the click took the ball; hand at "
-            << engine::xr::XrDevice::Get().controller(Side::Right).position.y << " "
-            << engine::xr::XrDevice::Get().controller(Side::Right).position.z << " ball at "
-            << ball->transform().position().y << " " << ball->transform().position().z << " hand obj " << (HandStatics().RightHand ? HandStatics().RightHand->transform().position().z : -99.f)
-            << " touched " << (HandStatics().RightHand && HandStatics().RightHand->closestTouched ? 1 : 0) << " trigger "
-            << engine::xr::XrDevice::Get().controller(Side::Right).indexTrigger;
+        ASSERT_TRUE(ball->activated()) << "the click took the ball";
         for (int frame = 1; frame <= frames; ++frame) {
             Motion(0, -pixels);
             if (frame == frames) Button(false);
@@ -85,7 +81,7 @@ protected:
 
 // Faster flicks throw faster; letting go early lobs, late drives. Figures at the window's 72 frames
 // a second, the same as the headset stand-in's own table.
-TEST_F(WindowFlickTest, DISABLED_FasterFlicksThrowFasterAndTheLetGoSetsTheAngle) {
+TEST_F(WindowFlickTest, FasterFlicksThrowFasterAndTheLetGoSetsTheAngle) {
     engine::Physics::gravity = {0, 0, 0};
     struct Case {
         int pixelsPerFrame;
