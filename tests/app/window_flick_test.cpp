@@ -15,6 +15,7 @@
 #include "game/interaction/pickupable.h"
 #include "game/scenes/scene_loader.h"
 #include "tests/app/window_fixture.h"
+#include "tests/support/flick_table.h"
 
 namespace {
 
@@ -83,28 +84,12 @@ protected:
 // a second, the same as the headset stand-in's own table.
 TEST_F(WindowFlickTest, FasterFlicksThrowFasterAndTheLetGoSetsTheAngle) {
     engine::Physics::gravity = {0, 0, 0};
-    struct Case {
-        int pixelsPerFrame;
-        int frames;  // the button goes up in the last
-        float speed, angle;
-    };
-    const Case cases[] = {
-        {16, 8, 10.1f, 48.7f},  {16, 30, 10.1f, 10.3f}, {20, 12, 12.6f, 38.7f}, {25, 10, 15.8f, 40.0f},
-        {30, 14, 18.9f, 24.0f}, {35, 12, 22.0f, 26.5f}, {40, 8, 25.2f, 39.2f},  {45, 14, 24.3f, 10.7f},
-        {50, 12, 26.0f, 15.6f},
-    };
-    std::printf("pixels/frame frames  speed yd/s  angle\n");
-    for (const Case& c : cases) {
+    testing_support::PrintFlickTableHead();
+    for (const testing_support::FlickCase& c : testing_support::kFlickCases) {
         SCOPED_TRACE(::testing::Message() << c.pixelsPerFrame << " pixels a frame for " << c.frames << " frames");
         ASSERT_NO_FATAL_FAILURE(LoadRoomWithBallInHand());
         ASSERT_NO_FATAL_FAILURE(Flick(c.pixelsPerFrame, c.frames));
-        const Vector3 v = ball->rb->velocity();
-        const float angle = glm::degrees(std::atan2(v.y, std::hypot(v.x, v.z)));
-        std::printf("%12d %6d %11.1f %6.1f\n", c.pixelsPerFrame, c.frames, glm::length(v), angle);
-        EXPECT_NEAR(glm::length(v), c.speed, 0.5f);
-        EXPECT_NEAR(angle, c.angle, 1.5f);
-        EXPECT_NEAR(v.x, 0.0f, 1e-3f) << "straight ahead";
-        EXPECT_GT(v.z, 0.0f);
+        testing_support::ExpectFlickThrow(c, ball->rb->velocity());
     }
 }
 

@@ -10,6 +10,7 @@
 #include "engine/physics/physics.h"
 #include "engine/xr/desktop_xr.h"
 #include "tests/game/hand_fixture.h"
+#include "tests/support/flick_table.h"
 
 using engine::Vector3;
 using engine::xr::DesktopEvent;
@@ -75,30 +76,14 @@ protected:
 // The flick's speed sets the throw's speed; how far up the arc the hand has come when the button
 // goes up sets its angle, from a lob early to a line drive late. Figures at 72 frames a second.
 TEST_F(DesktopThrowTest, FlickSpeedSetsTheThrowSpeedAndTheLetGoSetsItsAngle) {
-    struct Case {
-        float pixelsPerFrame;
-        int frames;  // the button goes up in the last
-        float speed, angle;
-    };
-    const Case cases[] = {
-        {16, 8, 10.1f, 48.7f},  {16, 30, 10.1f, 10.3f}, {20, 12, 12.6f, 38.7f}, {25, 10, 15.8f, 40.0f},
-        {30, 14, 18.9f, 24.0f}, {35, 12, 22.0f, 26.5f}, {40, 8, 25.2f, 39.2f},  {45, 14, 24.3f, 10.7f},
-        {50, 12, 26.0f, 15.6f},
-    };
-    std::printf("pixels/frame frames  speed yd/s  angle\n");
-    for (const Case& c : cases) {
+    testing_support::PrintFlickTableHead();
+    for (const testing_support::FlickCase& c : testing_support::kFlickCases) {
         SCOPED_TRACE(::testing::Message() << c.pixelsPerFrame << " pixels a frame for " << c.frames << " frames");
         // The mouse first goes all the way down and back, so every flick starts with the hand at rest.
         ASSERT_NO_FATAL_FAILURE(LoadRoomWithBallInHand(
             {Mouse(DesktopEvent::Kind::MouseMotion, 0, 1000), Mouse(DesktopEvent::Kind::MouseMotion, 0, -150)}));
         Flick(c.pixelsPerFrame, c.frames);
-        const Vector3 v = ball->rb->velocity();
-        const float angle = glm::degrees(std::atan2(v.y, std::hypot(v.x, v.z)));
-        std::printf("%12.0f %6d %11.1f %6.1f\n", c.pixelsPerFrame, c.frames, glm::length(v), angle);
-        EXPECT_NEAR(glm::length(v), c.speed, 0.5f);
-        EXPECT_NEAR(angle, c.angle, 1.5f);
-        EXPECT_NEAR(v.x, 0.0f, 1e-3f) << "straight ahead";
-        EXPECT_GT(v.z, 0.0f);
+        testing_support::ExpectFlickThrow(c, ball->rb->velocity());
     }
 }
 
