@@ -69,12 +69,16 @@ void WinCounter::Update() {
     SetText(*this, std::to_string(wins));
 }
 
-void AwardToggle::Start() { Apply(); }
+void AwardToggle::Start() { Apply(GameManager().state == PlayState::Award); }
 
-void AwardToggle::Update() { Apply(); }
-
-void AwardToggle::Apply() {
+void AwardToggle::Update() {
     const bool ceremony = GameManager().state == PlayState::Award;
+    if (!applied_ || ceremony != ceremony_) Apply(ceremony);
+}
+
+void AwardToggle::Apply(bool ceremony) {
+    applied_ = true;
+    ceremony_ = ceremony;
     if (target && target.get() != &gameObject()) target->SetActive(ceremony == enable);
 }
 

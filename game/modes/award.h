@@ -70,7 +70,9 @@ public:
 };
 
 // With `enable` its target is shown only in the ceremony, without it only outside. The target is
-// another object: one that hid its own object would have no frame left to show it again.
+// another object: one that hid its own object would have no frame left to show it again. It acts
+// when the ceremony begins or ends, not every frame, so another toggle (bonus time's) may hide the
+// same target in between without the two fighting over it each frame.
 class AwardToggle : public engine::Component {
 public:
     bool enable = true;
@@ -80,7 +82,9 @@ public:
     void Update() override;
 
 private:
-    void Apply();
+    void Apply(bool ceremony);
+    bool applied_ = false;
+    bool ceremony_ = false;
 };
 
 // A scene that always holds the ceremony of one round.

@@ -11,6 +11,7 @@
 #include "game/core/events.h"
 #include "game/core/game_manager.h"
 #include "game/modes/award.h"
+#include "game/modes/bonus_round.h"
 #include "game/modes/conference.h"
 #include "tests/game/game_fixture.h"
 
@@ -126,6 +127,36 @@ TEST_F(AwardTest, AnAwardToggleShowsItsTargetInOrOutsideTheCeremonyAndBackAgain)
     own.GetComponent<AwardToggle>()->target = &own;
     Step();
     EXPECT_TRUE(own.activeSelf());
+}
+
+// A player carries both toggles: bonus time takes him off the field, the ceremony's toggle must
+// not put him back each frame (his body would leave and rejoin the physics world every frame).
+TEST_F(AwardTest, AnAwardToggleLeavesATargetThatBonusTimeHidAlone) {
+    struct EnableCounter : engine::Component {
+        int enables = 0;
+        void OnEnable() override { ++enables; }
+    };
+    GameManager().state = PlayState::Start;
+    engine::GameObject& player = *engine::GameObject::Create("Player");
+    auto& counter = player.AddComponent<EnableCounter>();
+    player.AddComponent<BonusTimeToggle>();
+    auto& toggle = engine::GameObject::Create("Player Award Toggle")->AddComponent<AwardToggle>();
+    toggle.enable = false;
+    toggle.target = &player;
+    Step(3);
+    ASSERT_TRUE(player.activeSelf());
+    const int before = counter.enables;
+    GameManager().state = PlayState::BonusTime;
+    Step(10);
+    EXPECT_FALSE(player.activeSelf());
+    EXPECT_EQ(counter.enables, before) << "shown again during bonus time";
+    // The ceremony still hides him, and the match after it shows him.
+    GameManager().state = PlayState::Award;
+    Step(2);
+    EXPECT_FALSE(player.activeSelf());
+    GameManager().state = PlayState::Start;
+    Step(2);
+    EXPECT_TRUE(player.activeSelf());
 }
 
 TEST_F(AwardTest, ForceAwardModeHoldsTheCeremonyOfItsRound) {
