@@ -321,19 +321,21 @@ void Football::GameOverRoutine() {
 
 Vector3 Football::SidelineSpot(const Vector3& down, const Vector3& now) {
     const float side = now.x < 0 ? -SIDELINE_X : SIDELINE_X;
-    // A carrier stopped as his body reaches the sideline often holds the ball beyond it already:
-    // he left the field there, so the spot is the sideline at the point he went down.
-    if (std::abs(down.x) >= SIDELINE_X) return {side, down.y, down.z};
     const float along = (side - down.x) / (now.x - down.x);
     return down + (now - down) * along;
 }
 
 engine::Routine Football::DelaySpot() {
+    // He left the field as he went down when his ball was beyond the sideline, or when his run ended
+    // at it (that rule stops the clock as it ends the run): whatever he slides on after gains nothing.
+    const bool wentOut = std::abs(spot.x) >= SIDELINE_X || GameManager().clockStopped;
     co_await engine::WaitForSeconds{0.35f};
 
     GameManagerRecord& gm = GameManager();
     const Vector3 now = transform().position();
-    if (now.z > spot.z && std::abs(now.x) > SIDELINE_X) {
+    if (wentOut) {
+        gm.clockStopped = true;
+    } else if (now.z > spot.z && std::abs(now.x) > SIDELINE_X) {
         // He fell forward out of bounds: the spot is where his path crossed the sideline.
         gm.clockStopped = true;
         spot = SidelineSpot(spot, now);

@@ -29,6 +29,9 @@ struct SpotCall {
     PlayState from = PlayState::Start;  // the state the play was in when it was spotted
     float clock = 0;                    // time left when it was spotted, before any clock it cost
     bool deflected = false;
+    // The play itself had stopped the clock before its spot: a pass fell incomplete, or the carrier
+    // or the quarterback left the field.
+    bool clockStopped = false;
 };
 
 // What every ball shares.
@@ -94,8 +97,8 @@ public:
         return std::abs(at.x) > SIDELINE_X || at.z < FIELD_START_Z || at.z > FIELD_END_Z;
     }
 
-    // Where a carrier who went down at `down` and lies out of bounds at `now` (forward of `down`)
-    // left the field: the point his path crossed the sideline, never behind where he went down.
+    // Where a carrier who went down in bounds at `down` and lies out of bounds at `now` (forward of
+    // `down`) left the field: the point his path crossed the sideline, never behind where he went down.
     static engine::Vector3 SidelineSpot(const engine::Vector3& down, const engine::Vector3& now);
 
     // Scene settings. The match ball needs isBonusBall false.

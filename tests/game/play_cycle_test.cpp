@@ -252,6 +252,7 @@ TEST_F(PlayCycleTest, ATackledCarrierIsSpottedWhereHeEndsUp) {
         float passingYards;
         int passTds;
         bool clockStops;
+        bool ruledOut = false;  // his run ended at the sideline, which stopped the clock
     };
     const Tackle cases[] = {
         {"he falls forward", {0, 0, 40}, {1, 0, 41.5f}, 35, 41.5f, 1, 6.5f, 0, false},
@@ -269,12 +270,19 @@ TEST_F(PlayCycleTest, ATackledCarrierIsSpottedWhereHeEndsUp) {
          true},
         {"his ball is out on the left", {-26.8f, 1, 30}, {-26.9f, 0, 36}, 25, 30, -FieldPositionRecord::MAX_X, 5, 0,
          true},
+        // Out is out: sliding back inside and on down the field afterwards gains nothing.
+        {"his ball is out and he slides back in", {-26.78f, 1, 62.3f}, {-26.54f, 0, 64.5f}, 50, 62.3f,
+         -FieldPositionRecord::MAX_X, 12.3f, 0, true},
+        {"his body reaches the sideline, the ball held inside", {-26.2f, 1, 40}, {-25.9f, 0, 42.5f}, 35, 40,
+         -FieldPositionRecord::MAX_X, 5, 0, true, true},
+        {"his body reaches the sideline and he slides out", {26.2f, 1, 70}, {27.5f, 0, 73}, 60, 70,
+         FieldPositionRecord::MAX_X, 10, 0, true, true},
     };
     for (const Tackle& c : cases) {
         SCOPED_TRACE(c.what);
         Restart();
         GameManagerRecord& gm = GameManager();
-        gm.clockStopped = false;
+        gm.clockStopped = c.ruledOut;
         FieldPosition().z = c.lineOfScrimmage;
         YardSticks().lineToGain = c.lineOfScrimmage + 10;
         Football& ball = Ball();
