@@ -87,10 +87,6 @@ std::string EndOfPlay(const SpotCall& spot, const PlayFlags& flags) {
     }
 }
 
-bool OffTheField(const engine::Vector3& at) {
-    return std::abs(at.x) >= Football::SIDELINE_X || at.z < Football::FIELD_START_Z || at.z > Football::FIELD_END_Z;
-}
-
 }  // namespace
 
 // Watches the match from the scene: the state at each snap, the throw, the catch, the spot and
@@ -121,7 +117,9 @@ public:
         flags.incomplete = events.incomplete;
         flags.intercepted = events.interception;
         flags.deflected = spot.deflected;
-        flags.outOfBounds = spot.from != PlayState::Thrown && OffTheField(current_.downAt);
+        // As the game ruled it: the sideline's rules stop the clock as they end a run, even when the
+        // ball he holds is still inside.
+        flags.outOfBounds = spot.from != PlayState::Thrown && !events.incomplete && spot.clockStopped;
         flags.touchdown = events.touchdown;
         flags.safety = events.safety;
         flags.turnover = events.turnover;

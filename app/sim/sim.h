@@ -42,7 +42,7 @@ struct PlayFlags {
     bool incomplete = false;
     bool intercepted = false;
     bool deflected = false;
-    bool outOfBounds = false;  // the carrier went down beyond a sideline or an end line
+    bool outOfBounds = false;  // the carrier or the quarterback was ruled out of the field (the clock stopped)
     bool touchdown = false;
     bool safety = false;
     bool turnover = false;

@@ -46,7 +46,7 @@ void Football::SpotBall(float yardsGained, float xYardsGained, int downsGained) 
     const int round = Conference().round;
     bool statsChanged = false;
 
-    globals.lastSpot = {yardsGained, xYardsGained, downsGained, gm.state, gm.timeLeft, globals.tipped};
+    globals.lastSpot = {yardsGained, xYardsGained, downsGained, gm.state, gm.timeLeft, globals.tipped, gm.clockStopped};
     globals.waitTime = 2;
     events.prevFieldPos = field.z;
     gm.state = PlayState::End;

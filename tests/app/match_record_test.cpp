@@ -107,7 +107,7 @@ const json kMatch = {
 // way the rules say: what an auditor replaying the rules from the record relies on.
 TEST(MatchRecordTest, EveryPlayCarriesItsFieldsAndTheyAddUp) {
     int plays = 0, catches = 0, bonusRounds = 0, ringsHit = 0;
-    for (const auto& [round, seed] : std::vector<std::pair<int, int>>{{0, 12}, {0, 14}, {2, 5}, {4, 36}, {6, 3}}) {
+    for (const auto& [round, seed] : std::vector<std::pair<int, int>>{{0, 12}, {0, 14}, {0, 21}, {2, 5}, {4, 36}, {6, 3}}) {
         SCOPED_TRACE("round " + std::to_string(round) + " seed " + std::to_string(seed));
         const json match = MatchRecord(round, seed);
         ASSERT_NO_FATAL_FAILURE(ExpectShape(match, kMatch, "match"));
@@ -148,6 +148,16 @@ TEST(MatchRecordTest, EveryPlayCarriesItsFieldsAndTheyAddUp) {
                     << where;
             }
             if (i + 1 < list.size()) {
+                // The clock waits for the next snap only after a play that stopped it.
+                const bool stopped = flags["incomplete"].get<bool>() || flags["outOfBounds"].get<bool>() ||
+                                     flags["touchdown"].get<bool>() || flags["safety"].get<bool>() ||
+                                     flags["turnover"].get<bool>();
+                const double waited = after["clock"].get<double>() - list[i + 1]["before"]["clock"].get<double>();
+                if (stopped) {
+                    EXPECT_NEAR(waited, 0, 1e-3) << where;
+                } else {
+                    EXPECT_GT(waited, 0.1) << where << " " << play["ended"];
+                }
                 EXPECT_EQ(after["score"], list[i + 1]["before"]["score"]) << where;
                 EXPECT_EQ(after["totalScore"], list[i + 1]["before"]["totalScore"]) << where;
             }
