@@ -302,7 +302,7 @@ void BuildPlayer(bool offense, int index, const engine::Color& jersey, const eng
         route.routeLine = FIELD_ROUTE_LINE;
         route.routeJoint = FIELD_ROUTE_JOINT;
     }
-    body.AddComponent<Resetable>();
+    body.AddComponent<Resetable>().followsSpot = true;
     // The award ceremony has the field to itself.
     auto& toggle = engine::GameObject::Create(body.name + " Award Toggle")->AddComponent<AwardToggle>();
     toggle.enable = false;

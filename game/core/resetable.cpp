@@ -15,6 +15,8 @@ void Resetable::Start() {
     localRotation = own.localRotation();
     layer = gameObject().layer;
     startTag = gameObject().tag;
+    spotX = FieldPosition().x();
+    spotZ = FieldPosition().z;
     if (const auto* body = GetComponent<engine::Rigidbody>()) {
         rbConstraints = body->constraints();
         isKinematic = body->isKinematic();
@@ -33,6 +35,7 @@ void Resetable::OnReset() {
     own.SetParent(parent.get(), false);
     own.SetLocalPosition(localPosition);
     own.SetLocalRotation(localRotation);
+    if (followsSpot) own.SetPosition(own.position() + engine::Vector3{FieldPosition().x() - spotX, 0, FieldPosition().z - spotZ});
     gameObject().layer = layer;
     gameObject().tag = startTag;
     if (auto* body = GetComponent<engine::Rigidbody>()) {

@@ -26,6 +26,10 @@ public:
     std::string startTag = "Untagged";
     bool isKinematic = false;
     bool detectCollision = true;
+    // Scene setting: it goes back to where it started against the ball's spot, not the field: a
+    // player returns to his place in the line-up wherever the last play left the ball.
+    bool followsSpot = false;
+    float spotX = 0, spotZ = 0;  // the spot when it started
 
     void Start() override;
     void OnDestroy() override;

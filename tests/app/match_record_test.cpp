@@ -107,7 +107,7 @@ const json kMatch = {
 // way the rules say: what an auditor replaying the rules from the record relies on.
 TEST(MatchRecordTest, EveryPlayCarriesItsFieldsAndTheyAddUp) {
     int plays = 0, catches = 0, bonusRounds = 0, ringsHit = 0;
-    for (const auto& [round, seed] : std::vector<std::pair<int, int>>{{0, 12}, {0, 14}, {0, 21}, {2, 5}, {4, 36}, {6, 3}}) {
+    for (const auto& [round, seed] : std::vector<std::pair<int, int>>{{0, 12}, {0, 14}, {2, 5}, {2, 23}, {4, 36}, {6, 3}}) {
         SCOPED_TRACE("round " + std::to_string(round) + " seed " + std::to_string(seed));
         const json match = MatchRecord(round, seed);
         ASSERT_NO_FATAL_FAILURE(ExpectShape(match, kMatch, "match"));

@@ -91,3 +91,24 @@ TEST_F(ResetableTest, APropWithoutParentOrBodyGoesBackToTheTopOfTheScene) {
     Step();
     EXPECT_TRUE(FieldPosition().OnReset.empty()) << "a destroyed prop leaves the reset list";
 }
+
+// A player goes back to his place against the ball, not to where the match first lined up.
+TEST_F(ResetableTest, OneThatFollowsTheSpotGoesBackToItsPlaceAgainstTheNewSpot) {
+    FieldPosition().ResetPosition(20);
+    auto* player = engine::GameObject::Create("player");
+    player->transform().SetPosition({3, 0, 18});
+    auto& body = player->AddComponent<engine::Rigidbody>();
+    auto& place = player->AddComponent<Resetable>();
+    place.followsSpot = true;
+    Step();
+
+    player->transform().SetPosition({-20, 0, 75});
+    body.SetVelocity({0, 0, 6});
+    FieldPosition().z = 64;
+    FieldPosition().SetX(2);
+    FieldPosition().Reset();
+    Step();
+    EXPECT_NEAR(engine::math::Distance(player->transform().position(), {5, 0, 62}), 0, 1e-4f);
+    EXPECT_NEAR(engine::math::Distance(body.position(), {5, 0, 62}), 0, 1e-4f) << "its body moves with it";
+    EXPECT_EQ(body.velocity(), (Vector3{0, 0, 0}));
+}
