@@ -429,7 +429,7 @@ void Engine::DestroyNow(GameObject& object) {
     while (!object.components_.empty()) DestroyNow(*object.components_.back());
     if (object.transform_.parent_) std::erase(object.transform_.parent_->children_, &object.transform_);
     object.transform_.parent_ = nullptr;
-    object.transform_.Touched();
+    object.transform_.ScaleTouched();
     object.transform_.ClearToken();
     object.ClearToken();
     needsCompaction_ = true;

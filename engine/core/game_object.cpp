@@ -32,6 +32,12 @@ std::uint64_t Transform::poseStamp() const {
     return stamp;
 }
 
+std::uint64_t Transform::scaleStamp() const {
+    std::uint64_t stamp = scaleStamp_;
+    for (const Transform* t = parent_; t; t = t->parent_) stamp = std::max(stamp, t->scaleStamp_);
+    return stamp;
+}
+
 Vector3 Transform::TransformPoint(const Vector3& local) const {
     const Vector3 inParent = localPosition_ + localRotation_ * (localScale_ * local);
     return parent_ ? parent_->TransformPoint(inParent) : inParent;
@@ -92,7 +98,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     const Vector3 worldScale = lossyScale();
     if (parent_) std::erase(parent_->children_, this);
     parent_ = parent;
-    Touched();
+    ScaleTouched();
     if (parent_) parent_->children_.push_back(this);
     // Surviving scene changes belongs to a whole tree: a part taken off a surviving tree survives
     // on its own, and a tree hung under another shares that one's fate.

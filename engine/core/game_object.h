@@ -41,7 +41,7 @@ public:
     }
     void SetLocalScale(const Vector3& s) {
         localScale_ = s;
-        Touched();
+        ScaleTouched();
     }
     void SetLocalEulerAngles(const Vector3& e) { SetLocalRotation(math::Euler(e)); }
 
@@ -90,6 +90,10 @@ public:
     // an ancestor, or a new parent anywhere up the chain. Far cheaper to read than the pose, so
     // whoever keeps a copy of the pose can tell at a glance that it still holds.
     std::uint64_t poseStamp() const;
+    // Moves on whenever the world scale may have changed: a new local scale on this transform or an
+    // ancestor, or a new parent anywhere up the chain. A moving object keeps it, so whoever sizes
+    // something by the scale need not read it again each time the object moves.
+    std::uint64_t scaleStamp() const;
 
 private:
     friend class GameObject;
@@ -97,8 +101,10 @@ private:
     // One clock for every transform: a write takes the next tick, so the latest tick along a
     // chain can only grow, whichever link changed or was swapped.
     void Touched() { stamp_ = ++stampClock_; }
+    void ScaleTouched() { scaleStamp_ = stamp_ = ++stampClock_; }
     static inline std::uint64_t stampClock_ = 0;
     std::uint64_t stamp_ = ++stampClock_;
+    std::uint64_t scaleStamp_ = stamp_;
     GameObject* gameObject_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;

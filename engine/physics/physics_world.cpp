@@ -131,6 +131,7 @@ WorldImpl::WorldImpl()
       broadphase_(MakeBroadphase()),
       solver_(std::make_unique<btSequentialImpulseConstraintSolver>()) {
     capsuleContacts_.Register(*dispatcher_);
+    dispatcher_->setNearCallback(&NearCallback);
     world_ = std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get(), *this);
     filter_ = std::make_unique<LayerFilter>(*this);
     broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(filter_.get());

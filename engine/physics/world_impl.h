@@ -72,6 +72,10 @@ struct PhysObject {
     bool inWorld = false;
     bool isTrigger = false;
     bool leaving = false;  // its removal waits for the callbacks under way to finish
+    // A trigger riding on a body is filed in the broadphase with wider bounds (DynamicsWorld::
+    // updateAabbs); these are its own bounds as of the step's start.
+    btVector3 tightLo{0, 0, 0}, tightHi{0, 0, 0};
+    bool filedLoosely() const { return isTrigger && body != nullptr && collider != nullptr; }
 };
 
 inline PhysObject* ObjectOf(const btCollisionObject* object) {
@@ -90,7 +94,7 @@ struct ColliderRecord {
     std::unique_ptr<btConvexShape> core;
     bool shapeDirty = true;
     Vector3 scaleSeen{1.0f};           // the object's scale the shape was built for
-    std::uint64_t scaleStampSeen = 0;  // the transform's pose stamp when its scale was last compared
+    std::uint64_t scaleStampSeen = 0;  // the transform's scale stamp when its scale was last compared
     std::uint64_t poseStampSeen = 0;   // ... when a static collider's pose was last compared
     btTransform localToBody = btTransform::getIdentity();
     // Set for triggers and static colliders.
@@ -166,6 +170,10 @@ struct JointRecord {
 
 class WorldImpl;
 
+// Bullet's pair handling, except that a pair of a loosely filed trigger is looked at only while
+// its own bounds meet the other's; apart, it ends as if the broadphase had dropped it.
+void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
+
 // The broadphase holds a fixed number of objects; past it an object stays out of the world.
 bool BroadphaseFull(const btBroadphaseInterface& broadphase);
 int BroadphaseCapacity();
@@ -181,8 +189,10 @@ public:
     void createPredictiveContacts(btScalar) override;
     void predictUnconstraintMotion(btScalar dt) override;
     void integrateTransforms(btScalar dt) override;
+    void updateAabbs() override;
 
 private:
+    void FollowLoosely(btCollisionObject& object);
     WorldImpl& owner_;
 };
 
@@ -340,7 +350,11 @@ private:
     void FollowChildColliders(BodyRecord& record);
     void PushColliderPose(ColliderRecord& record);
     void SortWriteOrder();
-    void WakeBodiesAround(const btCollisionShape& shape, const btTransform& pose);
+    struct Box {
+        btVector3 lo, hi;
+    };
+    // Wakes the sleeping bodies whose bounds meet any of the boxes.
+    void WakeBodiesIn(std::span<const Box> boxes);
     void WakeBodiesIn(const btVector3& lo, const btVector3& hi);
 
     // The step (world_step.cpp).

@@ -288,7 +288,7 @@ void WorldImpl::NoticeSceneChanges() {
             c->shapeDirty = true;
         }
         if (!c->shapeDirty) {
-            const std::uint64_t stamp = c->component->transform().poseStamp();
+            const std::uint64_t stamp = c->component->transform().scaleStamp();
             if (stamp != c->scaleStampSeen) {
                 c->scaleStampSeen = stamp;
                 if (LossyScale(c->component->transform()) != c->scaleSeen) {

@@ -141,32 +141,49 @@ void WorldImpl::PushColliderPose(ColliderRecord& c) {
     const btTransform before = c.ownObject->getWorldTransform();
     c.ownObject->setWorldTransform(ToBt(t.TransformPoint(c.component->center()), q));
     world_->updateSingleAabb(c.ownObject.get());
-    WakeBodiesAround(*c.ownObject->getCollisionShape(), before);
-    WakeBodiesAround(*c.ownObject->getCollisionShape(), c.ownObject->getWorldTransform());
-}
-
-// Sleeping bodies where a static collider was or now is must notice it moved.
-void WorldImpl::WakeBodiesAround(const btCollisionShape& shape, const btTransform& pose) {
-    btVector3 lo, hi;
-    shape.getAabb(pose, lo, hi);
-    WakeBodiesIn(lo, hi);
+    // Sleeping bodies where it was or now is must notice it moved.
+    const btCollisionShape& shape = *c.ownObject->getCollisionShape();
+    Box boxes[2];
+    shape.getAabb(before, boxes[0].lo, boxes[0].hi);
+    shape.getAabb(c.ownObject->getWorldTransform(), boxes[1].lo, boxes[1].hi);
+    WakeBodiesIn(boxes);
 }
 
 void WorldImpl::WakeBodiesIn(const btVector3& lo, const btVector3& hi) {
+    const Box box[1] = {{lo, hi}};
+    WakeBodiesIn(box);
+}
+
+void WorldImpl::WakeBodiesIn(std::span<const Box> boxes) {
     // With nobody asleep (the usual case in a match) there is nothing to look for.
     const bool anyAsleep = std::any_of(bodies_.begin(), bodies_.end(), [](const auto& b) {
         return b->obj.inWorld && !b->rb->isStaticOrKinematicObject() && !b->rb->isActive();
     });
-    if (!anyAsleep) return;
+    if (!anyAsleep || boxes.empty()) return;
+    // One pass over the broadphase for all the boxes: it visits whatever meets the box around them,
+    // and wakes what meets one of them.
+    const btVector3 slack(kContactOffset, kContactOffset, kContactOffset);
     struct Waker final : btBroadphaseAabbCallback {
+        explicit Waker(std::span<const Box> b, const btVector3& s) : boxes(b), slack(s) {}
         bool process(const btBroadphaseProxy* proxy) override {
-            if (btRigidBody* rb = btRigidBody::upcast(static_cast<btCollisionObject*>(proxy->m_clientObject))) {
-                if (!rb->isStaticOrKinematicObject() && !rb->isActive()) rb->activate(true);
+            btRigidBody* rb = btRigidBody::upcast(static_cast<btCollisionObject*>(proxy->m_clientObject));
+            if (rb == nullptr || rb->isStaticOrKinematicObject() || rb->isActive()) return true;
+            for (const Box& box : boxes) {
+                if (TestAabbAgainstAabb2(box.lo - slack, box.hi + slack, proxy->m_aabbMin, proxy->m_aabbMax)) {
+                    rb->activate(true);
+                    break;
+                }
             }
             return true;
         }
-    } waker;
-    const btVector3 slack(kContactOffset, kContactOffset, kContactOffset);
+        std::span<const Box> boxes;
+        btVector3 slack;
+    } waker(boxes, slack);
+    btVector3 lo = boxes[0].lo, hi = boxes[0].hi;
+    for (const Box& box : boxes.subspan(1)) {
+        lo.setMin(box.lo);
+        hi.setMax(box.hi);
+    }
     broadphase_->aabbTest(lo - slack, hi + slack, waker);
 }
 

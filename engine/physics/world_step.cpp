@@ -77,6 +77,73 @@ void DynamicsWorld::integrateTransforms(btScalar dt) {
     }
 }
 
+namespace {
+
+// How much wider than itself a trigger riding on a body is filed in the broadphase.
+constexpr float kLooseMargin = 0.5f;
+
+}  // namespace
+
+// As Bullet's own, except for triggers that ride on a body (a player's handoff reach): each is
+// filed with bounds a margin wider than itself, filed again only once it leaves them, so most
+// steps it does not touch the broadphase. Wider bounds only add pairs to look at, and a trigger
+// meets few layers; its contacts are the narrowphase's, as before.
+void DynamicsWorld::updateAabbs() {
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        btCollisionObject* object = m_collisionObjects[i];
+        if (!m_forceUpdateAllAabbs && !object->isActive()) continue;
+        const PhysObject* o = ObjectOf(object);
+        if (o != nullptr && o->filedLoosely()) {
+            FollowLoosely(*object);
+        } else {
+            updateSingleAabb(object);
+        }
+    }
+}
+
+void DynamicsWorld::FollowLoosely(btCollisionObject& object) {
+    btVector3 lo, hi;
+    object.getCollisionShape()->getAabb(object.getWorldTransform(), lo, hi);
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    lo -= threshold;
+    hi += threshold;
+    PhysObject& o = *ObjectOf(&object);
+    o.tightLo = lo;
+    o.tightHi = hi;
+    btBroadphaseProxy* proxy = object.getBroadphaseHandle();
+    const btVector3& fileLo = proxy->m_aabbMin;
+    const btVector3& fileHi = proxy->m_aabbMax;
+    if (fileLo.x() <= lo.x() && fileLo.y() <= lo.y() && fileLo.z() <= lo.z() && hi.x() <= fileHi.x() &&
+        hi.y() <= fileHi.y() && hi.z() <= fileHi.z())
+        return;
+    const btVector3 margin(kLooseMargin, kLooseMargin, kLooseMargin);
+    getBroadphase()->setAabb(proxy, lo - margin, hi + margin, getDispatcher());
+}
+
+void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+    const btBroadphaseProxy* p0 = pair.m_pProxy0;
+    const btBroadphaseProxy* p1 = pair.m_pProxy1;
+    const PhysObject* o0 = ObjectOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
+    const PhysObject* o1 = ObjectOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
+    const bool loose0 = o0 != nullptr && o0->filedLoosely();
+    const bool loose1 = o1 != nullptr && o1->filedLoosely();
+    if (loose0 || loose1) {
+        const btVector3& lo0 = loose0 ? o0->tightLo : p0->m_aabbMin;
+        const btVector3& hi0 = loose0 ? o0->tightHi : p0->m_aabbMax;
+        const btVector3& lo1 = loose1 ? o1->tightLo : p1->m_aabbMin;
+        const btVector3& hi1 = loose1 ? o1->tightHi : p1->m_aabbMax;
+        if (!TestAabbAgainstAabb2(lo0, hi0, lo1, hi1)) {
+            if (pair.m_algorithm != nullptr) {
+                pair.m_algorithm->~btCollisionAlgorithm();
+                dispatcher.freeCollisionAlgorithm(pair.m_algorithm);
+                pair.m_algorithm = nullptr;
+            }
+            return;
+        }
+    }
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
 // Fast bodies are swept and stopped at the time of impact instead (SweepFastBodies); the contact
 // itself is then an ordinary one in the next step, so it bounces by its material and reports the
 // velocity it hit with.

@@ -256,12 +256,18 @@ TEST_F(PhysicsTest, StaticColliderFollowsItsTransformAndScale) {
 
 TEST_F(PhysicsTest, BodyColliderFollowsALaterChangeOfScale) {
     Ground();
+    GameObject* holder = GameObject::Create("Holder");
     GameObject* ball = Sphere("Ball", {0, 0.2f, 0}, 0.2f);
+    ball->transform().SetParent(&holder->transform());
+    Body(ball).SetVelocity({1, 0, 0});  // rolling: its pose changes every step, its scale does not
     Step(36);
     ASSERT_NEAR(ball->transform().position().y, 0.2f, 0.01f);
     ball->transform().SetLocalScale({3, 3, 3});
     Step(72);
     EXPECT_NEAR(ball->transform().position().y, 0.6f, 0.01f);
+    holder->transform().SetLocalScale({2, 2, 2});  // an ancestor's scale counts too
+    Step(72);
+    EXPECT_NEAR(ball->transform().position().y, 1.2f, 0.01f);
 }
 
 // A static collider deep in a tree follows whatever moves it: its ancestors' moves and scales,

@@ -1,4 +1,8 @@
 // A trigger moved by its kinematic body (a hand's touch sphere) leaves every object it overlapped.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
 #include "tests/engine/physics_fixture.h"
 
 using namespace physics_test;
@@ -47,5 +51,60 @@ TEST_F(TriggerPairsTest, ATriggerTeleportedAwayFromTwoObjectsLeavesBoth) {
         Step(3);
         EXPECT_TRUE(Story("Hand").empty()) << "second box at " << c.secondBox << ", stopping at " << c.between;
         EXPECT_EQ(Count("Hand", "TriggerStay"), 0);
+    }
+}
+
+// A trigger riding on a moving body (a player's handoff reach) meets a still object on exactly
+// the steps their shapes overlap, whether the body creeps (staying within the broadphase's wider
+// bounds for many steps) or strides; queries find it where it is on every step.
+TEST_F(TriggerPairsTest, ATriggerRidingOnABodyMeetsWhatItOverlapsOnEachStep) {
+    enum class Other { Sphere, Box };
+    struct Case {
+        Other other;
+        float stride;  // the body's move per step along x
+    };
+    const Case cases[] = {{Other::Sphere, 0.02f}, {Other::Sphere, 0.3f}, {Other::Box, 0.02f}, {Other::Box, 0.3f}};
+    constexpr float kReach = 1.2f, kOther = 0.1f;
+    for (const Case& c : cases) {
+        RestartWorld();
+        heard.clear();
+        GameObject* runner = GameObject::Create("Runner");
+        runner->transform().SetPosition({-3, 0, 0});
+        runner->AddComponent<engine::Rigidbody>().SetIsKinematic(true);
+        GameObject* reach = GameObject::Create("Reach", &runner->transform());
+        auto& sphere = reach->AddComponent<engine::SphereCollider>();
+        sphere.SetIsTrigger(true);
+        sphere.SetRadius(kReach);
+        sphere.SetCenter({0, 1, 0});
+        GameObject* hand = GameObject::Create("Hand");
+        hand->transform().SetPosition({0, 1, 0});
+        hand->AddComponent<engine::Rigidbody>().SetIsKinematic(true);
+        if (c.other == Other::Sphere) {
+            hand->AddComponent<engine::SphereCollider>().SetRadius(kOther);
+        } else {
+            hand->AddComponent<engine::BoxCollider>().SetSize(Vector3(2 * kOther));
+        }
+        Record(reach);
+        Step();
+        int exits = 0;
+        const std::string label = std::string(c.other == Other::Sphere ? "sphere" : "box") + ", stride " +
+                                  std::to_string(c.stride);
+        for (float x = -3; x <= 3; x += c.stride) {
+            runner->transform().SetPosition({x, 0, 0});
+            heard.clear();
+            Step();
+            exits += Count("Reach", "TriggerExit");
+            // Sphere and box alike: the hand's centre and nearest face lie on the x axis.
+            const float gap = std::fabs(x) - kReach - kOther;
+            // Too close to call: Bullet's convex test counts the box's rounding margin as touching.
+            if (std::fabs(gap) < (c.other == Other::Box ? 0.05f : 0.005f)) continue;
+            const bool touching = gap < 0;
+            const bool heardIt = Count("Reach", "TriggerEnter") + Count("Reach", "TriggerStay") > 0;
+            EXPECT_EQ(heardIt, touching) << label << " at x " << x;
+            engine::Collider* found[4] = {};
+            const int n = engine::Physics::OverlapSphere({x, 1, 0}, 0.05f, found);
+            EXPECT_TRUE(std::find(found, found + n, &sphere) != found + n) << label << " at x " << x;
+        }
+        EXPECT_EQ(exits, 1) << label;
     }
 }
