@@ -129,16 +129,18 @@ const std::vector<engine::AudioClipPtr>& BoingClips() {
         std::vector<engine::AudioClipPtr> made;
         for (const float pitch : {420.0f, 520.0f, 610.0f}) {
             const int frames = int(0.35f * synth::kRate);
-            std::vector<float> samples(static_cast<std::size_t>(frames));
-            float phase = 0;
-            for (int i = 0; i < frames; ++i) {
-                const float t = float(i) / synth::kRate;
-                const float hertz = pitch * (1.4f - 0.6f * t / 0.35f) * (1 + 0.08f * std::sin(synth::kTwoPi * 18 * t));
-                phase += synth::kTwoPi * hertz / synth::kRate;
-                samples[std::size_t(i)] = 0.4f * std::exp(-t * 9) * std::sin(phase);
-            }
-            made.push_back(std::make_shared<engine::AudioClip>("Boing " + std::to_string(int(pitch)),
-                                                               std::move(samples), synth::kRate, 1));
+            made.push_back(synth::LazyClip("Boing " + std::to_string(int(pitch)), frames, [pitch, frames] {
+                std::vector<float> samples(static_cast<std::size_t>(frames));
+                float phase = 0;
+                for (int i = 0; i < frames; ++i) {
+                    const float t = float(i) / synth::kRate;
+                    const float hertz =
+                        pitch * (1.4f - 0.6f * t / 0.35f) * (1 + 0.08f * std::sin(synth::kTwoPi * 18 * t));
+                    phase += synth::kTwoPi * hertz / synth::kRate;
+                    samples[std::size_t(i)] = 0.4f * std::exp(-t * 9) * std::sin(phase);
+                }
+                return samples;
+            }));
         }
         return made;
     }();
@@ -147,7 +149,7 @@ const std::vector<engine::AudioClipPtr>& BoingClips() {
 
 // A toy's squeak: a short high chirp.
 engine::AudioClipPtr SqueakClip() {
-    static const engine::AudioClipPtr clip = [] {
+    static const engine::AudioClipPtr clip = synth::LazyClip("Squeak", int(0.2f * synth::kRate), [] {
         const int frames = int(0.2f * synth::kRate);
         std::vector<float> samples(static_cast<std::size_t>(frames));
         float phase = 0;
@@ -156,15 +158,15 @@ engine::AudioClipPtr SqueakClip() {
             phase += synth::kTwoPi * (1500 + 2500 * std::sin(kPi * t / 0.2f)) / synth::kRate;
             samples[std::size_t(i)] = 0.3f * std::sin(kPi * t / 0.2f) * std::sin(phase);
         }
-        return std::make_shared<engine::AudioClip>("Squeak", std::move(samples), synth::kRate, 1);
-    }();
+        return samples;
+    });
     return clip;
 }
 
 // A marching drum line's loop: a bass drum on the beat, snare rolls between, two bars at 120 bpm.
 engine::AudioClipPtr DrumLineClip() {
-    static const engine::AudioClipPtr clip = [] {
-        constexpr float beat = 0.5f;
+    constexpr float beat = 0.5f;
+    static const engine::AudioClipPtr clip = synth::LazyClip("Drum Line", int(8 * beat * synth::kRate), [] {
         const int frames = int(8 * beat * synth::kRate);
         std::vector<float> samples(static_cast<std::size_t>(frames));
         synth::Noise noise{77u};
@@ -177,8 +179,8 @@ engine::AudioClipPtr DrumLineClip() {
             if (step % 2 == 1 || step % 8 == 6) s += 0.25f * std::exp(-eighth * 30) * noise.White();
             samples[std::size_t(i)] = s;
         }
-        return std::make_shared<engine::AudioClip>("Drum Line", std::move(samples), synth::kRate, 1);
-    }();
+        return samples;
+    });
     return clip;
 }
 

@@ -53,7 +53,7 @@ constexpr float RING_RADIUS = 1.1f;
 constexpr float RING_TUBE = 0.09f;
 
 engine::AudioClipPtr RingClip() {
-    static const engine::AudioClipPtr clip = [] {
+    static const engine::AudioClipPtr clip = LazyClip("Ring Hit", static_cast<int>(0.5f * kRate), [] {
         const int frames = static_cast<int>(0.5f * kRate);
         std::vector<float> samples(static_cast<std::size_t>(frames));
         for (int i = 0; i < frames; ++i) {
@@ -61,13 +61,13 @@ engine::AudioClipPtr RingClip() {
             samples[static_cast<std::size_t>(i)] =
                 0.3f * std::exp(-t * 7) * (std::sin(kTwoPi * 1320 * t) + 0.5f * std::sin(kTwoPi * 1980 * t));
         }
-        return std::make_shared<engine::AudioClip>("Ring Hit", std::move(samples), kRate, 1);
-    }();
+        return samples;
+    });
     return clip;
 }
 
 engine::AudioClipPtr BoomClip() {
-    static const engine::AudioClipPtr clip = [] {
+    static const engine::AudioClipPtr clip = LazyClip("Firework Burst", static_cast<int>(1.2f * kRate), [] {
         const int frames = static_cast<int>(1.2f * kRate);
         std::vector<float> samples(static_cast<std::size_t>(frames));
         Noise noise{97u};
@@ -76,8 +76,8 @@ engine::AudioClipPtr BoomClip() {
             const float t = float(i) / kRate;
             samples[static_cast<std::size_t>(i)] = 1.6f * std::exp(-t * 4) * low(noise.White());
         }
-        return std::make_shared<engine::AudioClip>("Firework Burst", std::move(samples), kRate, 1);
-    }();
+        return samples;
+    });
     return clip;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,11 +14,11 @@ namespace {
 using synth::kRate;
 using synth::kTwoPi;
 
-engine::AudioClipPtr Clip(const std::string& name, std::vector<float> samples) {
-    return std::make_shared<engine::AudioClip>(name, std::move(samples), kRate, 1);
-}
-
 std::size_t Frames(float seconds) { return std::size_t(seconds * kRate); }
+
+engine::AudioClipPtr Clip(const std::string& name, float seconds, std::function<std::vector<float>()> render) {
+    return synth::LazyClip(name, int(Frames(seconds)), std::move(render));
+}
 
 // Noise shaped like many open-mouthed voices: a band around `centre`, its loudness wandering.
 std::vector<float> VoicesBand(float seconds, float centre, float level, std::uint32_t seed,
@@ -45,41 +46,46 @@ float Roar(float t, float seconds) { return std::min(1.0f, t * 4) * std::min(1.0
 
 // A bell: inharmonic partials dying away at their own rates.
 engine::AudioClipPtr Bell(const std::string& name, float hertz) {
-    std::vector<float> samples(Frames(1.4f));
-    constexpr float partials[][3] = {{1, 0.6f, 2}, {2.76f, 0.3f, 3.5f}, {5.4f, 0.15f, 6}, {8.93f, 0.08f, 9}};
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        const float t = float(i) / kRate;
-        float value = 0;
-        for (const auto& p : partials) value += p[1] * std::exp(-t * p[2]) * std::sin(kTwoPi * hertz * p[0] * t);
-        samples[i] = 0.7f * std::min(1.0f, t * 500) * value;
-    }
-    return Clip(name, std::move(samples));
+    return Clip(name, 1.4f, [hertz] {
+        std::vector<float> samples(Frames(1.4f));
+        constexpr float partials[][3] = {{1, 0.6f, 2}, {2.76f, 0.3f, 3.5f}, {5.4f, 0.15f, 6}, {8.93f, 0.08f, 9}};
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            const float t = float(i) / kRate;
+            float value = 0;
+            for (const auto& p : partials) value += p[1] * std::exp(-t * p[2]) * std::sin(kTwoPi * hertz * p[0] * t);
+            samples[i] = 0.7f * std::min(1.0f, t * 500) * value;
+        }
+        return samples;
+    });
 }
 
 // A short throaty "hup": a low buzz through a closing mouth.
 engine::AudioClipPtr Grunt(const std::string& name, float hertz, std::uint32_t seed) {
-    std::vector<float> samples(Frames(0.32f));
-    synth::Noise noise{seed};
-    synth::LowPass mouth{synth::LowPassFactor(700)};
-    float phase = 0;
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        const float t = float(i) / kRate;
-        phase += hertz * (1 - 0.3f * t) / kRate;
-        const float buzz = 2 * (phase - std::floor(phase)) - 1 + 0.2f * noise.White();
-        samples[i] = 0.9f * std::min(1.0f, t * 60) * std::exp(-t * 9) * mouth(buzz);
-    }
-    return Clip(name, std::move(samples));
+    return Clip(name, 0.32f, [hertz, seed] {
+        std::vector<float> samples(Frames(0.32f));
+        synth::Noise noise{seed};
+        synth::LowPass mouth{synth::LowPassFactor(700)};
+        float phase = 0;
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            const float t = float(i) / kRate;
+            phase += hertz * (1 - 0.3f * t) / kRate;
+            const float buzz = 2 * (phase - std::floor(phase)) - 1 + 0.2f * noise.White();
+            samples[i] = 0.9f * std::min(1.0f, t * 60) * std::exp(-t * 9) * mouth(buzz);
+        }
+        return samples;
+    });
 }
 
 }  // namespace
 
 engine::AudioClipPtr CrowdMurmurClip() {
-    static const engine::AudioClipPtr clip = Clip("Crowd Murmur", VoicesBand(6, 500, 0.2f, 4242u, Steady));
+    static const engine::AudioClipPtr clip =
+        Clip("Crowd Murmur", 6, [] { return VoicesBand(6, 500, 0.2f, 4242u, Steady); });
     return clip;
 }
 
 engine::AudioClipPtr CrowdCheerClip() {
-    static const engine::AudioClipPtr clip = [] {
+    static const engine::AudioClipPtr clip = Clip("Crowd Cheer", 5, [] {
         std::vector<float> samples = VoicesBand(5, 1400, 0.5f, 777u, Roar);
         // Whistles and shrieks over the roar.
         synth::Noise noise{99u};
@@ -91,13 +97,13 @@ engine::AudioClipPtr CrowdCheerClip() {
                 if (at < samples.size()) samples[at] += 0.12f * std::sin(kTwoPi * hertz * (1 + 0.1f * t) * t) * std::sin(3.14159f * t / 0.5f);
             }
         }
-        return Clip("Crowd Cheer", std::move(samples));
-    }();
+        return samples;
+    });
     return clip;
 }
 
 engine::AudioClipPtr CrowdBooClip() {
-    static const engine::AudioClipPtr clip = [] {
+    static const engine::AudioClipPtr clip = Clip("Crowd Boo", 4.5f, [] {
         std::vector<float> samples(Frames(4.5f));
         synth::Noise noise{31337u};
         synth::LowPass oo{synth::LowPassFactor(400)};
@@ -112,21 +118,21 @@ engine::AudioClipPtr CrowdBooClip() {
             }
             samples[i] = 0.12f * Roar(t, 4.5f) * oo(voices + 2 * noise.White());
         }
-        return Clip("Crowd Boo", std::move(samples));
-    }();
+        return samples;
+    });
     return clip;
 }
 
 engine::AudioClipPtr WhistleClip() {
-    static const engine::AudioClipPtr clip = [] {
+    static const engine::AudioClipPtr clip = Clip("Whistle", 0.7f, [] {
         std::vector<float> samples(Frames(0.7f));
         for (std::size_t i = 0; i < samples.size(); ++i) {
             const float t = float(i) / kRate;
             const float trill = 0.75f + 0.25f * std::sin(kTwoPi * 32 * t);  // the pea rattling
             samples[i] = 0.5f * std::min({1.0f, t * 80, (0.7f - t) * 30}) * trill * std::sin(kTwoPi * 2900 * t);
         }
-        return Clip("Whistle", std::move(samples));
-    }();
+        return samples;
+    });
     return clip;
 }
 

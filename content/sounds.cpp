@@ -17,17 +17,19 @@ using synth::kRate;
 // from its own generator so building a scene never moves the game's random numbers.
 engine::AudioClipPtr Thud(const std::string& name, float seconds, float pitch, float noiseLevel, std::uint32_t seed) {
     const int frames = static_cast<int>(seconds * kRate);
-    std::vector<float> samples(static_cast<std::size_t>(frames));
-    synth::Noise noise{seed};
-    float phase = 0, smoothed = 0;
-    for (int i = 0; i < frames; ++i) {
-        const float t = static_cast<float>(i) / kRate;
-        const float envelope = std::exp(-t * 6.0f / seconds);
-        phase += synth::kTwoPi * pitch * (1 - 0.5f * t / seconds) / kRate;
-        smoothed += 0.25f * (noise.White() - smoothed);  // a soft noise, not a hiss
-        samples[static_cast<std::size_t>(i)] = envelope * (0.7f * std::sin(phase) + noiseLevel * smoothed);
-    }
-    return std::make_shared<engine::AudioClip>(name, std::move(samples), kRate, 1);
+    return synth::LazyClip(name, frames, [=] {
+        std::vector<float> samples(static_cast<std::size_t>(frames));
+        synth::Noise noise{seed};
+        float phase = 0, smoothed = 0;
+        for (int i = 0; i < frames; ++i) {
+            const float t = static_cast<float>(i) / kRate;
+            const float envelope = std::exp(-t * 6.0f / seconds);
+            phase += synth::kTwoPi * pitch * (1 - 0.5f * t / seconds) / kRate;
+            smoothed += 0.25f * (noise.White() - smoothed);  // a soft noise, not a hiss
+            samples[static_cast<std::size_t>(i)] = envelope * (0.7f * std::sin(phase) + noiseLevel * smoothed);
+        }
+        return samples;
+    });
 }
 
 }  // namespace
@@ -40,8 +42,8 @@ engine::AudioClipPtr PadHitClip(int variant) {
 }
 
 engine::AudioClipPtr StartChimeClip() {
-    static const engine::AudioClipPtr clip = [] {
-        constexpr float seconds = 0.9f;
+    constexpr float seconds = 0.9f;
+    static const engine::AudioClipPtr clip = synth::LazyClip("Start Chime", static_cast<int>(seconds * kRate), [] {
         const int frames = static_cast<int>(seconds * kRate);
         std::vector<float> samples(static_cast<std::size_t>(frames));
         for (int i = 0; i < frames; ++i) {
@@ -51,8 +53,8 @@ engine::AudioClipPtr StartChimeClip() {
             if (second > 0) s += 0.35f * std::exp(-second * 4) * std::sin(2 * std::numbers::pi_v<float> * 880 * second);
             samples[static_cast<std::size_t>(i)] = s;
         }
-        return std::make_shared<engine::AudioClip>("Start Chime", std::move(samples), kRate, 1);
-    }();
+        return samples;
+    });
     return clip;
 }
 

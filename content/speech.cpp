@@ -1,15 +1,19 @@
 #include "content/speech.h"
 
 #include <espeak-ng/speak_lib.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <optional>
+#include <memory>
 
 #include "engine/core/log.h"
 #include "engine/io/files.h"
@@ -109,37 +113,95 @@ std::string Encode(const std::string& digest, const Spoken& spoken) {
     return out;
 }
 
-// The lines in the file, when it holds exactly `count` lines for `digest`.
-std::optional<Spoken> Decode(const std::string& bytes, const std::string& digest, std::size_t count) {
-    std::size_t at = 0;
-    auto take = [&](void* into, std::size_t size) {
-        if (bytes.size() - at < size) return false;
-        std::memcpy(into, bytes.data() + at, size);
-        at += size;
-        return true;
+// A voice's file held open from the moment its opening was checked: a clip reads its own samples
+// from it only when first played, so a run that never mixes never reads them. The file is only
+// ever replaced by renaming another over it, so the open one keeps the bytes that were checked.
+class CachedFile {
+public:
+    // The file when it holds exactly `count` lines for `digest`, each line's place in it known.
+    static std::shared_ptr<const CachedFile> Open(const std::filesystem::path& path, const std::string& digest,
+                                                  std::size_t count) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (fd < 0) return nullptr;
+        auto file = std::shared_ptr<CachedFile>(new CachedFile(fd));
+        struct stat info {};
+        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
+        const std::size_t opening = sizeof kMagic + 4 + digest.size() + 4 + 4;
+        std::string head(opening + 4 * count, '\0');
+        if (!file->ReadAt(head.data(), head.size(), 0)) return nullptr;
+        std::size_t at = 0;
+        auto take = [&](void* into, std::size_t size) {
+            std::memcpy(into, head.data() + at, size);
+            at += size;
+        };
+        char magic[4];
+        std::uint32_t format = 0, rate = 0, lines = 0;
+        std::string stored(digest.size(), '\0');
+        take(magic, 4);
+        take(&format, 4);
+        take(stored.data(), stored.size());
+        take(&rate, 4);
+        take(&lines, 4);
+        if (std::memcmp(magic, kMagic, 4) != 0 || format != kFormat || stored != digest || rate == 0 ||
+            rate > 192000 || lines != count) {
+            return nullptr;
+        }
+        file->rate_ = int(rate);
+        std::uint64_t offset = head.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            std::uint32_t samples = 0;
+            take(&samples, 4);
+            file->lines_.push_back({offset, samples});
+            offset += std::uint64_t(samples) * 2;
+        }
+        if (offset != std::uint64_t(info.st_size)) return nullptr;
+        return file;
+    }
+
+    CachedFile(const CachedFile&) = delete;
+    CachedFile& operator=(const CachedFile&) = delete;
+    ~CachedFile() { ::close(fd_); }
+
+    int rate() const { return rate_; }
+    std::uint32_t Samples(std::size_t line) const { return lines_[line].samples; }
+
+    // Line `line`, or nothing when it cannot be read any more (the clip then plays silence).
+    std::vector<std::int16_t> Line(std::size_t line) const {
+        std::vector<std::int16_t> samples(lines_[line].samples);
+        if (!ReadAt(samples.data(), samples.size() * 2, lines_[line].offset)) samples.clear();
+        return samples;
+    }
+
+private:
+    struct Place {
+        std::uint64_t offset;
+        std::uint32_t samples;
     };
-    char magic[4];
-    std::uint32_t format = 0, rate = 0, lines = 0;
-    std::string stored(digest.size(), '\0');
-    if (!take(magic, 4) || std::memcmp(magic, kMagic, 4) != 0 || !take(&format, 4) || format != kFormat ||
-        !take(stored.data(), stored.size()) || stored != digest || !take(&rate, 4) || rate == 0 || rate > 192000 ||
-        !take(&lines, 4) || lines != count) {
-        return std::nullopt;
+
+    explicit CachedFile(int fd) : fd_(fd) {}
+
+    bool ReadAt(void* into, std::size_t size, std::uint64_t offset) const {
+        auto* out = static_cast<char*>(into);
+        while (size > 0) {
+            const ssize_t got = ::pread(fd_, out, size, off_t(offset));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) return false;
+            out += got;
+            size -= std::size_t(got);
+            offset += std::uint64_t(got);
+        }
+        return true;
     }
-    Spoken spoken;
-    spoken.rate = int(rate);
-    std::vector<std::uint32_t> sizes(count);
-    for (auto& size : sizes) {
-        if (!take(&size, 4)) return std::nullopt;
-    }
-    spoken.lines.resize(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        if ((bytes.size() - at) / 2 < sizes[i]) return std::nullopt;
-        spoken.lines[i].resize(sizes[i]);
-        take(spoken.lines[i].data(), std::size_t(sizes[i]) * 2);
-    }
-    if (at != bytes.size()) return std::nullopt;
-    return spoken;
+
+    int fd_;
+    int rate_ = 0;
+    std::vector<Place> lines_;
+};
+
+std::vector<float> ToFloat(const std::vector<std::int16_t>& line) {
+    std::vector<float> samples(line.size());
+    for (std::size_t s = 0; s < samples.size(); ++s) samples[s] = float(line[s]) / 32768.0f;
+    return samples;
 }
 
 // The speed and pitch are in the name: the coach and a quarterback share an espeak voice, and one
@@ -159,13 +221,21 @@ std::vector<engine::AudioClipPtr> SpokenLines(const SpeechVoice& voice, const st
     const std::string digest = Key(voice, lines);
     if (auto it = state.clips.find(digest); it != state.clips.end()) return it->second;
 
+    // Each clip knows its length at once and makes its samples when first read: from the file, or
+    // from the lines just spoken.
+    std::vector<engine::AudioClipPtr> clips;
+    clips.reserve(lines.size());
     const std::filesystem::path file = CacheFile(voice);
-    std::optional<Spoken> spoken;
-    if (const auto bytes = engine::io::ReadFile(file)) spoken = Decode(*bytes, digest, lines.size());
-    state.report = {spoken.has_value(), 0};
-    if (!spoken) {
+    if (auto cached = CachedFile::Open(file, digest, lines.size())) {
+        state.report = {true, 0};
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            clips.push_back(std::make_shared<engine::AudioClip>(lines[i], int(cached->Samples(i)), cached->rate(), 1,
+                                                                [cached, i] { return ToFloat(cached->Line(i)); }));
+        }
+    } else {
+        state.report = {false, 0};
         const auto start = std::chrono::steady_clock::now();
-        spoken = Speak(voice, lines);
+        auto spoken = std::make_shared<Spoken>(Speak(voice, lines));
         state.report.synthesisSeconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         std::error_code ignored;
@@ -174,14 +244,10 @@ std::vector<engine::AudioClipPtr> SpokenLines(const SpeechVoice& voice, const st
         if (!spoken->silent && !engine::io::ReplaceFileAtomically(file, Encode(digest, *spoken), &error)) {
             engine::Log::Warning("Speech cache not written (" + error + "); the lines are spoken again next run");
         }
-    }
-
-    std::vector<engine::AudioClipPtr> clips;
-    clips.reserve(lines.size());
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        std::vector<float> samples(spoken->lines[i].size());
-        for (std::size_t s = 0; s < samples.size(); ++s) samples[s] = float(spoken->lines[i][s]) / 32768.0f;
-        clips.push_back(std::make_shared<engine::AudioClip>(lines[i], std::move(samples), spoken->rate, 1));
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            clips.push_back(std::make_shared<engine::AudioClip>(lines[i], int(spoken->lines[i].size()), spoken->rate, 1,
+                                                                [spoken, i] { return ToFloat(spoken->lines[i]); }));
+        }
     }
     state.clips.emplace(digest, clips);
     return clips;

@@ -1,6 +1,7 @@
 #pragma once
 // Lines spoken by espeak-ng. A voice's whole set of lines is spoken once and kept in one file of
-// the data folder ("speech/<voice>_<speed>_<pitch>.pcm"); later runs read that file. A missing, broken or
+// the data folder ("speech/<voice>_<speed>_<pitch>.pcm"); later runs check that file's opening and
+// keep it open, and a clip reads its samples from it only when first played. A missing, broken or
 // out-of-date file is spoken again and replaced, and a synthesiser that cannot start gives silent
 // clips of about the line's length, so no run fails for want of a voice.
 #include <string>

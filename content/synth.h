@@ -3,7 +3,13 @@
 // generator of its own, so building a scene never moves the game's random numbers.
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <numbers>
+#include <string>
+#include <vector>
+
+#include "engine/audio/audio_clip.h"
 
 namespace content::synth {
 
@@ -32,5 +38,11 @@ struct LowPass {
 inline float LowPassFactor(float hertz) { return 1 - std::exp(-kTwoPi * hertz / kRate); }
 
 inline float NoteHertz(int semitonesFromA4) { return 440.0f * std::pow(2.0f, float(semitonesFromA4) / 12.0f); }
+
+// A mono clip of `frames` whose samples `render` makes when a mixer first reads them: a run that
+// never plays sound (headless, no sound card) never makes them. `render` must own what it uses.
+inline engine::AudioClipPtr LazyClip(std::string name, int frames, std::function<std::vector<float>()> render) {
+    return std::make_shared<engine::AudioClip>(std::move(name), frames, kRate, 1, std::move(render));
+}
 
 }  // namespace content::synth
