@@ -11,6 +11,7 @@
 #include "content/voices.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
+#include "engine/io/files.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/xr/xr_device.h"
@@ -182,6 +183,37 @@ TEST_F(StadiumPresentationTest, SpeechIsSpokenOnceThenReadFromTheCacheAndABroken
         EXPECT_TRUE(content::LastSpeechReport().fromCache) << damage.what << ": the rebuilt file is read next time";
     }
     EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(StadiumPresentationTest, ClipsReadFromTheCacheKeepTheirSamplesWhenTheFileIsReplacedBeforeTheyPlay) {
+    content::ForgetSpokenLines();
+    const std::vector<std::string> lines{"Sacked!", "Picked off!", "Incomplete."};
+    const content::SpeechVoice voice{"en+m3", 175, 50};
+    std::vector<std::vector<float>> spoken;
+    for (const auto& clip : content::SpokenLines(voice, lines)) spoken.push_back(clip->samples());
+    const std::filesystem::path file = dataDir() / "speech" / "en_m3_175_50.pcm";
+    const std::string bytes = *engine::io::ReadFile(file);
+
+    // Read from the file, not yet played; then the file is replaced by one of other lines.
+    content::ForgetSpokenLines();
+    const auto cached = content::SpokenLines(voice, lines);
+    ASSERT_TRUE(content::LastSpeechReport().fromCache);
+    content::ForgetSpokenLines();
+    content::SpokenLines(voice, {"Touchdown!"});
+    ASSERT_FALSE(content::LastSpeechReport().fromCache);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(cached[i]->frameCount(), int(spoken[i].size())) << lines[i];
+        EXPECT_EQ(cached[i]->samples(), spoken[i]) << lines[i] << ": the samples of the file that was checked";
+    }
+
+    // A file cut short under a clip not yet played: the clip keeps its length and plays silence.
+    ASSERT_TRUE(engine::io::ReplaceFileAtomically(file, bytes));
+    content::ForgetSpokenLines();
+    const auto cut = content::SpokenLines(voice, lines);
+    ASSERT_TRUE(content::LastSpeechReport().fromCache);
+    std::filesystem::resize_file(file, bytes.size() - spoken.back().size());
+    EXPECT_EQ(cut.back()->samples(), std::vector<float>(spoken.back().size(), 0.0f));
+    EXPECT_EQ(cut.front()->samples(), spoken.front()) << "the lines still in the file are read";
 }
 
 TEST_F(StadiumPresentationTest, TwoSetsOfLinesInOneEspeakVoiceKeepTheirOwnCaches) {
