@@ -227,7 +227,7 @@ std::string SeasonText(const SeasonReport& report) {
                                   report.options.seed, BotSkillName(report.options.skill));
     for (std::size_t i = 0; i < report.rounds.size(); ++i) {
         const MatchReport& match = report.rounds[i];
-        out += fmt::format("Round {}: {:<10} at {:<26} {:>2}-{:<2} {:<10} total {}\n", match.options.round + 1,
+        out += fmt::format("Round {}: {:<10} at {:<26} {:>2}-{:<2} {:<10} total {}\n", match.options.round,
                            match.opponent, report.stadiums[i], match.score, match.opponentScore, match.result,
                            match.totalScore);
     }

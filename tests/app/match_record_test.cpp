@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -17,8 +18,11 @@ json MatchRecord(int round, int seed) {
     return json::parse(run.out);
 }
 
-// Every key of `shape` is in `value` with a value of the same kind; nested objects alike.
+// `value` has exactly the keys of `shape`, each with a value of the same kind; nested objects alike.
 void ExpectShape(const json& value, const json& shape, const std::string& where) {
+    for (const auto& [key, field] : value.items()) {
+        EXPECT_TRUE(shape.contains(key)) << where << " has \"" << key << "\", which the schema does not list";
+    }
     for (const auto& [key, kind] : shape.items()) {
         ASSERT_TRUE(value.contains(key)) << where << " has no \"" << key << "\"";
         const json& field = value.at(key);
@@ -34,6 +38,10 @@ void ExpectShape(const json& value, const json& shape, const std::string& where)
             EXPECT_TRUE(field.is_string()) << where << "." << key << " = " << field;
         } else if (kind == "string?") {
             EXPECT_TRUE(field.is_string() || field.is_null()) << where << "." << key << " = " << field;
+        } else if (kind == "array") {
+            EXPECT_TRUE(field.is_array()) << where << "." << key;
+        } else if (kind == "object?") {
+            EXPECT_TRUE(field.is_object() || field.is_null()) << where << "." << key;
         }
     }
 }
@@ -79,6 +87,9 @@ const json kPlay = {
       {"rushYards", "number"}}},
 };
 
+const json kBonusRound = {{"winBonus", "integer"}, {"clock", "number"},   {"points", "integer"},
+                          {"ringsHit", "integer"}, {"goldRings", "integer"}, {"bonusReceivers", "integer"}};
+
 const json kMatch = {
     {"team", "string"},
     {"opponent", "string"},
@@ -99,7 +110,34 @@ const json kMatch = {
       {"touchdowns", "integer"},
       {"interceptions", "integer"},
       {"rating", "number"}}},
+    {"plays", "array"},
+    {"bonusRound", "object?"},
 };
+
+// The rows of the README's table of the record's fields.
+std::string RecordTableOfTheReadme() {
+    std::ifstream file(GRIDIRON_README);
+    EXPECT_TRUE(file) << GRIDIRON_README;
+    std::string line, table;
+    bool inSection = false;
+    while (std::getline(file, line)) {
+        if (line.rfind("The match record (`sim match --json`)", 0) == 0) inSection = true;
+        if (inSection && line.rfind("|", 0) == 0) table += line + "\n";
+        if (inSection && !table.empty() && line.rfind("|", 0) != 0) break;
+    }
+    return table;
+}
+
+// Every key of `shape`, nested ones too, is named in `text` as `key`.
+void ExpectDocumented(const json& shape, const std::string& text, const std::string& where) {
+    for (const auto& [key, kind] : shape.items()) {
+        const bool named = text.find("`" + key + "`") != std::string::npos ||
+                           text.find("`" + key + "[]`") != std::string::npos ||
+                           text.find("`" + where + key + "`") != std::string::npos;
+        EXPECT_TRUE(named) << where << key << " is not in the README's table";
+        if (kind.is_object()) ExpectDocumented(kind, text, where + key + ".");
+    }
+}
 
 }  // namespace
 
@@ -174,6 +212,7 @@ TEST(MatchRecordTest, EveryPlayCarriesItsFieldsAndTheyAddUp) {
             EXPECT_GT(result["score"].get<int>(), result["opponentScore"].get<int>());
             ASSERT_TRUE(match["bonusRound"].is_object());
             const json& bonus = match["bonusRound"];
+            ASSERT_NO_FATAL_FAILURE(ExpectShape(bonus, kBonusRound, "bonusRound"));
             EXPECT_GE(bonus["clock"].get<double>(), 10);
             EXPECT_LE(bonus["clock"].get<double>(), 30);
             // Paid as the win is decided, never counted into the last play.
@@ -196,6 +235,14 @@ TEST(MatchRecordTest, EveryPlayCarriesItsFieldsAndTheyAddUp) {
     EXPECT_GT(catches, 0);
     EXPECT_GT(bonusRounds, 0);
     EXPECT_GT(ringsHit, 0) << "the bot throws at the rings in bonus time";
+}
+
+TEST(MatchRecordTest, TheReadmeNamesEveryFieldOfTheRecord) {
+    const std::string table = RecordTableOfTheReadme();
+    ASSERT_FALSE(table.empty());
+    ExpectDocumented(kMatch, table, "");
+    ExpectDocumented(kPlay, table, "plays[].");
+    ExpectDocumented(kBonusRound, table, "bonusRound.");
 }
 
 TEST(MatchRecordTest, ThePlayByPlayCountsRoundsAsTheOptionDoes) {

@@ -105,7 +105,8 @@ TEST(SeasonCliTest, AHeadlessRunPlaysTheBotsSeason) {
     const auto run = Gridiron({"--headless", "--seed", "26", "--data-dir", headless.path().string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, Gridiron({"sim", "season", "--seed", "26", "--data-dir", sim.path().string()}).out);
-    EXPECT_NE(run.out.find("Round 1: "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Round 0: "), std::string::npos) << "rounds counted as `sim match --round` counts them\n"
+                                                          << run.out;
     EXPECT_NE(run.out.find("Place reached: "), std::string::npos) << run.out;
 }
 
