@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "content/meshes.h"
+#include "content/stadium.h"
 #include "content/textures.h"
 #include "engine/core/engine.h"
 #include "engine/core/time.h"
@@ -47,7 +48,7 @@ engine::Ref<engine::GameObject> AddPanel(engine::Transform* banner, const std::s
     engine::GameObject& panel = *engine::GameObject::Create("Panel " + text, banner);
     auto& label = panel.AddComponent<engine::TextLabel>();
     label.text = text;
-    label.fontSize = 110;
+    label.fontSize = BigScreenStrips().bannerFontSize;
     label.color = color;
     panel.SetActive(false);
     return engine::Ref<engine::GameObject>(&panel);
@@ -89,7 +90,7 @@ void BuildLiveCamera(JumboTron& jumbo, engine::Transform* ball) {
 
 void BuildEventPanels(engine::Transform& board) {
     engine::GameObject& banner = *engine::GameObject::Create("Event Panels", &board);
-    banner.transform().SetLocalPosition({0, 5.35f, -0.3f});
+    banner.transform().SetLocalPosition({0, BigScreenStrips().bannerY, -0.3f});
     auto& events = banner.AddComponent<JumboEvents>();
     engine::Transform* b = &banner.transform();
     const Color gold{1, 0.8f, 0.2f, 1}, white{1, 1, 1, 1}, red{1, 0.3f, 0.25f, 1}, green{0.4f, 1, 0.4f, 1};
@@ -120,10 +121,11 @@ void BuildTicker(engine::Transform& board) {
     auto material = std::make_shared<engine::Material>("Ticker");
     material->SetMainTexture(TickerTexture(line, {1, 0.85f, 0.2f, 1}, {0.02f, 0.02f, 0.05f, 1}));
     material->SetColor("_EmissionColor", {0.5f, 0.5f, 0.5f, 1});
-    // The strip shows a third of the line at a time.
-    material->SetTextureScale("_MainTex", {0.35f, 1});
-    engine::GameObject& ticker =
-        AddMeshPart(&board, "Ticker", BoxMesh({22, 0.8f, 0.04f}), material, {{0, -5.55f, -0.3f}});
+    // The strip shows a third of the line on 22 yards of it, and keeps the letters' shape on a longer one.
+    const BoardStrips strips = BigScreenStrips();
+    material->SetTextureScale("_MainTex", {0.35f * strips.tickerWidth / 22, 1});
+    engine::GameObject& ticker = AddMeshPart(&board, "Ticker", BoxMesh({strips.tickerWidth, 0.8f, 0.04f}), material,
+                                             {{0, strips.tickerY, -0.3f}});
     ticker.AddComponent<TvTicker>().speed = 0.02f;
 }
 

@@ -90,62 +90,85 @@ Color InkOn(const Color& background) {
     return luminance > 0.55f ? Color{0.08f, 0.08f, 0.1f, 1} : Color{1, 1, 1, 1};
 }
 
-engine::Image& AddBackground(engine::Transform* parent, const std::string& name, const Vector3& position) {
+engine::Image& AddBackground(engine::Transform* parent, const std::string& name, const Vector3& position,
+                             const Vector3& scale) {
     engine::GameObject& object = *engine::GameObject::Create(name, parent);
     object.transform().SetLocalPosition(position);
-    object.transform().SetLocalScale({6, 2, 1});
+    object.transform().SetLocalScale(scale);
     return object.AddComponent<engine::Image>();
 }
 
+// The board is read from the passer's spot at the far end, well over a hundred yards off: every
+// line on it stands at least 1.6 yards tall, the scores and the clock about twice that. Under the live
+// picture, a score row (each team's name over its score, the quarter and the clock between them),
+// then the down and the play clock, then the season's total and record.
+struct BoardLayout {
+    static constexpr float kWidth = 32, kHeight = 24, kCentreY = 20.5f;
+    static constexpr Vector3 kLiveSize{24, 8, 0.05f};
+    static constexpr float kLiveY = 5.4f;
+    static constexpr Vector3 kTeamBox{10.5f, 6.4f, 1};
+    static constexpr float kTeamX = 10.5f, kTeamBoxY = -2.2f, kDownX = -9.5f;
+    static constexpr float kNameY = -0.1f, kScoreY = -3.2f, kDownY = -7.3f, kSeasonY = -9.9f;
+    static constexpr float kNameSize = 160, kScoreSize = 360, kClockSize = 320, kDownSize = 220, kSeasonSize = 160;
+    static constexpr float kBannerY = 10.7f, kTickerY = -11.35f;
+};
+
 void BuildScoreBoard(engine::Transform* root) {
+    using L = BoardLayout;
     const Color frame{0.12f, 0.12f, 0.14f, 1};
     engine::GameObject& screen = *engine::GameObject::Create("JumboTron", root);
     // Unturned, the board's front (local -z, where its text reads left to right) looks down the
     // field from behind the far end zone; the frame stands behind the screens.
-    screen.transform().SetPosition({0, 14, 125});
+    screen.transform().SetPosition({0, L::kCentreY, 125});
     engine::Transform* s = &screen.transform();
-    AddMeshPart(s, "Frame", BoxMesh({24, 12, 0.6f}), SolidMaterial("Screen Frame", frame), {{0, 0, 0.35f}});
-    AddMeshPart(s, "Pillar", BoxMesh({1.5f, 14, 1.5f}), SolidMaterial("Screen Frame", frame), {{0, -13, 0.35f}});
+    AddMeshPart(s, "Frame", BoxMesh({L::kWidth, L::kHeight, 0.6f}), SolidMaterial("Screen Frame", frame),
+                {{0, 0, 0.35f}});
+    const float pillar = L::kCentreY - L::kHeight / 2 + 1;
+    AddMeshPart(s, "Pillar", BoxMesh({1.5f, pillar, 1.5f}), SolidMaterial("Screen Frame", frame),
+                {{0, -L::kCentreY + pillar / 2, 0.35f}});
     auto& jumbo = screen.AddComponent<JumboTron>();
 
-    engine::GameObject& live = AddMeshPart(s, "Live Screen", BoxMesh({22, 7, 0.05f}),
-                                           SolidMaterial("Live Screen", {0.05f, 0.05f, 0.08f, 1}), {{0, 1.5f, 0}});
+    engine::GameObject& live = AddMeshPart(s, "Live Screen", BoxMesh(L::kLiveSize),
+                                           SolidMaterial("Live Screen", {0.05f, 0.05f, 0.08f, 1}), {{0, L::kLiveY, 0}});
     jumbo.jumboCamScreen = &live;
-    engine::GameObject& breakEffect = AddMeshPart(s, "Break Effect", BoxMesh({23, 11, 0.02f}),
-                                                  SolidMaterial("Break Effect", {1, 0.4f, 0.1f, 1}), {{0, 0, -0.15f}});
+    engine::GameObject& breakEffect =
+        AddMeshPart(s, "Break Effect", BoxMesh({L::kWidth - 1, L::kHeight - 1, 0.02f}),
+                    SolidMaterial("Break Effect", {1, 0.4f, 0.1f, 1}), {{0, 0, -0.15f}});
     breakEffect.SetActive(false);
     jumbo.breakEffect = &breakEffect;
     // In the ceremony the place reached fills the screen in the player's colours.
     engine::GameObject& overlayObject = *engine::GameObject::Create("Award Overlay", s);
     overlayObject.transform().SetLocalPosition({0, 0, -0.6f});
     auto& overlay = overlayObject.AddComponent<AwardOverlay>();
-    overlay.background = &AddBackground(&overlayObject.transform(), "Award Background", {0, 0, 0});
-    overlay.background->transform().SetLocalScale({22, 11, 1});
-    overlay.text = &AddLabel(&overlayObject.transform(), "Award Text", {0, 0, -0.2f}, 150);
+    overlay.background = &AddBackground(&overlayObject.transform(), "Award Background", {0, 0, 0},
+                                        {L::kWidth - 2, L::kHeight - 2, 1});
+    overlay.text = &AddLabel(&overlayObject.transform(), "Award Text", {0, 0, -0.2f}, 300);
     overlayObject.SetActive(false);
     jumbo.awardOverlay = &overlayObject;
 
     // Layers of the board stand a fifth of a yard apart: from midfield, a hundred yards off, the
     // depth buffer cannot tell much closer ones apart and they would flicker through each other.
     engine::GameObject& panelObject = *engine::GameObject::Create("ScorePanel", s);
-    panelObject.transform().SetLocalPosition({0, -4, -0.3f});
+    panelObject.transform().SetLocalPosition({0, 0, -0.3f});
     engine::Transform* p = &panelObject.transform();
     auto& panel = panelObject.AddComponent<ScorePanel>();
     panel.scoreboard = true;
     panel.lerpClockTime = true;
     // The team colours are the panel's own images, a unit card scaled to each box.
-    panel.backgroundO = &AddBackground(p, "Background O", {-8, 0, 0});
-    panel.backgroundD = &AddBackground(p, "Background D", {8, 0, 0});
-    panel.nameO = &AddLabel(p, "Name O", {-8, 0.6f, -0.2f}, 50);
-    panel.nameD = &AddLabel(p, "Name D", {8, 0.6f, -0.2f}, 50);
-    panel.scoreO = &AddLabel(p, "Score O", {-8, -0.35f, -0.2f}, 100);
-    panel.scoreD = &AddLabel(p, "Score D", {8, -0.35f, -0.2f}, 100);
-    panel.clock = &AddLabel(p, "Clock", {0, 0.3f, -0.2f}, 110);
-    panel.playClock = &AddLabel(p, "Play Clock", {0, -0.8f, -0.2f}, 50);
-    panel.downAndDist = &AddLabel(p, "Down And Distance", {0, 9.3f, -0.2f}, 70);
-    panel.total = &AddLabel(p, "Total", {-4, -1.6f, -0.2f}, 40);
-    panel.record = &AddLabel(p, "Record", {4, -1.6f, -0.2f}, 40);
-    panel.round = &AddLabel(p, "Round", {0, 1.6f, -0.2f}, 40);
+    panel.backgroundO = &AddBackground(p, "Background O", {-L::kTeamX, L::kTeamBoxY, 0}, L::kTeamBox);
+    panel.backgroundD = &AddBackground(p, "Background D", {L::kTeamX, L::kTeamBoxY, 0}, L::kTeamBox);
+    panel.nameO = &AddLabel(p, "Name O", {-L::kTeamX, L::kNameY, -0.2f}, L::kNameSize);
+    panel.nameD = &AddLabel(p, "Name D", {L::kTeamX, L::kNameY, -0.2f}, L::kNameSize);
+    panel.scoreO = &AddLabel(p, "Score O", {-L::kTeamX, L::kScoreY, -0.2f}, L::kScoreSize);
+    panel.scoreD = &AddLabel(p, "Score D", {L::kTeamX, L::kScoreY, -0.2f}, L::kScoreSize);
+    panel.round = &AddLabel(p, "Round", {0, L::kNameY, -0.2f}, L::kNameSize);
+    panel.clock = &AddLabel(p, "Clock", {0, L::kScoreY, -0.2f}, L::kClockSize);
+    panel.downAndDist = &AddLabel(p, "Down And Distance", {L::kDownX, L::kDownY, -0.2f}, L::kDownSize);
+    panel.playClock = &AddLabel(p, "Play Clock", {L::kTeamX, L::kDownY, -0.2f}, L::kDownSize);
+    panel.total = &AddLabel(p, "Total", {-L::kTeamX, L::kSeasonY, -0.2f}, L::kSeasonSize);
+    panel.record = &AddLabel(p, "Record", {L::kTeamX, L::kSeasonY, -0.2f}, L::kSeasonSize);
+    // The clock and the play clock in the board's amber, the down in white.
+    panel.clock->color = panel.playClock->color = {1, 0.78f, 0.2f, 1};
     // The names and scores stand on the team colours the panel gives its backgrounds as it starts.
     const Color primary = GameManager().primaryColor();
     const Team& opponent = Conference().opponent();
@@ -156,6 +179,11 @@ void BuildScoreBoard(engine::Transform* root) {
 }
 
 }  // namespace
+
+BoardStrips BigScreenStrips() {
+    using L = BoardLayout;
+    return {L::kBannerY, L::kNameSize, L::kTickerY, L::kWidth - 2};
+}
 
 void SetFieldLayerCollisions() {
     engine::Physics::IgnoreLayerCollision(layers::Ground, layers::Ball);

@@ -46,4 +46,12 @@ struct StadiumLook {
 // found by name ("Ground", "Field", "JumboTron", "ScorePanel") and tag ("Stadium").
 void BuildStadium(const StadiumLook& look);
 
+// The strips of the big screen ("JumboTron") that the pictures built on it later fill, in the
+// board's own frame: the outcome banner's line above the live picture and the ticker along the
+// bottom edge.
+struct BoardStrips {
+    float bannerY, bannerFontSize, tickerY, tickerWidth;
+};
+BoardStrips BigScreenStrips();
+
 }  // namespace content

@@ -31,6 +31,25 @@ void SetText(const engine::Ref<engine::TextLabel>& label, std::string text) {
     if (label) label->text = std::move(text);
 }
 
+// True, and `shown` takes `now`, when a text no longer shows `now`.
+template <class T>
+bool Changed(std::optional<T>& shown, const T& now) {
+    if (shown == now) return false;
+    shown = now;
+    return true;
+}
+
+// Minutes and seconds of the clock's text.
+std::pair<int, int> ClockParts(float seconds) {
+    return {static_cast<int>(std::floor(seconds / 60)), static_cast<int>(std::floor(std::fmod(seconds, 60.0f)))};
+}
+
+// The down as shown (any other than 2 to 4 shows as the first) and the yards to go, -1 for goal.
+std::pair<int, int> DownParts(int down, float lineToGain, float ballZ) {
+    const int shownDown = down >= 2 && down <= 4 ? down : 1;
+    return {shownDown, lineToGain >= 100 ? -1 : ScorePanel::YardsToGo(lineToGain, ballZ)};
+}
+
 }  // namespace
 
 void ScorePanel::Start() {
@@ -62,21 +81,29 @@ void ScorePanel::Start() {
     complete_ = true;
 }
 
+// Every text is formatted and written only when what it shows changes: most frames change none.
 void ScorePanel::Update() {
     if (!complete_) return;
     const auto& gm = GameManager();
-    SetText(scoreO, gm.score() >= 100 ? "ER" : std::to_string(gm.score()));
-    SetText(scoreD, std::to_string(gm.opponentScore));
-    if (scoreboard) {
-        SetText(total, "Total: " + std::to_string(gm.totalScore));
+    // Every score from a hundred up reads the same.
+    if (Changed(shownScoreO_, std::min(gm.score(), 100))) {
+        SetText(scoreO, gm.score() >= 100 ? "ER" : std::to_string(gm.score()));
+    }
+    if (Changed(shownScoreD_, gm.opponentScore)) SetText(scoreD, std::to_string(gm.opponentScore));
+    if (Changed(shownTotal_, gm.totalScore)) {
+        SetText(total, scoreboard ? "Total: " + std::to_string(gm.totalScore) : std::to_string(gm.totalScore));
+    }
+    if (scoreboard && Changed(shownRecord_, gm.saveGame.highScore)) {
         SetText(record, "Record: " + std::to_string(gm.saveGame.highScore));
-    } else {
-        SetText(total, std::to_string(gm.totalScore));
     }
     UpdateClock();
-    SetText(playClock, TwoDigits(static_cast<int>(std::floor(gm.playClock))));
+    const int playSeconds = static_cast<int>(std::floor(gm.playClock));
+    if (Changed(shownPlayClock_, playSeconds)) SetText(playClock, TwoDigits(playSeconds));
     if (gm.state == PlayState::Start) {
-        SetText(downAndDist, DownAndDistanceText(YardSticks().down, YardSticks().lineToGain, FieldPosition().z));
+        const float lineToGain = YardSticks().lineToGain, ballZ = FieldPosition().z;
+        if (Changed(shownDown_, DownParts(YardSticks().down, lineToGain, ballZ))) {
+            SetText(downAndDist, DownAndDistanceText(YardSticks().down, lineToGain, ballZ));
+        }
     }
 }
 
@@ -92,12 +119,11 @@ void ScorePanel::UpdateClock() {
             displayClockTime += displayClockTime < timeLeft ? step : -step;
         }
     }
-    SetText(clock, ClockText(displayClockTime));
+    if (Changed(shownClock_, ClockParts(displayClockTime))) SetText(clock, ClockText(displayClockTime));
 }
 
 std::string ScorePanel::ClockText(float seconds) {
-    const int minutes = static_cast<int>(std::floor(seconds / 60));
-    const int secs = static_cast<int>(std::floor(std::fmod(seconds, 60.0f)));
+    const auto [minutes, secs] = ClockParts(seconds);
     if (minutes == 0) return " :" + TwoDigits(secs);
     return std::to_string(minutes) + ":" + TwoDigits(secs);
 }

@@ -1,7 +1,9 @@
 #pragma once
 // Text fields of the stadium's score panels and the small counters beside them.
 #include <array>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "engine/core/component.h"
 #include "engine/render/sprite.h"
@@ -30,6 +32,9 @@ public:
 private:
     void UpdateClock();
     bool complete_ = false;
+    // What each text shows now, so it is written only when that changes.
+    std::optional<int> shownScoreO_, shownScoreD_, shownTotal_, shownRecord_, shownPlayClock_;
+    std::optional<std::pair<int, int>> shownClock_, shownDown_;
 };
 
 // Counts up to the total score over as many seconds as the round number, after a delay.

@@ -87,7 +87,7 @@ TEST_F(WindowPlayTest, AfterACompletedPassTheResultAndTheCoachAreOnScreen) {
         const testing_support::Picture shot = Shoot("pass-in-the-air.png");
         ASSERT_GT(shot.width, 0);
         const auto lit = [](testing_support::Rgb c) { return c.r + c.g + c.b > 150; };
-        EXPECT_GT(Share(shot, lit, 0.465, 0.39, 0.535, 0.43), 0.5) << "the live picture on the big screen";
+        EXPECT_GT(Share(shot, lit, 0.465, 0.325, 0.535, 0.36), 0.5) << "the live picture on the big screen";
     }
     ASSERT_TRUE(WaitForTheResult());
     const std::string result = PlayReview().lastResult;

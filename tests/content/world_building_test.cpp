@@ -157,13 +157,15 @@ TEST_F(WorldBuildingTest, TheScoreBoardReadsFromTheFieldAndItsTeamColoursFillThe
         ASSERT_TRUE(background);
         // The image is drawn as a unit card in its object's x-y plane.
         const engine::Matrix4x4 m = background->transform().localToWorldMatrix();
-        EXPECT_NEAR(glm::length(engine::Vector3(m[0])), 6, 1e-3f) << background->gameObject().name;
-        EXPECT_NEAR(glm::length(engine::Vector3(m[1])), 2, 1e-3f) << background->gameObject().name;
+        const float width = glm::length(engine::Vector3(m[0])), height = glm::length(engine::Vector3(m[1]));
+        EXPECT_GT(width, 6) << background->gameObject().name << " holds a name and a score";
+        EXPECT_GT(height, 3) << background->gameObject().name;
         EXPECT_EQ(background->gameObject().GetComponent<engine::Renderer>(), nullptr)
             << "no box in another colour hides the team colour";
         EXPECT_LT(depth(background->transform()), frameFront);
         for (const auto* label : labels) {
-            if (std::abs((*label)->transform().position().x - background->transform().position().x) > 3) continue;
+            const Vector3 off = (*label)->transform().position() - background->transform().position();
+            if (std::abs(off.x) > width / 2 || std::abs(off.y) > height / 2) continue;
             const auto luminance = [](const engine::Color& c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b; };
             EXPECT_GT(std::abs(luminance((*label)->color) - luminance(background->color)), 0.4f)
                 << (*label)->gameObject().name << " stands out from its background";

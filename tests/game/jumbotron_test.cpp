@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <string>
+#include <utility>
 
 #include "engine/core/engine.h"
 #include "engine/core/time.h"
@@ -32,6 +33,23 @@ protected:
         jumbo.awardOverlay = &Child("award overlay");
         jumbo.jumboCamScreen = &Child("live screen");
         return jumbo;
+    }
+
+    ScorePanel& AddScorePanel() {
+        auto& panelObject = Child("panel");
+        auto& panel = panelObject.AddComponent<ScorePanel>();
+        panel.backgroundO = &panelObject.AddComponent<engine::Image>();
+        panel.backgroundD = &Child("d").AddComponent<engine::Image>();
+        panel.nameO = &Label("nameO");
+        panel.nameD = &Label("nameD");
+        panel.scoreO = &Label("scoreO");
+        panel.scoreD = &Label("scoreD");
+        panel.clock = &Label("clock");
+        panel.downAndDist = &Label("downAndDist");
+        panel.total = &Label("total");
+        panel.record = &Label("record");
+        panel.round = &Label("round");
+        return panel;
     }
 
     // Runs frames until the scene loader has been asked for `scene`; the number of frames it
@@ -69,19 +87,7 @@ TEST_F(JumboTronTest, RunsTheMatchClockOnlyWhileItExists) {
 
 TEST_F(JumboTronTest, AHundredPointsBreaksTheBoard) {
     JumboTron& jumbo = AddJumboTron();
-    auto& panelObject = Child("panel");
-    auto& panel = panelObject.AddComponent<ScorePanel>();
-    panel.backgroundO = &panelObject.AddComponent<engine::Image>();
-    panel.backgroundD = &Child("d").AddComponent<engine::Image>();
-    panel.nameO = &Label("nameO");
-    panel.nameD = &Label("nameD");
-    panel.scoreO = &Label("scoreO");
-    panel.scoreD = &Label("scoreD");
-    panel.clock = &Label("clock");
-    panel.downAndDist = &Label("downAndDist");
-    panel.total = &Label("total");
-    panel.record = &Label("record");
-    panel.round = &Label("round");
+    ScorePanel& panel = AddScorePanel();
     Step();
     EXPECT_EQ(panel.scoreO->text, "0");
     EXPECT_FALSE(jumbo.breakEffect->activeSelf());
@@ -95,6 +101,72 @@ TEST_F(JumboTronTest, AHundredPointsBreaksTheBoard) {
     EXPECT_NE(panel.nameD->text, Conference().opponent().name) << "names show in upper case";
     EXPECT_EQ(panel.round->text, "1st");
     EXPECT_TRUE(Errors().empty());
+}
+
+// The panel formats and writes a text only when what it shows changes: a text overwritten in
+// between stays as it is until its own figure moves, and then only that text is written again.
+TEST_F(JumboTronTest, ThePanelWritesATextOnlyWhenWhatItShowsChanges) {
+    ScorePanel& panel = AddScorePanel();
+    panel.scoreboard = true;
+    panel.playClock = &Label("playClock");
+    auto& gm = GameManager();
+    gm.state = PlayState::Start;
+    gm.timeLeft = 75.5f;
+    gm.playClock = 25.5f;
+    FieldPosition().z = 20;
+    YardSticks().lineToGain = 30;
+    YardSticks().down = 1;
+    Step();
+    const std::pair<const char*, engine::TextLabel*> texts[] = {
+        {"scoreO", panel.scoreO.get()}, {"scoreD", panel.scoreD.get()},       {"total", panel.total.get()},
+        {"record", panel.record.get()}, {"clock", panel.clock.get()},         {"playClock", panel.playClock.get()},
+        {"downAndDist", panel.downAndDist.get()}};
+    EXPECT_EQ(panel.clock->text, "1:15");
+    EXPECT_EQ(panel.playClock->text, "25");
+    EXPECT_EQ(panel.downAndDist->text, "1st & 10");
+    EXPECT_EQ(panel.total->text, "Total: " + std::to_string(gm.totalScore));
+    const auto overwriteAll = [&] {
+        for (const auto& [field, label] : texts) label->text = "-";
+    };
+    overwriteAll();
+    // Moves that change no shown figure.
+    gm.timeLeft = 75.1f;
+    gm.playClock = 25.05f;
+    FieldPosition().z = 20.4f;
+    Step();
+    for (const auto& [field, label] : texts) EXPECT_EQ(label->text, "-") << field << " written again unchanged";
+
+    struct Case {
+        const char* what;
+        void (*change)();
+        const char* field;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"clock", [] { GameManager().timeLeft = 74.9f; }, "clock", "1:14"},
+        {"play clock", [] { GameManager().playClock = 9.5f; }, "playClock", "09"},
+        {"score", [] { GameManager().SetScore(7); }, "scoreO", "7"},
+        {"score past a hundred", [] { GameManager().SetScore(120); }, "scoreO", "ER"},
+        {"opponent's score", [] { GameManager().opponentScore = 3; }, "scoreD", "3"},
+        {"total", [] { GameManager().totalScore = 12; }, "total", "Total: 12"},
+        {"record", [] { GameManager().saveGame.highScore = 40; }, "record", "Record: 40"},
+        {"down", [] { YardSticks().down = 2; }, "downAndDist", "2nd & 10"},
+        {"spot", [] { FieldPosition().z = 23; }, "downAndDist", "2nd & 7"},
+        {"goal to go", [] { YardSticks().lineToGain = 100; }, "downAndDist", "2nd & Goal"},
+    };
+    for (const Case& c : cases) {
+        overwriteAll();
+        c.change();
+        Step();
+        for (const auto& [field, label] : texts) {
+            EXPECT_EQ(label->text, std::string(field) == c.field ? c.shown : "-") << c.what << ": " << field;
+        }
+    }
+    // A second score past a hundred still reads "ER": nothing to write.
+    overwriteAll();
+    gm.SetScore(130);
+    Step();
+    EXPECT_EQ(panel.scoreO->text, "-");
 }
 
 TEST_F(JumboTronTest, LiveCameraFollowsTheState) {
