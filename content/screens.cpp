@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 #include "content/meshes.h"
 #include "content/scene_kit.h"
@@ -79,12 +80,24 @@ public:
     void LateUpdate() override {
         auto* row = GetComponent<LeaderboardUIElement>();
         auto* board = GetComponent<engine::MeshRenderer>();
-        if (!row || !board || !board->sharedMaterial()) return;
-        const Color back = board->sharedMaterial()->color();
-        const Color ink = 0.2126f * back.r + 0.7152f * back.g + 0.0722f * back.b > 0.5f ? kDarkInk : kInk;
+        if (!row || !board) return;
+        engine::MaterialPtr material = board->sharedMaterial();
+        if (!material) return;
+        // The row's colour is looked up by name, so only again when the material or its revision changes.
+        if (material != inkOf_ || material->revision() != inkRevision_) {
+            const Color back = material->color();
+            ink_ = 0.2126f * back.r + 0.7152f * back.g + 0.0722f * back.b > 0.5f ? kDarkInk : kInk;
+            inkRevision_ = material->revision();
+            inkOf_ = std::move(material);
+        }
         for (engine::TextLabel* words : {row->rankText.get(), row->gamerTagText.get(), row->scoreText.get()})
-            if (words) words->color = ink;
+            if (words) words->color = ink_;
     }
+
+private:
+    engine::MaterialPtr inkOf_;
+    std::uint32_t inkRevision_ = 0;
+    Color ink_ = kInk;
 };
 
 const engine::AudioClipPtr& CoachClip(int stage) {

@@ -292,6 +292,8 @@ void ReactionMotion::LateUpdate() {
         state_ = std::move(state);
         move_ = MoveOf(state_);
     }
+    // A figure standing still in no move stays as it was written, whatever its offset and time.
+    if (written_ && move_ == Move::None && lastMove_ == Move::None) return;
     // The offset holds the move back, so a row of people does not move as one.
     const float offset = animator->GetFloat("Offset");
     const float cycle = animator->normalizedTime(0);
