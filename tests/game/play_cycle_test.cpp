@@ -304,6 +304,8 @@ TEST_F(PlayCycleTest, ATackledCarrierIsSpottedWhereHeEndsUp) {
         EXPECT_EQ(gm.seriesStats.passTds, c.passTds);
         EXPECT_EQ(gm.score(), c.passTds * 7);
         EXPECT_EQ(gm.clockStopped, c.clockStops);
+        // What the match record reads as out of bounds: the clock stopped before the spot itself.
+        EXPECT_EQ(FootballStatics().lastSpot.clockStopped, c.clockStops && c.passTds == 0);
     }
 }
 
