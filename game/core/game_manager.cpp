@@ -80,31 +80,20 @@ void Initialise(GameManagerRecord& gm) {
 
 }  // namespace
 
-namespace {
+GameManagerRecord* game_manager_detail::record = nullptr;
 
-// Set while the record is set up; it is reached a few thousand times a frame, so once set it costs
-// one test.
-GameManagerRecord* gRecord = nullptr;
-
-GameManagerRecord& SetUpGameManager() {
-    static GameManagerRecord record;
+// Kept out of line so that the callers' inlined test stays small.
+[[gnu::cold, gnu::noinline]] GameManagerRecord& game_manager_detail::SetUp() {
+    static GameManagerRecord instance;
     static const bool joined = JoinResetList([] {
-        record = {};
-        gRecord = nullptr;
+        instance = {};
+        record = nullptr;
     });
     (void)joined;
     // Set first: the set-up itself reaches the record again (the tutorial reset saves through it).
-    gRecord = &record;
-    Initialise(record);
-    return record;
-}
-
-}  // namespace
-
-GameManagerRecord& GameManager() {
-    if (gRecord != nullptr) [[likely]]
-        return *gRecord;
-    return SetUpGameManager();
+    record = &instance;
+    Initialise(instance);
+    return instance;
 }
 
 const char* PlayStateName(PlayState state) {

@@ -70,5 +70,16 @@ private:
     int _score = 0;
 };
 
+namespace game_manager_detail {
+// Set while the record is set up; the record is reached a few thousand times a frame, so once set
+// a call is one test, inlined into the caller.
+extern GameManagerRecord* record;
+GameManagerRecord& SetUp();
+}  // namespace game_manager_detail
+
 // The match record; the first call sets it up: clocks, save game loaded or new, tutorial reset.
-GameManagerRecord& GameManager();
+inline GameManagerRecord& GameManager() {
+    if (game_manager_detail::record != nullptr) [[likely]]
+        return *game_manager_detail::record;
+    return game_manager_detail::SetUp();
+}
