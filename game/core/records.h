@@ -15,11 +15,28 @@ bool JoinResetList(void (*reset)());
 // Runs every reset on the list, in the order the records joined.
 void ResetAllRecords();
 
-// The one instance of record type T, joined to the reset list when first reached.
+namespace records_detail {
+
+// Set at a record's first touch. Records are reached thousands of times a frame: once set, a
+// reach is one test inlined into the caller, and the first touch stays out of its way.
 template <class T>
-T& Record() {
+inline T* instance = nullptr;
+
+template <class T>
+[[gnu::cold, gnu::noinline]] T& FirstTouch() {
     static T record;
     static const bool joined = JoinResetList([] { record = {}; });
     (void)joined;
+    instance<T> = &record;
     return record;
+}
+
+}  // namespace records_detail
+
+// The one instance of record type T, joined to the reset list when first reached.
+template <class T>
+inline T& Record() {
+    if (T* record = records_detail::instance<T>) [[likely]]
+        return *record;
+    return records_detail::FirstTouch<T>();
 }
