@@ -10,6 +10,7 @@
 #include "engine/physics/rigidbody.h"
 #include "game/ai/player_ai.h"
 #include "game/core/game_manager.h"
+#include "game/core/player_stats.h"
 #include "game/play/football.h"
 #include "game/play/hit_box.h"
 #include "game/play/qb.h"
@@ -31,9 +32,10 @@ Mover Offense::MoverOf(const engine::Transform& player) {
     mover.position = player.position();
     mover.velocity = BodyVelocity(player);
     if (const auto* ai = player.gameObject().GetComponent<PlayerAI>()) {
-        mover.acceleration = ai->acceleration();
-        mover.deceleration = ai->deceleration();
-        mover.maxSpeed = ai->maxSpeed();
+        const PlayerPace pace = ai->pace();
+        mover.acceleration = pace.acceleration;
+        mover.deceleration = pace.deceleration;
+        mover.maxSpeed = pace.maxSpeed;
     }
     return mover;
 }

@@ -95,6 +95,7 @@ PlayerAIGlobals& PlayerAIStatics() { return Record<PlayerAIGlobals>(); }
 float PlayerAI::maxSpeed() const { return stats ? stats->maxSpeed() : 0.0f; }
 float PlayerAI::acceleration() const { return stats ? stats->acceleration() : 0.0f; }
 float PlayerAI::deceleration() const { return stats ? stats->deceleration() : 0.0f; }
+PlayerPace PlayerAI::pace() const { return stats ? stats->pace() : PlayerPace{}; }
 
 void PlayerAI::Awake() {
     rb = GetComponent<engine::Rigidbody>();
@@ -214,13 +215,14 @@ void PlayerAI::Move() {
     const float dist = math::Magnitude(toTarget);
     const float s = glm::dot(v, d);
     const float speed = math::Magnitude(v);
-    const float decel = deceleration();
+    const PlayerPace limits = pace();
+    const float decel = limits.deceleration;
 
     Vector3 brake = -math::Normalized(v);
     float push = 0;
-    if (s >= -0.001f && ETA() > speed / decel) {
+    if (s >= -0.001f && ETA(pos, v) > speed / decel) {
         brake = math::Normalized(s * d - v);
-        push = std::min(acceleration() * dt, maxSpeed() - s);
+        push = std::min(limits.acceleration * dt, limits.maxSpeed - s);
     }
     const float b = std::min(glm::dot(v, -brake), decel * dt);
 
@@ -240,11 +242,12 @@ void PlayerAI::Move() {
     rb->AddForce(change, engine::ForceMode::VelocityChange);
 }
 
-float PlayerAI::ETA() const {
+float PlayerAI::ETA() const { return ETA(position(), velocity()); }
+
+float PlayerAI::ETA(const Vector3& pos, const Vector3& v) const {
     const float dt = engine::Time::fixedDeltaTime;
-    const Vector3 pos = position();
     const float d0 = math::Distance(pos, moveTarget);
-    const float d1 = math::Magnitude(pos + velocity() * dt - moveTarget - moveTargetVelocity * dt);
+    const float d1 = math::Magnitude(pos + v * dt - moveTarget - moveTargetVelocity * dt);
     if (d0 > d1) return d0 / ((d0 - d1) / dt);
     return INF;
 }
@@ -729,9 +732,10 @@ SpaceTime PlayerAI::CoverSpaceTime(const Vector3& targetVel) const {
     const Vector3 n = math::Normalized(targetVel);
     const Vector3 v = velocity();
     const Vector3 pos = position();
-    const float accel = acceleration();
-    const float decel = deceleration();
-    const float top = maxSpeed();
+    const PlayerPace limits = pace();
+    const float accel = limits.acceleration;
+    const float decel = limits.deceleration;
+    const float top = limits.maxSpeed;
     const float along = glm::dot(v, n);
     if (along > 0) {
         const float t = (top - along) / accel;

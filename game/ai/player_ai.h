@@ -25,6 +25,7 @@ class PlayerAnimationController;
 struct Assignment;
 struct BlockAssignment;
 class PlayerStats;
+struct PlayerPace;
 
 struct PlayerAIGlobals {
     static constexpr int OFFENSE_PLAYERS = 10;
@@ -117,6 +118,7 @@ public:
     void Move();
     // Seconds to reach moveTarget at the current closing rate; infinity when not closing.
     float ETA() const;
+    float ETA(const engine::Vector3& pos, const engine::Vector3& velocity) const;
     // Physics steps until this player meets target at the current closing rate, or -1.
     float TimeTillCollision(const engine::Transform& target) const;
     // Where this player, carrying the ball, should run to avoid one tackler.
@@ -146,6 +148,8 @@ public:
     float maxSpeed() const;
     float acceleration() const;
     float deceleration() const;
+    // All three at once.
+    PlayerPace pace() const;
     // The body's position and velocity (zero without a body).
     engine::Vector3 position() const;
     engine::Vector3 velocity() const;

@@ -11,6 +11,13 @@ struct PlayerStatsHooksRecord {
 
 PlayerStatsHooksRecord& PlayerStatsHooks();
 
+// A player's top speed and how fast he gains and sheds it (yards per second, per second squared).
+struct PlayerPace {
+    float maxSpeed = 0;
+    float acceleration = 0;
+    float deceleration = 0;
+};
+
 class PlayerStats : public engine::Component {
 public:
     bool offense = false;
@@ -26,5 +33,10 @@ public:
     float maxSpeed() const;
     float acceleration() const { return maxSpeed(); }
     float deceleration() const { return maxSpeed() / 0.3f; }
+    // The three above from one reading of the scale, for the callers that need them all each step.
+    PlayerPace pace() const {
+        const float top = maxSpeed();
+        return {top, top, top / 0.3f};
+    }
     float tackleDist() const { return 1.5f; }
 };
