@@ -284,12 +284,13 @@ Joints ReactionMotion::JointsOf(Move move, float t, float cycle) {
 }
 
 void ReactionMotion::LateUpdate() {
-    auto* animator = GetComponent<engine::Animator>();
+    if (!animator_) animator_ = GetComponent<engine::Animator>();
+    engine::Animator* animator = animator_.get();
     if (!animator || !model) return;
     // The state's name is matched against the moves only when it changes.
-    std::string state = animator->currentStateName(0);
+    const std::string& state = animator->currentStateName(0);
     if (!written_ || state != state_) {
-        state_ = std::move(state);
+        state_ = state;
         move_ = MoveOf(state_);
     }
     // A figure standing still in no move stays as it was written, whatever its offset and time.

@@ -33,6 +33,8 @@ public:
     static Joints JointsOf(Move move, float t, float cycle);
 
 private:
+    // The figure's animator, found once.
+    engine::Ref<engine::Animator> animator_;
     std::string state_;
     Move move_ = Move::None, lastMove_ = Move::None;
     bool written_ = false;

@@ -23,6 +23,7 @@ const char* TypeName(AnimatorParameterType type) {
 void Animator::SetController(AnimatorControllerPtr controller) {
     controller_ = std::move(controller);
     values_.clear();
+    lastFound_[0] = lastFound_[1] = 0;
     layers_.clear();
     index_.clear();
     if (!controller_) return;
@@ -78,10 +79,26 @@ void Animator::Warn(std::string_view what, std::string_view name, std::string_vi
 }
 
 Animator::Value* Animator::Find(std::string_view name, AnimatorParameterType type, bool create) {
-    for (Value& v : values_) {
-        // Looked up many times a frame: the length and the first letter tell most names apart
-        // before a full comparison.
-        if (v.name.size() != name.size() || (!name.empty() && v.name[0] != name[0]) || v.name != name) continue;
+    // Looked up many times a frame: the length and the first letter tell most names apart before a
+    // full comparison.
+    const auto named = [name](const Value& v) {
+        return v.name.size() == name.size() && (name.empty() || v.name[0] == name[0]) && v.name == name;
+    };
+    const size_t count = values_.size();
+    size_t at = lastFound_[0];
+    if (at >= count || !named(values_[at])) {
+        at = lastFound_[1];
+        if (at >= count || !named(values_[at])) {
+            at = 0;
+            while (at < count && !named(values_[at])) ++at;
+        }
+        if (at < count) {
+            lastFound_[1] = lastFound_[0];
+            lastFound_[0] = at;
+        }
+    }
+    if (at < count) {
+        Value& v = values_[at];
         if (v.type == type) return &v;
         Warn("parameter", name, TypeName(type));
         return nullptr;
@@ -171,8 +188,9 @@ void Animator::Play(std::string_view state, int layer, float normalizedTime) {
     Warn("state", state);
 }
 
-std::string Animator::currentStateName(int layer) const {
-    return layer >= 0 && layer < layerCount() ? layers_[size_t(layer)].state : std::string();
+const std::string& Animator::currentStateName(int layer) const {
+    static const std::string none;
+    return layer >= 0 && layer < layerCount() ? layers_[size_t(layer)].state : none;
 }
 
 bool Animator::IsInState(std::string_view state, int layer) const {

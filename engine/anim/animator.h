@@ -40,8 +40,9 @@ public:
 
     // Jumps to `state` at `normalizedTime`. Layer -1 means the first layer that has the state.
     void Play(std::string_view state, int layer = -1, float normalizedTime = 0.0f);
-    // The current state of a layer; empty for a layer that has none.
-    std::string currentStateName(int layer = 0) const;
+    // The current state of a layer; empty for a layer that has none. The reference holds until the
+    // layer's state changes.
+    const std::string& currentStateName(int layer = 0) const;
     bool IsInState(std::string_view state, int layer = 0) const;
     float normalizedTime(int layer = 0) const;
     int layerCount() const { return int(layers_.size()); }
@@ -92,6 +93,10 @@ private:
     AnimatorControllerPtr controller_;
     std::vector<LayerIndex> index_;
     std::vector<Value> values_;
+    // Where Find last found a name, and the one before: readers ask for the same few names frame
+    // after frame. Values are only ever added at the end (or all cleared), so each stays the first
+    // of its name.
+    size_t lastFound_[2] = {0, 0};
     std::vector<LayerState> layers_;
     mutable std::vector<std::string> warned_;  // each unknown name is reported once per animator
 };

@@ -246,6 +246,36 @@ TEST_F(AnimatorTest, WithoutAGraphParametersAndStatesComeFromUse) {
     EXPECT_FALSE(loose.GetBool("neverSet"));
 }
 
+// Readers ask for a few names in turn every frame; each read must land on its own parameter, also
+// after the graph is swapped for one that orders them differently.
+TEST_F(AnimatorTest, NamesReadInTurnEachFindTheirOwnParameter) {
+    Animator& anim = *player;
+    anim.SetFloat("Offset", 0.25f);
+    anim.SetInteger("score", 3);
+    anim.SetBool("isBouncing", true);
+    for (int frame = 0; frame < 3; ++frame) {
+        EXPECT_FLOAT_EQ(anim.GetFloat("Offset"), 0.25f);
+        EXPECT_EQ(anim.GetInteger("score"), 3);
+        EXPECT_TRUE(anim.GetBool("isBouncing"));
+        EXPECT_FALSE(anim.GetTrigger("GotTackled"));
+    }
+    // Asked for under another type, a name is still refused (and warned about once).
+    EXPECT_EQ(anim.GetInteger("Offset"), 0);
+    EXPECT_FLOAT_EQ(anim.GetFloat("Offset"), 0.25f);
+
+    auto swapped = std::make_shared<AnimatorController>();
+    swapped->name = "Swapped";
+    swapped->parameters = {{"score", Type::Int, 9}, {"Offset", Type::Float, 0.75f}};
+    AnimatorLayer base;
+    base.states = {{"Idle", 1.0f}};
+    swapped->layers = {base};
+    anim.SetController(swapped);
+    EXPECT_FLOAT_EQ(anim.GetFloat("Offset"), 0.75f);
+    EXPECT_EQ(anim.GetInteger("score"), 9);
+    EXPECT_FALSE(anim.HasParameter("isBouncing"));
+    EXPECT_FALSE(anim.GetBool("isBouncing"));
+}
+
 TEST_F(AnimatorTest, RunsInLateUpdateOnTheChosenClock) {
     Animator& anim = *player;
     Animator& view = GameObject::Create("Camera")->AddComponent<Animator>();
