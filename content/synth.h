@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -39,10 +38,9 @@ inline float LowPassFactor(float hertz) { return 1 - std::exp(-kTwoPi * hertz / 
 
 inline float NoteHertz(int semitonesFromA4) { return 440.0f * std::pow(2.0f, float(semitonesFromA4) / 12.0f); }
 
-// A mono clip of `frames` whose samples `render` makes when a mixer first reads them: a run that
-// never plays sound (headless, no sound card) never makes them. `render` must own what it uses.
-inline engine::AudioClipPtr LazyClip(std::string name, int frames, std::function<std::vector<float>()> render) {
-    return std::make_shared<engine::AudioClip>(std::move(name), frames, kRate, 1, std::move(render));
-}
+// A mono clip of `frames` made by `render`: at once where a window or headset draws the scene, so
+// its first play does not stall a frame, and otherwise only when a mixer first reads it, so a
+// headless run never makes it. `render` must own what it uses.
+engine::AudioClipPtr LazyClip(std::string name, int frames, std::function<std::vector<float>()> render);
 
 }  // namespace content::synth
