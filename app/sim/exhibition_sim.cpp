@@ -182,6 +182,7 @@ private:
             driveOpponentScore_ = gm.opponentScore;
             game_.drives.push_back(drive);
             game_.events.push_back({"drive", game_.drives.size() - 1});
+            game_.events.back().clock = drive.clockBefore;
             driveOpen_ = true;
         }
         if (driveOpen_ && from == PlayState::OpponentDrive) {

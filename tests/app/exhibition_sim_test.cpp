@@ -39,8 +39,11 @@ void CheckAgainstTheRules(const app::ExhibitionGameReport& game) {
             EXPECT_EQ(play.after.score, score) << "play " << event.index;
             EXPECT_EQ(play.after.opponentScore, opponent) << "play " << event.index;
             EXPECT_LE(play.after.clock, play.before.clock);
+            // The clock as the last frame before the snap showed it.
+            EXPECT_NEAR(event.clock, play.before.clock, 0.05f) << "play " << event.index;
         } else if (event.kind == "drive") {
             const app::DriveReport& drive = game.drives[event.index];
+            EXPECT_FLOAT_EQ(event.clock, drive.clockBefore) << "drive " << event.index;
             EXPECT_EQ(drive.points, DrivePoints(drive.result)) << drive.result;
             opponent += drive.points;
             EXPECT_GE(drive.clockAfter, 0);
