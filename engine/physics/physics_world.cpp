@@ -2,6 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/physics/world_impl.h"
@@ -72,7 +76,22 @@ public:
         btBroadphaseProxy* proxy = btAxisSweep3::createProxy(lo, hi, shapeType, user, group, mask, dispatcher);
         proxy->m_aabbMin = lo;
         proxy->m_aabbMax = hi;
+        NoteWidth(*static_cast<Handle*>(proxy));
         return proxy;
+    }
+
+    void setAabb(btBroadphaseProxy* proxy, const btVector3& lo, const btVector3& hi, btDispatcher* dispatcher) override {
+        btAxisSweep3::setAabb(proxy, lo, hi, dispatcher);
+        NoteWidth(*static_cast<Handle*>(proxy));
+    }
+
+    void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override {
+        const auto id = static_cast<unsigned short>(proxy->m_uniqueId);
+        if (wideFlags_[id]) {
+            wideFlags_[id] = 0;
+            std::erase(wide_, id);
+        }
+        btAxisSweep3::destroyProxy(proxy, dispatcher);
     }
 
     // Like a tree's ray test, only objects whose bounds (grown by the swept shape's) meet the ray
@@ -92,16 +111,33 @@ public:
         }
     }
 
-    // Objects are met in the order their bounds start along x, and none starting past the box's
-    // end is looked at.
+    // Objects are met in the order their bounds start along x. Only those starting at most a wide
+    // object's width before the box are looked at one by one, and the wide ones (the ground, the
+    // stands) from their own list: no narrower object starting further back reaches the box.
     void aabbTest(const btVector3& lo, const btVector3& hi, btBroadphaseAabbCallback& callback) override {
-        unsigned short end[3];
+        unsigned short start[3], end[3];
+        quantize(start, lo, 0);
         quantize(end, hi, 1);
-        for (unsigned short i = 1; i < m_numHandles * 2 + 1; ++i) {
-            const Edge& edge = m_pEdges[0][i];
-            if (edge.IsMax()) continue;
-            if (edge.m_pos > end[0]) break;
-            Handle* handle = getHandle(edge.m_handle);
+        const unsigned short from = start[0] > kWide ? static_cast<unsigned short>(start[0] - kWide) : 0;
+        const Edge* first = m_pEdges[0] + 1;
+        const Edge* last = m_pEdges[0] + m_numHandles * 2 + 1;
+        const Edge* edge = std::lower_bound(first, last, from, [](const Edge& e, unsigned short pos) { return e.m_pos < pos; });
+        const auto window = static_cast<unsigned short>(edge - m_pEdges[0]);
+        // Wide objects starting before the window, in the order their bounds start.
+        earlier_.clear();
+        for (const unsigned short id : wide_) {
+            const Handle* handle = getHandle(id);
+            if (handle->m_minEdges[0] < window) earlier_.push_back(handle->m_minEdges[0]);
+        }
+        std::sort(earlier_.begin(), earlier_.end());
+        for (const unsigned short at : earlier_) {
+            Handle* handle = getHandle(m_pEdges[0][at].m_handle);
+            if (TestAabbAgainstAabb2(lo, hi, handle->m_aabbMin, handle->m_aabbMax)) callback.process(handle);
+        }
+        for (; edge != last; ++edge) {
+            if (edge->IsMax()) continue;
+            if (edge->m_pos > end[0]) break;
+            Handle* handle = getHandle(edge->m_handle);
             if (TestAabbAgainstAabb2(lo, hi, handle->m_aabbMin, handle->m_aabbMax)) callback.process(handle);
         }
     }
@@ -113,6 +149,24 @@ public:
 
 private:
     static constexpr float kReach = 300, kBelow = 100, kAbove = 200;
+    // Wider along x than this many steps of the edges' grid (about 5.5 yd) counts as wide.
+    static constexpr unsigned short kWide = 600;
+
+    void NoteWidth(const Handle& handle) {
+        const auto id = static_cast<unsigned short>(handle.m_uniqueId);
+        const bool wide = m_pEdges[0][handle.m_maxEdges[0]].m_pos - m_pEdges[0][handle.m_minEdges[0]].m_pos >= kWide;
+        if (wide == (wideFlags_[id] != 0)) return;
+        wideFlags_[id] = wide ? 1 : 0;
+        if (wide) {
+            wide_.push_back(id);
+        } else {
+            std::erase(wide_, id);
+        }
+    }
+
+    std::vector<std::uint8_t> wideFlags_ = std::vector<std::uint8_t>(kMaxObjects + 1, 0);  // by handle
+    std::vector<unsigned short> wide_;
+    std::vector<unsigned short> earlier_;  // scratch of aabbTest
 };
 
 std::unique_ptr<btBroadphaseInterface> MakeBroadphase() { return std::make_unique<AxisSweep>(); }

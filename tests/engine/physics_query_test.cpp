@@ -1,8 +1,10 @@
 // Ray casts, fixed joints and continuous collision detection of fast bodies.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "tests/engine/physics_fixture.h"
@@ -131,6 +133,44 @@ TEST_F(PhysicsTest, OverlapSphereFindsCollidersByTheirSurfaceAndLayerNearestFirs
     Physics::queriesHitTriggers = false;
     EXPECT_EQ(Physics::OverlapSphere(center, 0.5f, found), 0);
     EXPECT_EQ(Physics::OverlapSphere(center, -1, found), 0);
+}
+
+// Box queries go over the objects along x: whatever reaches the query from far back is found,
+// narrow or wide, fixed or moving, also after a body turns to lie along x and back again.
+TEST_F(PhysicsTest, OverlapSphereFindsObjectsReachingItFromFarAlongX) {
+    Box("Wall", {-40, 1, 0}, {82, 2, 0.5f});                     // x -81 .. 1
+    Box("Crate", {-2.3f, 1, 0.5f}, {5, 2, 0.5f});                 // x -4.8 .. 0.2, just narrower than wide
+    GameObject* beam = Box("Beam", {-3, 1, -0.5f}, {6.2f, 2, 0.5f});  // x -6.1 .. 0.1, just wider
+    Box("Far", {-30, 1, 0.5f}, {1, 2, 0.5f});                     // far back and narrow: out of reach
+    // A pole 12 long along z, 7 back along x: turned to lie along x it reaches the query.
+    GameObject* pole = GameObject::Create("Pole");
+    pole->transform().SetPosition({-6, 1, 1.5f});
+    pole->AddComponent<engine::Rigidbody>().SetIsKinematic(true);
+    pole->AddComponent<engine::BoxCollider>().SetSize({0.5f, 0.5f, 12});
+    Step();
+    std::array<engine::Collider*, 8> found{};
+    auto names = [&] {
+        const int n = Physics::OverlapSphere({0.5f, 1, 0}, 1.4f, found);
+        std::vector<std::string> got;
+        for (int i = 0; i < n; ++i) got.push_back(found[static_cast<size_t>(i)]->gameObject().name);
+        std::sort(got.begin(), got.end());
+        return got;
+    };
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(names(), (Names{"Beam", "Crate", "Wall"}));
+    const engine::Quaternion alongX = engine::math::Euler({0, 90, 0});
+    pole->transform().SetRotation(alongX);  // x -12 .. 0
+    Step();
+    EXPECT_EQ(names(), (Names{"Beam", "Crate", "Pole", "Wall"}));
+    pole->transform().SetRotation(engine::Quaternion(1, 0, 0, 0));
+    Step();
+    EXPECT_EQ(names(), (Names{"Beam", "Crate", "Wall"}));
+    pole->transform().SetPositionAndRotation({0, 1, 1.5f}, engine::Quaternion(1, 0, 0, 0));  // near and narrow
+    Step();
+    EXPECT_EQ(names(), (Names{"Beam", "Crate", "Pole", "Wall"}));
+    engine::DestroyImmediate(beam);
+    Step();
+    EXPECT_EQ(names(), (Names{"Crate", "Pole", "Wall"}));
 }
 
 TEST_F(PhysicsTest, SphereCastStopsWhereTheSphereFirstTouches) {
