@@ -1,8 +1,10 @@
 #include "game/ai/defense.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <string>
 
 #include "engine/core/engine.h"
@@ -44,10 +46,19 @@ bool RunsRoute(const TransformRef& receiver) {
            Playbook().GetAssignment(ai->index).type == AssignmentType::Route;
 }
 
+// A stable sort by insertion: the list is a few receivers long, mostly in order already, and a
+// frame allocates nothing (a stable sort takes a buffer).
 void SortByX(std::vector<TransformRef>& list) {
-    std::stable_sort(list.begin(), list.end(), [](const TransformRef& a, const TransformRef& b) {
-        return PositionOr(a, {}).x < PositionOr(b, {}).x;
-    });
+    for (size_t i = 1; i < list.size(); ++i) {
+        const float x = PositionOr(list[i], {}).x;
+        size_t at = i;
+        while (at > 0 && x < PositionOr(list[at - 1], {}).x) --at;
+        if (at == i) continue;
+        TransformRef moving = std::move(list[i]);
+        std::move_backward(list.begin() + static_cast<std::ptrdiff_t>(at), list.begin() + static_cast<std::ptrdiff_t>(i),
+                           list.begin() + static_cast<std::ptrdiff_t>(i + 1));
+        list[at] = std::move(moving);
+    }
 }
 
 bool DefenderBlitzes(int index) {
@@ -170,7 +181,9 @@ void Defense::Update() {
 void Defense::AssignZones() {
     DefenseRecord& defense = DefenseGlobals();
     defense.uncovered = defense.receivers;
-    std::vector<DefenderAssignment*> zoneDefenders;
+    // On the stack: a frame allocates nothing.
+    std::array<DefenderAssignment*, DefenseRecord::DEFENSE_PLAYERS> zoneDefenders{};
+    size_t zoneCount = 0;
     // A man counts as closely covered when his squared distance to his defender is below
     // backSpacing + zoneHelp: within about three and a half yards.
     const float closeCover = backSpacing() + zoneHelp();
@@ -181,16 +194,17 @@ void Defense::AssignZones() {
             std::erase(defense.uncovered, assignment.man);
         } else if (assignment.role == DefenderRole::Zone) {
             assignment.zone.clear();
-            zoneDefenders.push_back(&assignment);
+            zoneDefenders[zoneCount++] = &assignment;
         }
     }
-    if (zoneDefenders.empty()) return;
+    if (zoneCount == 0) return;
+    const auto zones = std::span(zoneDefenders).first(zoneCount);
 
     for (const TransformRef& receiver : defense.uncovered) {
         if (!RunsRoute(receiver)) continue;
         DefenderAssignment* nearest = nullptr;
         float best = std::numeric_limits<float>::infinity();
-        for (DefenderAssignment* zone : zoneDefenders) {
+        for (DefenderAssignment* zone : zones) {
             const float d = engine::math::SqrMagnitude(zone->player->position() - receiver->position());
             if (d < best) {
                 best = d;
@@ -201,13 +215,17 @@ void Defense::AssignZones() {
     }
 
     // Spread the receivers so that no zone defender stands idle while another has two or more.
-    if (zoneDefenders.size() < 2) return;
+    if (zones.size() < 2) return;
     for (;;) {
-        std::stable_sort(
-            zoneDefenders.begin(), zoneDefenders.end(),
-            [](const DefenderAssignment* a, const DefenderAssignment* b) { return a->zone.size() < b->zone.size(); });
-        DefenderAssignment& smallest = *zoneDefenders.front();
-        DefenderAssignment& largest = *zoneDefenders.back();
+        // Fewest receivers first, keeping the order of equals, by insertion as above.
+        for (size_t i = 1; i < zones.size(); ++i) {
+            DefenderAssignment* const moving = zones[i];
+            size_t at = i;
+            for (; at > 0 && moving->zone.size() < zones[at - 1]->zone.size(); --at) zones[at] = zones[at - 1];
+            zones[at] = moving;
+        }
+        DefenderAssignment& smallest = *zones.front();
+        DefenderAssignment& largest = *zones.back();
         if (!smallest.zone.empty() || largest.zone.size() < 2) break;
         MergeZones(largest.zone, smallest.zone, *smallest.player);
     }

@@ -1,6 +1,7 @@
 #include "game/ai/offense.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <string>
 #include <vector>
@@ -126,13 +127,17 @@ void Offense::Update() {
         catchAreaDisplay->SetActive(false);
     }
 
-    // The blocker pool.
-    std::vector<BlockAssignment*>& pool = pool_;
-    pool.clear();
+    // The blocker pool, by offensive index. Everything here lives on the stack: a frame allocates
+    // nothing.
+    constexpr int OFFENSE_PLAYERS = OffenseRecord::OFFENSE_PLAYERS;
+    std::array<int, OFFENSE_PLAYERS> pool{};
+    int poolSize = 0;
+    // Each blocker's new responsibility; written back at the end only where it changed, so an
+    // unchanged one costs no handle copy.
+    std::array<engine::Transform*, OFFENSE_PLAYERS> responsibility{};
     const engine::Transform* ballParent = offense.football ? offense.football->parent() : nullptr;
-    for (int i = 0; i < OffenseRecord::OFFENSE_PLAYERS; ++i) {
-        BlockAssignment& assignment = offense.assignments[static_cast<size_t>(i)];
-        assignment.responsibility = nullptr;
+    for (int i = 0; i < OFFENSE_PLAYERS; ++i) {
+        const BlockAssignment& assignment = offense.assignments[static_cast<size_t>(i)];
         if (!assignment.player) continue;
         // Route runners do not block before the throw.
         if (GameManager().state == PlayState::Snapped && Playbook().GetAssignment(i).type != AssignmentType::Block) {
@@ -143,36 +148,47 @@ void Offense::Update() {
             protectedPoint = assignment.player->position();
             protectedVelocity = BodyVelocity(*assignment.player);
         } else if (assignment.player != offense.catcher) {
-            pool.push_back(&assignment);
+            pool[static_cast<size_t>(poolSize++)] = i;
         }
     }
 
     // The most immediate threats first; of equal ones, the first listed. Sorted in place by
-    // insertion, which keeps that order and, unlike a stable sort's buffer, allocates nothing.
-    std::vector<Threat>& threats = threats_;
-    threats.clear();
+    // insertion, which keeps that order.
+    std::array<Threat, OffenseRecord::DEFENSE_PLAYERS> threats{};
+    int threatCount = 0;
     for (const engine::Ref<engine::Transform>& defender : offense.defenders) {
-        if (!defender) continue;
-        const Threat threat{defender.get(), InterceptTime(defender.get(), protectedPoint, protectedVelocity)};
-        auto at = threats.end();
-        while (at != threats.begin() && threat.time < (at - 1)->time) --at;
-        threats.insert(at, threat);
+        engine::Transform* body = defender.get();
+        if (!body) continue;
+        const Threat threat{body, InterceptTime(body, protectedPoint, protectedVelocity)};
+        int at = threatCount++;
+        for (; at > 0 && threat.time < threats[static_cast<size_t>(at - 1)].time; --at) {
+            threats[static_cast<size_t>(at)] = threats[static_cast<size_t>(at - 1)];
+        }
+        threats[static_cast<size_t>(at)] = threat;
     }
 
-    for (const Threat& threat : threats) {
-        if (pool.empty()) break;
+    for (int t = 0; t < threatCount && poolSize > 0; ++t) {
+        const Threat& threat = threats[static_cast<size_t>(t)];
         const engine::Vector3 at = threat.defender->position();
-        auto nearest = pool.begin();
+        int nearest = 0;
         float best = std::numeric_limits<float>::infinity();
-        for (auto it = pool.begin(); it != pool.end(); ++it) {
-            const float d = engine::math::SqrMagnitude((*it)->player->position() - at);
+        for (int p = 0; p < poolSize; ++p) {
+            const BlockAssignment& blocker = offense.assignments[static_cast<size_t>(pool[static_cast<size_t>(p)])];
+            const float d = engine::math::SqrMagnitude(blocker.player->position() - at);
             if (d < best) {
                 best = d;
-                nearest = it;
+                nearest = p;
             }
         }
-        (*nearest)->responsibility = threat.defender;
-        pool.erase(nearest);
+        responsibility[static_cast<size_t>(pool[static_cast<size_t>(nearest)])] = threat.defender;
+        std::copy(pool.begin() + nearest + 1, pool.begin() + poolSize, pool.begin() + nearest);
+        --poolSize;
+    }
+
+    for (int i = 0; i < OFFENSE_PLAYERS; ++i) {
+        BlockAssignment& assignment = offense.assignments[static_cast<size_t>(i)];
+        engine::Transform* const now = responsibility[static_cast<size_t>(i)];
+        if (assignment.responsibility.get() != now) assignment.responsibility = now;
     }
 }
 

@@ -103,10 +103,7 @@ private:
 
     // A defender and how soon he can reach the protected point.
     struct Threat {
-        engine::Transform* defender;
-        float time;
+        engine::Transform* defender = nullptr;
+        float time = 0;
     };
-    // Refilled every frame; kept so a frame allocates nothing.
-    std::vector<BlockAssignment*> pool_;
-    std::vector<Threat> threats_;
 };
