@@ -26,8 +26,10 @@ void AnswerQueue::Enqueue(int delayFrames, std::function<void()> deliver) {
 
 int AnswerQueue::Pump() {
     if (pumping_) return 0;
-    pumping_ = true;
     ++pumps_;
+    // Most frames nothing is due: no list is made for them.
+    if (items_.empty() || items_.front().duePump > pumps_) return 0;
+    pumping_ = true;
     std::deque<Item> due;
     while (!items_.empty() && items_.front().duePump <= pumps_) {
         due.push_back(std::move(items_.front()));
