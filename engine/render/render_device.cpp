@@ -31,14 +31,24 @@ RenderDevice::~RenderDevice() {
 RenderDevice* RenderDevice::Current() { return LiveDevices().empty() ? nullptr : LiveDevices().back(); }
 
 void RenderDevice::Render() {
-    std::vector<Camera*> cameras;
+    // Taken out while it is in use: a camera's listener that renders again gets a list of its own.
+    std::vector<Camera*> cameras = std::move(cameras_);
+    cameras.clear();
     for (Camera* c : Camera::All())
         if (c->isActiveAndEnabled()) cameras.push_back(c);
-    std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) {
+    // Textures first, then by depth, in list order among equals: sorted by insertion, which is
+    // stable and, unlike a stable sort's buffer, allocates nothing.
+    const auto before = [](const Camera* a, const Camera* b) {
         const bool aScreen = a->targetTexture == nullptr, bScreen = b->targetTexture == nullptr;
         if (aScreen != bScreen) return bScreen;
         return a->depth < b->depth;
-    });
+    };
+    for (size_t i = 1; i < cameras.size(); ++i) {
+        Camera* const moving = cameras[i];
+        size_t at = i;
+        for (; at > 0 && before(moving, cameras[at - 1]); --at) cameras[at] = cameras[at - 1];
+        cameras[at] = moving;
+    }
     for (Camera* c : cameras) {
         // An earlier camera's listener may have switched this one off or destroyed it.
         if (!c->isActiveAndEnabled()) continue;
@@ -49,6 +59,7 @@ void RenderDevice::Render() {
     captures.swap(captures_);
     for (const Capture& capture : captures) CaptureNow(capture.path, capture.superSize);
     Present();
+    cameras_ = std::move(cameras);
 }
 
 void RenderDevice::RequestCapture(std::string path, int superSize) {

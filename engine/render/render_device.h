@@ -53,6 +53,8 @@ private:
         int superSize;
     };
     std::vector<Capture> captures_;
+    // The frame's camera list, kept between frames so that a frame allocates none.
+    std::vector<Camera*> cameras_;
 };
 
 // Headless device: keeps everything as data and draws nothing. A capture is a picture of the

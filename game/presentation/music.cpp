@@ -108,9 +108,11 @@ void Music::Update() {
         if (audioManager) audioManager->SetFloat("MusicVolume", volume * 100 - 80);
     }
 
-    const std::string scene = engine::Lowercase(engine::Engine::Get().scenes().activeSceneName());
-    if (scene.rfind("field", 0) != 0 || GameManager().practiceMode) {
-        const bool locker = scene == "lockerroom";
+    // Matched without a lowered copy: this runs every frame.
+    const std::string_view scene = engine::Engine::Get().scenes().activeSceneName();
+    const bool field = engine::EqualsIgnoringCase(scene.substr(0, 5), "field");
+    if (!field || GameManager().practiceMode) {
+        const bool locker = engine::EqualsIgnoringCase(scene, "lockerroom");
         Fade(fieldSource.get(), 0);
         Fade(fireSource.get(), 0);
         Fade(lockerSource.get(), locker ? 1 : 0);
