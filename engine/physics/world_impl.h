@@ -193,6 +193,7 @@ public:
 
 private:
     void FollowLoosely(btCollisionObject& object);
+    bool FollowUpright(btCollisionObject& object);
     WorldImpl& owner_;
 };
 

@@ -95,10 +95,45 @@ void DynamicsWorld::updateAabbs() {
         const PhysObject* o = ObjectOf(object);
         if (o != nullptr && o->filedLoosely()) {
             FollowLoosely(*object);
-        } else {
+        } else if (!FollowUpright(*object)) {
             updateSingleAabb(object);
         }
     }
+}
+
+// A capsule body whose step does not turn it (an upright player): Bullet's own bounds over where
+// it is and where the step takes it, as updateSingleAabb finds them, the capsule's extent worked
+// out once for both poses.
+bool DynamicsWorld::FollowUpright(btCollisionObject& object) {
+    const btCollisionShape& shape = *object.getCollisionShape();
+    if (shape.getShapeType() != CAPSULE_SHAPE_PROXYTYPE || !getDispatchInfo().m_useContinuous ||
+        object.getInternalType() != btCollisionObject::CO_RIGID_BODY || object.isStaticOrKinematicObject())
+        return false;
+    const btTransform& now = object.getWorldTransform();
+    const btTransform& next = object.getInterpolationWorldTransform();
+    if (now.getBasis() != next.getBasis()) return false;
+    // As btCapsuleShape::getAabb.
+    const auto& capsule = static_cast<const btCapsuleShape&>(shape);
+    const btScalar radius = capsule.getRadius();
+    btVector3 halfExtents(radius, radius, radius);
+    halfExtents[capsule.getUpAxis()] = radius + capsule.getHalfHeight();
+    const btMatrix3x3 absBasis = now.getBasis().absolute();
+    const btVector3 extent = halfExtents.dot3(absBasis[0], absBasis[1], absBasis[2]);
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    btVector3 lo = now.getOrigin() - extent;
+    btVector3 hi = now.getOrigin() + extent;
+    lo -= threshold;
+    hi += threshold;
+    btVector3 lo2 = next.getOrigin() - extent;
+    btVector3 hi2 = next.getOrigin() + extent;
+    lo2 -= threshold;
+    hi2 += threshold;
+    lo.setMin(lo2);
+    hi.setMax(hi2);
+    // Bounds that large mean something went wrong: Bullet's own path reports it.
+    if (!((hi - lo).length2() < btScalar(1e12))) return false;
+    getBroadphase()->setAabb(object.getBroadphaseHandle(), lo, hi, getDispatcher());
+    return true;
 }
 
 void DynamicsWorld::FollowLoosely(btCollisionObject& object) {
