@@ -76,10 +76,13 @@ engine::TexturePtr FigureTexture(const std::string& name, const std::vector<engi
     texture->repeat = false;
     texture->FillRect(0, 0, kTextureHeight, kTextureHeight, cloth);
     if (number >= 0) {
+        // Row by row as bytes: the same texels as reading and writing each one as a colour.
         const engine::TexturePtr patch = NumberTexture(number, ink, cloth);
-        for (int y = 0; y < std::min(patch->height(), kTextureHeight); ++y)
-            for (int x = 0; x < std::min(patch->width(), kTextureHeight); ++x)
-                texture->SetPixel(x, y, patch->GetPixel(x, y));
+        const std::size_t rowBytes = std::size_t(std::min(patch->width(), kTextureHeight)) * 4;
+        for (int y = 0; y < std::min(patch->height(), kTextureHeight); ++y) {
+            std::copy_n(patch->pixels().begin() + std::ptrdiff_t(std::size_t(y) * std::size_t(patch->width()) * 4),
+                        rowBytes, texture->pixels().begin() + std::ptrdiff_t(std::size_t(y) * kTextureWidth * 4));
+        }
     }
     for (int s = 0; s < std::min(int(colors.size()), kSwatches); ++s) {
         const Vector2 at = SwatchTexel(s);

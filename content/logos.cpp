@@ -1,6 +1,9 @@
 #include "content/logos.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -14,25 +17,37 @@ namespace {
 
 constexpr int SIZE = 64;
 
+// The bytes a texture keeps for `color`.
+std::array<std::uint8_t, 4> TexelOf(const engine::Color& color) {
+    engine::Texture one("", 1, 1);
+    one.SetPixel(0, 0, color);
+    return {one.pixels()[0], one.pixels()[1], one.pixels()[2], one.pixels()[3]};
+}
+
 engine::TexturePtr PaintLogo(int team, bool main) {
     const Team& t = Conference().teams.at(static_cast<size_t>(team));
     const engine::Color face = main ? t.color : t.color2;
     const engine::Color edge = main ? t.color2 : t.color;
     auto texture = std::make_shared<engine::Texture>("Logo " + std::to_string(team) + (main ? "" : "a"), SIZE, SIZE);
+    // The two colours as the texture keeps them, converted once rather than at every texel.
+    const auto faceBytes = TexelOf(face), edgeBytes = TexelOf(edge);
+    auto put = [&](int x, int y, const std::array<std::uint8_t, 4>& texel) {
+        std::copy(texel.begin(), texel.end(), texture->pixels().begin() + std::ptrdiff_t((y * SIZE + x) * 4));
+    };
     const float c = (SIZE - 1) / 2.0f;
     for (int y = 0; y < SIZE; ++y) {
         for (int x = 0; x < SIZE; ++x) {
             const float dx = static_cast<float>(x) - c, dy = static_cast<float>(y) - c;
             if (main) {
                 const float r = std::hypot(dx, dy);
-                if (r <= c - 5) texture->SetPixel(x, y, face);
-                else if (r <= c) texture->SetPixel(x, y, edge);
+                if (r <= c - 5) put(x, y, faceBytes);
+                else if (r <= c) put(x, y, edgeBytes);
             } else {
                 // A shield: square on top, tapering to a point below, with a diagonal stripe.
                 const float halfWidth = y < SIZE / 2 ? c : c * (1 - (static_cast<float>(y) - c) / c);
                 if (std::fabs(dx) > halfWidth) continue;
                 const bool stripe = std::fabs(dx + dy) < 6;
-                texture->SetPixel(x, y, std::fabs(dx) > halfWidth - 4 || stripe ? edge : face);
+                put(x, y, std::fabs(dx) > halfWidth - 4 || stripe ? edgeBytes : faceBytes);
             }
         }
     }
