@@ -427,7 +427,7 @@ void Engine::DestroyNow(GameObject& object) {
     // Each child's destruction unlinks it from this list.
     while (!object.transform_.children_.empty()) DestroyNow(*object.transform_.children_.back()->gameObject_);
     while (!object.components_.empty()) DestroyNow(*object.components_.back());
-    if (object.transform_.parent_) std::erase(object.transform_.parent_->children_, &object.transform_);
+    if (object.transform_.parent_) object.transform_.LeaveParentsList();
     object.transform_.parent_ = nullptr;
     object.transform_.ScaleTouched();
     object.transform_.ClearToken();

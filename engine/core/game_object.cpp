@@ -96,7 +96,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     const Vector3 worldPos = position();
     const Quaternion worldRot = rotation();
     const Vector3 worldScale = lossyScale();
-    if (parent_) std::erase(parent_->children_, this);
+    if (parent_) LeaveParentsList();
     parent_ = parent;
     ScaleTouched();
     if (parent_) parent_->children_.push_back(this);
@@ -111,6 +111,14 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
         SetLocalScale({safeDiv(worldScale.x, ps.x), safeDiv(worldScale.y, ps.y), safeDiv(worldScale.z, ps.z)});
     }
     gameObject_->RefreshActiveInHierarchy();
+}
+
+void Transform::LeaveParentsList() {
+    // Stops at the one entry and moves the rest down in one go: a crowd placed card by card
+    // leaves a parent of thousands.
+    auto& siblings = parent_->children_;
+    const auto it = std::find(siblings.begin(), siblings.end(), this);
+    if (it != siblings.end()) siblings.erase(it);
 }
 
 Transform* Transform::GetChild(int index) const {

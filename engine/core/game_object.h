@@ -101,6 +101,8 @@ private:
     // One clock for every transform: a write takes the next tick, so the latest tick along a
     // chain can only grow, whichever link changed or was swapped.
     void Touched() { stamp_ = ++stampClock_; }
+    // Takes this transform off its parent's list of children (where it is listed once).
+    void LeaveParentsList();
     void ScaleTouched() { scaleStamp_ = stamp_ = ++stampClock_; }
     static inline std::uint64_t stampClock_ = 0;
     std::uint64_t stamp_ = ++stampClock_;
