@@ -63,22 +63,26 @@ struct SkillProfile {
     float risk, riskPerRound;
     // Early in the read he looks for this share of the distance to go (at most 12 yards).
     float wantedShare;
+    // Until so many seconds after the snap he throws only to a man with so many yards between him
+    // and the nearest defender: a man with a defender on his hip is where the picks come from.
+    float separationTime, separation;
 };
 
 constexpr std::array<SkillProfile, 3> kProfiles{{
-    {1.3f, 5.0f, 2.2f, -0.5f, 2.0f, 14, 24, false, 0.3f, 0.8f, 2.0f, 0.6f, 0.3f, 0.05f, 0.05f, 0.5f, -0.07f, 0.7f},  // novice
-    {0.6f, 3.4f, 0.7f, 0.05f, 3.5f, 8, 18, true, 0.5f, 0.4f, 1.0f, 0.6f, 0.3f, 0.05f, 0.05f, 0.5f, -0.07f, 0.7f},    // good
-    {0.6f, 3.4f, 0.3f, 0.05f, 3.5f, 8, 16, true, 0.5f, 0.4f, 1.0f, 0.6f, 0.3f, 0.05f, 0.05f, 0.5f, -0.07f, 0.7f},    // expert
+    {1.3f, 5.0f, 2.2f, -0.5f, 2.0f, 14, 24, false, 0.3f, 0.8f, 2.0f, 0.6f, 0.3f, 0.05f, 0.05f, 0.5f, -0.07f, 0.7f, 0, 0},  // novice
+    {0.6f, 3.4f, 0.7f, 0.05f, 3.5f, 8, 18, true, 0.5f, 0.4f, 1.0f, 0.6f, 0.3f, 0.05f, 0.05f, 0.5f, -0.07f, 0.7f, 0, 0},    // good
+    {0.6f, 3.4f, 0.3f, 0.05f, 3.5f, 8, 16, true, 0.5f, 0.4f, 1.0f, 0.6f, 0.3f, 0.05f, 0.05f, 0.5f, -0.07f, 0.7f, 0, 0},    // expert
 }};
 
 // Two scores behind against the league's fastest defenses, the clock is what an expert runs out
 // of first: every turnover costs half a minute, so he takes the tighter windows, feels the rush
 // from farther off, leaves the pocket sooner and takes what the defense gives rather than the
-// line to gain. Measured on seeds 1-600: round 6 wins went from 0.7% to 5.7% (sacks from 14 to
-// 2 a 35 dropbacks), round 5 from about 4% to 8%, round 4 from about 16% to 25%.
+// line to gain, but while the rush is still far he waits for a man who has shaken his defender.
+// Measured on seeds 1-600 against the bot's old late-round play: round 6 wins from under 1% to
+// about 6% (sacks from 14 to 2 a 35 dropbacks), round 5 from 4% to 16%, round 4 from 16% to 33%.
 constexpr int kLateRound = 4;
 constexpr SkillProfile kExpertLate{0.75f, 2.3f, 0.3f, -0.4f, 6.0f, 8, 16, true, 0.5f, 0.4f, 1.0f,
-                                   2.8f, 0.0f, 0.03f, 0.06f, -0.05f, 0.0f, 0.3f};
+                                   2.8f, 0.0f, 0.03f, 0.06f, -0.05f, 0.0f, 0.3f, 1.4f, 3.0f};
 
 const SkillProfile& ProfileOf(BotSkill skill) {
     if (skill == BotSkill::Expert && Conference().round >= kLateRound) return kExpertLate;
@@ -581,8 +585,15 @@ bool BotQuarterback::PlanThrow(const BotField& field, float needed, float minGai
     int bestReceiver = -1;
     Vector3 bestPoint{0, 0, 0};
     float bestFlight = 0;
+    // The read's phase began at the snap.
+    const float sinceSnap = static_cast<float>(phaseFrames_) * dt;
     for (const PlayerAI* receiver : field.receivers) {
         const Vector3 at = Flat(receiver->position());
+        if (sinceSnap < profile.separationTime) {
+            float separation = std::numeric_limits<float>::infinity();
+            for (const PlayerAI* d : field.defenders) separation = std::min(separation, math::Magnitude(Flat(d->position()) - at));
+            if (separation < profile.separation) continue;
+        }
         const Vector3 run = Flat(receiver->velocity());
         const float speed = receiver->maxSpeed();
         // The catch point leads him into space: along his route, or ahead of him and off to
