@@ -87,7 +87,8 @@ void AudioSource::Start() {
 void AudioSource::OnDisable() { Stop(); }
 
 void AudioSource::Advance(float seconds) {
-    if (seconds <= 0.0f) return;
+    // Most sources are silent most frames: every source is advanced every frame, headless too.
+    if (seconds <= 0.0f || (!playing_ && oneShots_.empty())) return;
     if (playing_) {
         const double length = clip ? double(clip->length()) : 0.0;
         position_ += seconds;

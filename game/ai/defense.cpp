@@ -55,7 +55,8 @@ void SortByX(std::vector<TransformRef>& list) {
         while (at > 0 && x < PositionOr(list[at - 1], {}).x) --at;
         if (at == i) continue;
         TransformRef moving = std::move(list[i]);
-        std::move_backward(list.begin() + static_cast<std::ptrdiff_t>(at), list.begin() + static_cast<std::ptrdiff_t>(i),
+        std::move_backward(list.begin() + static_cast<std::ptrdiff_t>(at),
+                           list.begin() + static_cast<std::ptrdiff_t>(i),
                            list.begin() + static_cast<std::ptrdiff_t>(i + 1));
         list[at] = std::move(moving);
     }
@@ -259,28 +260,31 @@ engine::Vector3 Defense::StartPosition(int playerIndex) {
     DefenderAssignment& assignment = defense.assignments[static_cast<size_t>(playerIndex)];
     const float m = PlayMirrored() ? -1.0f : 1.0f;
     const float gapX = px + m * (static_cast<float>(assignment.gap) - 3.5f) * 1.5f;
-    const float box = tackleboxWidth();
+    // The call's values, read once: this runs for every defender every step before the snap.
+    const DefensePackage& call = package();
+    const float box = call.tackleboxWidth;
 
     if (playerIndex <= 3) {
         assignment.role = DefenderRole::Blitz;
-        return {gapX, 0, pz + linemenOffset()};
+        return {gapX, 0, pz + call.linemenOffset.value};
     }
 
     if (playerIndex <= 5) {
         const int lb = playerIndex - 4;
         assignment.role = DefenderRole::Zone;
-        engine::Vector3 at(gapX, 0, pz + linebackerOffset());
-        if (Entry(linebackerBlitz(), lb)) {
+        engine::Vector3 at(gapX, 0, pz + call.linebackerOffset.value);
+        if (Entry(call.linebackerBlitz.active, lb)) {
             assignment.role = DefenderRole::Blitz;
-            at.z -= linebackerCreep();
+            at.z -= call.linebackerCreep.value;
         }
-        if (defense.wideCount == 3 && Entry(linebackerDrop(), lb)) {
+        if (defense.wideCount == 3 && Entry(call.linebackerDrop.active, lb)) {
             assignment.role = DefenderRole::Zone;
-            if (Entry(linebackerDrop(), 1 - lb)) {
+            if (Entry(call.linebackerDrop.active, 1 - lb)) {
                 // Both drop: they take the wide thirds.
-                at = {lb == 0 ? px - safetySpacing() : px + safetySpacing(), 0, pz + safetyOffset() - safetyCreep()};
+                at = {lb == 0 ? px - call.safetySpacing.value : px + call.safetySpacing.value, 0,
+                      pz + call.safetyOffset.value - call.safetyCreep.value};
             } else {
-                at = {px, 0, pz + safetyOffset()};
+                at = {px, 0, pz + call.safetyOffset.value};
             }
         }
         return at;
@@ -289,36 +293,39 @@ engine::Vector3 Defense::StartPosition(int playerIndex) {
     if (playerIndex <= 7) {
         const int corner = playerIndex - 6;
         const engine::Vector3 t = PositionOr(defense.tightends[static_cast<size_t>(corner)], spot);
-        assignment.role = Entry(cornerZone(), corner) ? DefenderRole::Zone : DefenderRole::Cover;
+        assignment.role = Entry(call.cornerZone.active, corner) ? DefenderRole::Zone : DefenderRole::Cover;
         const float off = std::abs(t.x - px);
         if (off < box) {
-            if (Entry(cornerBlitz(), corner)) assignment.role = DefenderRole::Blitz;
-            return {corner == 0 ? t.x - 0.75f * m : t.x + 0.75f * m, 0, pz + linemenOffset()};
+            if (Entry(call.cornerBlitz.active, corner)) assignment.role = DefenderRole::Blitz;
+            return {corner == 0 ? t.x - 0.75f * m : t.x + 0.75f * m, 0, pz + call.linemenOffset.value};
         }
-        return {t.x, 0, pz + backOffset() + backCreep() * off};
+        return {t.x, 0, pz + call.backOffset.value + call.backCreep.value * off};
     }
 
     const size_t back = static_cast<size_t>(playerIndex - 8);
-    const TransformRef wideout = back < defense.wideouts.size() ? defense.wideouts[back] : TransformRef();
+    static const TransformRef none;
+    const TransformRef& wideout = back < defense.wideouts.size() ? defense.wideouts[back] : none;
     const engine::Vector3 w = PositionOr(wideout, spot);
-    assignment.man = wideout;
-    assignment.role = Entry(backZone(), playerIndex - 6) ? DefenderRole::Zone : DefenderRole::Cover;
+    // Written only when it changes: a handle copy every step before the snap is not free.
+    if (assignment.man.get() != wideout.get()) assignment.man = wideout;
+    assignment.role = Entry(call.backZone.active, playerIndex - 6) ? DefenderRole::Zone : DefenderRole::Cover;
     const float off = std::abs(w.x - px);
-    if (off > box) return {w.x, 0, pz + backOffset() + backCreep() * off};
+    if (off > box) return {w.x, 0, pz + call.backOffset.value + call.backCreep.value * off};
 
     assignment.role = DefenderRole::Zone;
-    if (defense.wideCount > 1) return {w.x, 0, pz + safetyOffset()};
+    if (defense.wideCount > 1) return {w.x, 0, pz + call.safetyOffset.value};
     if (defense.wideCount == 0) {
         // Three deep safeties.
-        return {px + static_cast<float>(playerIndex - 9) * safetySpacing(), 0, pz + safetyOffset() - 2 * safetyCreep()};
+        return {px + static_cast<float>(playerIndex - 9) * call.safetySpacing.value, 0,
+                pz + call.safetyOffset.value - 2 * call.safetyCreep.value};
     }
-    float x = px + safetySpacing();
+    float x = px + call.safetySpacing.value;
     if (playerIndex == 8) {
-        x = px - safetySpacing();
+        x = px - call.safetySpacing.value;
     } else if (playerIndex == 9) {
         const TransformRef third = defense.wideouts.size() > 2 ? defense.wideouts[2] : TransformRef();
         const bool thirdInside = std::abs(PositionOr(third, spot).x - px) <= box;
-        x = thirdInside ? px - safetySpacing() : px + safetySpacing();
+        x = thirdInside ? px - call.safetySpacing.value : px + call.safetySpacing.value;
     }
-    return {x, 0, pz + safetyOffset() - safetyCreep()};
+    return {x, 0, pz + call.safetyOffset.value - call.safetyCreep.value};
 }
