@@ -51,7 +51,12 @@ bool SameSpeech(const fs::path& a, const fs::path& b) {
     return first == second;
 }
 
-// Copies the speech files of `from` that `to` lacks or holds otherwise; a failure only costs speaking again.
+}  // namespace
+
+// A file `to` lacks is linked rather than copied where both lie on one file system: a run reads
+// only the openings of most lines, so copying every byte was most of a headless start-up. Sharing
+// is safe because a speech file is only ever replaced by renaming a new one over it, which leaves
+// the other name's file as it was.
 void CopySpeech(const fs::path& from, const fs::path& to) {
     std::error_code ec;
     fs::directory_iterator entries(from, ec);
@@ -60,14 +65,16 @@ void CopySpeech(const fs::path& from, const fs::path& to) {
         if (entry.path().extension() != ".pcm" || !entry.is_regular_file(ec)) continue;
         const fs::path target = to / entry.path().filename();
         if (SameSpeech(entry.path(), target)) continue;
+        fs::create_directories(to, ec);
+        if (!fs::exists(target, ec)) {
+            fs::create_hard_link(entry.path(), target, ec);
+            if (!ec) continue;
+        }
         const auto bytes = engine::io::ReadFile(entry.path());
         if (!bytes) continue;
-        fs::create_directories(to, ec);
         engine::io::ReplaceFileAtomically(target, *bytes);
     }
 }
-
-}  // namespace
 
 int RemoveStaleScratchFolders(const fs::path& folder) {
     std::error_code ec;
