@@ -284,14 +284,23 @@ Joints ReactionMotion::JointsOf(Move move, float t, float cycle) {
 }
 
 void ReactionMotion::LateUpdate() {
-    if (!animator_) animator_ = GetComponent<engine::Animator>();
+    if (!animator_) {
+        animator_ = GetComponent<engine::Animator>();
+        stateOf_ = nullptr;  // whatever it finds is looked at afresh
+    }
     engine::Animator* animator = animator_.get();
     if (!animator || !model) return;
-    // The state's name is matched against the moves only when it changes.
-    const std::string& state = animator->currentStateName(0);
-    if (!written_ || state != state_) {
-        state_ = state;
-        move_ = MoveOf(state_);
+    // The state's name is matched against the moves only when it changes, and looked at only when
+    // the animator has entered a state since.
+    const std::uint64_t changes = animator->stateChanges();
+    if (!written_ || animator != stateOf_ || changes != stateChanges_) {
+        stateOf_ = animator;
+        stateChanges_ = changes;
+        const std::string& state = animator->currentStateName(0);
+        if (!written_ || state != state_) {
+            state_ = state;
+            move_ = MoveOf(state_);
+        }
     }
     // A figure standing still in no move stays as it was written, whatever its offset and time.
     if (written_ && move_ == Move::None && lastMove_ == Move::None) return;

@@ -35,6 +35,9 @@ public:
 private:
     // The figure's animator, found once.
     engine::Ref<engine::Animator> animator_;
+    // The animator and its state count when the state was last looked at.
+    const engine::Animator* stateOf_ = nullptr;
+    std::uint64_t stateChanges_ = 0;
     std::string state_;
     Move move_ = Move::None, lastMove_ = Move::None;
     bool written_ = false;

@@ -22,6 +22,7 @@ const char* TypeName(AnimatorParameterType type) {
 
 void Animator::SetController(AnimatorControllerPtr controller) {
     controller_ = std::move(controller);
+    ++stateChanges_;
     values_.clear();
     lastFound_[0] = lastFound_[1] = 0;
     layers_.clear();
@@ -163,6 +164,7 @@ bool Animator::Enter(LayerState& layer, std::string_view state, float normalized
         layer.stateSpeed = 1.0f;
     }
     layer.state = std::string(state);
+    ++stateChanges_;
     layer.time = normalizedTime;
     layer.settledUntil = -std::numeric_limits<float>::infinity();
     return true;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -43,6 +44,9 @@ public:
     // The current state of a layer; empty for a layer that has none. The reference holds until the
     // layer's state changes.
     const std::string& currentStateName(int layer = 0) const;
+    // Counts every state entered, in any layer, and every controller set: a reader that keeps the
+    // last count looks at the states again only when it moves.
+    std::uint64_t stateChanges() const { return stateChanges_; }
     bool IsInState(std::string_view state, int layer = 0) const;
     float normalizedTime(int layer = 0) const;
     int layerCount() const { return int(layers_.size()); }
@@ -97,6 +101,7 @@ private:
     // after frame. Values are only ever added at the end (or all cleared), so each stays the first
     // of its name.
     size_t lastFound_[2] = {0, 0};
+    std::uint64_t stateChanges_ = 0;
     std::vector<LayerState> layers_;
     mutable std::vector<std::string> warned_;  // each unknown name is reported once per animator
 };

@@ -276,6 +276,30 @@ TEST_F(AnimatorTest, NamesReadInTurnEachFindTheirOwnParameter) {
     EXPECT_FALSE(anim.GetBool("isBouncing"));
 }
 
+// A reader that keeps the count looks at the state again exactly when one was entered.
+TEST_F(AnimatorTest, TheStateCountMovesWithEveryStateEntered) {
+    Animator& anim = *player;
+    std::uint64_t seen = anim.stateChanges();
+    const auto moved = [&] {
+        const bool changed = anim.stateChanges() != seen;
+        seen = anim.stateChanges();
+        return changed;
+    };
+    anim.Advance(0.1f);
+    EXPECT_FALSE(moved()) << "a frame without a transition";
+    anim.SetBool("isBouncing", true);
+    anim.Advance(0.1f);
+    EXPECT_EQ(anim.currentStateName(), "Run");
+    EXPECT_TRUE(moved());
+    anim.Play("Run", 0, 0.0f);
+    EXPECT_TRUE(moved()) << "the same state entered again";
+    anim.Play("Moonwalk", 0, 0.0f);
+    EXPECT_FALSE(moved()) << "a state the graph lacks is not entered";
+    anim.SetController(PlayerGraph());
+    EXPECT_TRUE(moved());
+    EXPECT_EQ(anim.currentStateName(), "Idle");
+}
+
 TEST_F(AnimatorTest, RunsInLateUpdateOnTheChosenClock) {
     Animator& anim = *player;
     Animator& view = GameObject::Create("Camera")->AddComponent<Animator>();
