@@ -376,8 +376,10 @@ void BotQuarterback::PreSnap() {
     }
     const GameManagerRecord& gm = GameManager();
     const float waited = static_cast<float>(phaseFrames_) * FrameTime();
-    // Behind, every second before the snap is one less for the drive.
-    const bool hurry = Behind() && gm.timeLeft < 100 && ProfileOf(skill_).readsPlays;
+    // Behind, every second before the snap is one less for the drive; two scores behind, from the
+    // first snap on.
+    const bool twoScores = gm.opponentScore - gm.score() > 7;
+    const bool hurry = Behind() && (gm.timeLeft < 100 || twoScores) && ProfileOf(skill_).readsPlays;
     if (!playChosen_) {
         // A look at the defense lining up first; with seconds left the play called stands.
         if (hurry && gm.timeLeft < 8) {
