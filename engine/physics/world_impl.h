@@ -75,6 +75,7 @@ struct PhysObject {
     // A trigger riding on a body is filed in the broadphase with wider bounds (DynamicsWorld::
     // updateAabbs); these are its own bounds as of the step's start.
     btVector3 tightLo{0, 0, 0}, tightHi{0, 0, 0};
+    bool filedWide = false;  // its broadphase bounds are wider than its own
     bool filedLoosely() const { return isTrigger && body != nullptr && collider != nullptr; }
 };
 

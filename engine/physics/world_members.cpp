@@ -248,10 +248,16 @@ void WorldImpl::AddToWorld(PhysObject& object) {
 
 void WorldImpl::RemoveFromWorld(PhysObject& object) {
     if (!object.inWorld) return;
-    // Whatever rested on it, or slept against it, must notice it is gone.
+    // Whatever rested on it, or slept against it, must notice it is gone: what its own bounds
+    // reach, also when it is filed wider.
     if (const btBroadphaseProxy* proxy = object.object->getBroadphaseHandle()) {
-        WakeBodiesIn(proxy->m_aabbMin, proxy->m_aabbMax);
+        if (object.filedWide) {
+            WakeBodiesIn(object.tightLo, object.tightHi);
+        } else {
+            WakeBodiesIn(proxy->m_aabbMin, proxy->m_aabbMax);
+        }
     }
+    object.filedWide = false;  // a new proxy is filed with its own bounds
     if (BodyRecord* body = object.body; body && object.object == body->rb.get()) {
         world_->removeRigidBody(body->rb.get());
     } else {

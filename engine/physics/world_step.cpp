@@ -153,6 +153,7 @@ void DynamicsWorld::FollowLoosely(btCollisionObject& object) {
         return;
     const btVector3 margin(kLooseMargin, kLooseMargin, kLooseMargin);
     getBroadphase()->setAabb(proxy, lo - margin, hi + margin, getDispatcher());
+    o.filedWide = true;
 }
 
 void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {

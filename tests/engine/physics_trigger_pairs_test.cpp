@@ -108,3 +108,26 @@ TEST_F(TriggerPairsTest, ATriggerRidingOnABodyMeetsWhatItOverlapsOnEachStep) {
         EXPECT_EQ(exits, 1) << label;
     }
 }
+
+// A riding trigger is filed wider than itself; leaving the world it wakes only what its own bounds
+// reach, as any object does.
+TEST_F(TriggerPairsTest, ARidingTriggerLeavingWakesOnlyWhatItsOwnBoundsReach) {
+    Ground();
+    GameObject* crate = SleepingCrate();  // x -0.5 .. 0.5
+    GameObject* runner = GameObject::Create("Runner");
+    runner->transform().SetPosition({2.1f, 0, 0});
+    runner->AddComponent<engine::Rigidbody>().SetIsKinematic(true);
+    runner->AddComponent<engine::SphereCollider>().SetRadius(0.2f);
+    GameObject* reach = GameObject::Create("Reach", &runner->transform());
+    auto& sphere = reach->AddComponent<engine::SphereCollider>();
+    sphere.SetIsTrigger(true);
+    sphere.SetRadius(1.2f);  // x 0.8 .. 3.2 once the runner stands at 2: 0.3 clear of the crate
+    sphere.SetCenter({0, 1, 0});
+    Step();
+    runner->transform().SetPosition({2.0f, 0, 0});
+    Step(2);
+    ASSERT_TRUE(Body(crate).IsSleeping());
+    reach->SetActive(false);
+    Step();
+    EXPECT_TRUE(Body(crate).IsSleeping());
+}
