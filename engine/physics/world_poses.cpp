@@ -155,36 +155,21 @@ void WorldImpl::WakeBodiesIn(const btVector3& lo, const btVector3& hi) {
 }
 
 void WorldImpl::WakeBodiesIn(std::span<const Box> boxes) {
-    // With nobody asleep (the usual case in a match) there is nothing to look for.
-    const bool anyAsleep = std::any_of(bodies_.begin(), bodies_.end(), [](const auto& b) {
-        return b->obj.inWorld && !b->rb->isStaticOrKinematicObject() && !b->rb->isActive();
-    });
-    if (!anyAsleep || boxes.empty()) return;
-    // One pass over the broadphase for all the boxes: it visits whatever meets the box around them,
-    // and wakes what meets one of them.
+    // Few bodies sleep in a match (often none): they are looked at directly, not found through the
+    // broadphase.
     const btVector3 slack(kContactOffset, kContactOffset, kContactOffset);
-    struct Waker final : btBroadphaseAabbCallback {
-        explicit Waker(std::span<const Box> b, const btVector3& s) : boxes(b), slack(s) {}
-        bool process(const btBroadphaseProxy* proxy) override {
-            btRigidBody* rb = btRigidBody::upcast(static_cast<btCollisionObject*>(proxy->m_clientObject));
-            if (rb == nullptr || rb->isStaticOrKinematicObject() || rb->isActive()) return true;
-            for (const Box& box : boxes) {
-                if (TestAabbAgainstAabb2(box.lo - slack, box.hi + slack, proxy->m_aabbMin, proxy->m_aabbMax)) {
-                    rb->activate(true);
-                    break;
-                }
+    for (const auto& b : bodies_) {
+        btRigidBody& rb = *b->rb;
+        if (!b->obj.inWorld || rb.isStaticOrKinematicObject() || rb.isActive()) continue;
+        const btBroadphaseProxy* proxy = rb.getBroadphaseHandle();
+        if (proxy == nullptr) continue;
+        for (const Box& box : boxes) {
+            if (TestAabbAgainstAabb2(box.lo - slack, box.hi + slack, proxy->m_aabbMin, proxy->m_aabbMax)) {
+                rb.activate(true);
+                break;
             }
-            return true;
         }
-        std::span<const Box> boxes;
-        btVector3 slack;
-    } waker(boxes, slack);
-    btVector3 lo = boxes[0].lo, hi = boxes[0].hi;
-    for (const Box& box : boxes.subspan(1)) {
-        lo.setMin(box.lo);
-        hi.setMax(box.hi);
     }
-    broadphase_->aabbTest(lo - slack, hi + slack, waker);
 }
 
 void WorldImpl::SortWriteOrder() {
