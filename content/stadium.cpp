@@ -106,9 +106,13 @@ struct BoardLayout {
     static constexpr float kWidth = 32, kHeight = 24, kCentreY = 20.5f;
     static constexpr Vector3 kLiveSize{24, 8, 0.05f};
     static constexpr float kLiveY = 5.4f;
-    static constexpr Vector3 kTeamBox{10.5f, 6.4f, 1};
-    static constexpr float kTeamX = 10.5f, kTeamBoxY = -2.2f, kDownX = -9.5f;
+    static constexpr float kTeamX = 10.5f, kTeamWidth = 10.5f, kDownX = -9.5f;
     static constexpr float kNameY = -0.1f, kScoreY = -3.2f, kDownY = -7.3f, kSeasonY = -9.9f;
+    // Each team's colour is two strips, one behind the name and one behind the score, each centred
+    // on its text: cards are drawn farthest first by the depth of their middle, so a text off its
+    // card's middle would count as behind it once the view tilts (looking up at the board, or
+    // down from the TV camera) and the card would be drawn over it.
+    static constexpr float kNameStripHeight = 2.2f, kScoreStripHeight = 4.0f;
     static constexpr float kNameSize = 160, kScoreSize = 360, kClockSize = 320, kDownSize = 220, kSeasonSize = 160;
     static constexpr float kBannerY = 10.7f, kTickerY = -11.35f;
 };
@@ -154,9 +158,15 @@ void BuildScoreBoard(engine::Transform* root) {
     auto& panel = panelObject.AddComponent<ScorePanel>();
     panel.scoreboard = true;
     panel.lerpClockTime = true;
-    // The team colours are the panel's own images, a unit card scaled to each box.
-    panel.backgroundO = &AddBackground(p, "Background O", {-L::kTeamX, L::kTeamBoxY, 0}, L::kTeamBox);
-    panel.backgroundD = &AddBackground(p, "Background D", {L::kTeamX, L::kTeamBoxY, 0}, L::kTeamBox);
+    // The team colours are unit cards scaled to each strip: the panel colours the score's as it
+    // starts, the name's takes the same colour here.
+    const Color primary = GameManager().primaryColor();
+    const Team& opponent = Conference().opponent();
+    const Color colourO = primary, colourD = ColorDiff(opponent.color, primary) ? opponent.color : opponent.color2;
+    panel.backgroundO = &AddBackground(p, "Background O", {-L::kTeamX, L::kScoreY, 0}, {L::kTeamWidth, L::kScoreStripHeight, 1});
+    panel.backgroundD = &AddBackground(p, "Background D", {L::kTeamX, L::kScoreY, 0}, {L::kTeamWidth, L::kScoreStripHeight, 1});
+    AddBackground(p, "Name Background O", {-L::kTeamX, L::kNameY, 0}, {L::kTeamWidth, L::kNameStripHeight, 1}).color = colourO;
+    AddBackground(p, "Name Background D", {L::kTeamX, L::kNameY, 0}, {L::kTeamWidth, L::kNameStripHeight, 1}).color = colourD;
     panel.nameO = &AddLabel(p, "Name O", {-L::kTeamX, L::kNameY, -0.2f}, L::kNameSize);
     panel.nameD = &AddLabel(p, "Name D", {L::kTeamX, L::kNameY, -0.2f}, L::kNameSize);
     panel.scoreO = &AddLabel(p, "Score O", {-L::kTeamX, L::kScoreY, -0.2f}, L::kScoreSize);
@@ -170,10 +180,8 @@ void BuildScoreBoard(engine::Transform* root) {
     // The clock and the play clock in the board's amber, the down in white.
     panel.clock->color = panel.playClock->color = {1, 0.78f, 0.2f, 1};
     // The names and scores stand on the team colours the panel gives its backgrounds as it starts.
-    const Color primary = GameManager().primaryColor();
-    const Team& opponent = Conference().opponent();
-    const Color inkO = InkOn(primary);
-    const Color inkD = InkOn(ColorDiff(opponent.color, primary) ? opponent.color : opponent.color2);
+    const Color inkO = InkOn(colourO);
+    const Color inkD = InkOn(colourD);
     panel.nameO->color = panel.scoreO->color = inkO;
     panel.nameD->color = panel.scoreD->color = inkD;
 }

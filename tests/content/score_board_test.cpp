@@ -96,6 +96,19 @@ protected:
         return banners;
     }
 
+    // The middle of a one-line text's glyph quads, where the renderer takes a card's depth from.
+    Vector3 TextMiddle(const engine::TextLabel& label) const {
+        const float scale = label.fontSize / 100 / engine::gl::Font::kPixelHeight;
+        const float left = -font.Width(label.text) / 2, top = -engine::gl::Font::kPixelHeight / 2;
+        engine::Vector2 sum{0, 0};
+        const std::vector<engine::gl::GlyphQuad> glyphs = font.Layout(label.text);
+        for (const engine::gl::GlyphQuad& g : glyphs) {
+            sum += engine::Vector2{(left + (g.x0 + g.x1) / 2) * scale, -(top + (g.y0 + g.y1) / 2) * scale};
+        }
+        if (!glyphs.empty()) sum /= float(glyphs.size());
+        return board->InverseTransformPoint(label.transform().TransformPoint({sum.x, sum.y, 0}));
+    }
+
     std::vector<engine::TextLabel*> PanelTexts() const {
         return {panel->nameO.get(), panel->nameD.get(),    panel->scoreO.get(),      panel->scoreD.get(),
                 panel->clock.get(), panel->playClock.get(), panel->downAndDist.get(), panel->total.get(),
@@ -173,20 +186,67 @@ TEST_F(ScoreBoardTest, TheWidestTextsStayOnTheBoardAndOffThePictureAndEachOther)
     EXPECT_TRUE(ticker.Inside(frame)) << ticker;
     for (const Box& text : texts) EXPECT_FALSE(ticker.Overlaps(text)) << ticker << " and " << text;
 
+    // Each team's colour: a strip behind its name and one behind its score.
+    const auto image = [](const char* name) {
+        const engine::GameObject* object = engine::Find(name);
+        return object ? object->GetComponent<engine::Image>() : nullptr;
+    };
     const struct {
-        engine::Image* background;
-        std::vector<engine::TextLabel*> texts;
-    } teams[] = {{panel->backgroundO.get(), {panel->nameO.get(), panel->scoreO.get()}},
-                 {panel->backgroundD.get(), {panel->nameD.get(), panel->scoreD.get()}}};
-    for (const auto& team : teams) {
-        const engine::Transform& card = team.background->transform();
+        const engine::Image* background;
+        const engine::TextLabel* text;
+        const engine::Image* team;
+    } onColour[] = {{image("Name Background O"), panel->nameO.get(), panel->backgroundO.get()},
+                    {image("Name Background D"), panel->nameD.get(), panel->backgroundD.get()},
+                    {panel->backgroundO.get(), panel->scoreO.get(), panel->backgroundO.get()},
+                    {panel->backgroundD.get(), panel->scoreD.get(), panel->backgroundD.get()}};
+    for (const auto& [background, label, team] : onColour) {
+        ASSERT_NE(background, nullptr) << label->gameObject().name;
+        const engine::Transform& card = background->transform();
         const Vector3 size{glm::length(Vector3(card.localToWorldMatrix()[0])),
                            glm::length(Vector3(card.localToWorldMatrix()[1])), 0};
         const Box colour = CardBox(card.gameObject(), size);
         EXPECT_TRUE(colour.Inside(frame)) << colour;
         EXPECT_FALSE(colour.Overlaps(live)) << colour;
-        for (const engine::TextLabel* label : team.texts) EXPECT_TRUE(TextBox(*label).Inside(colour)) << TextBox(*label);
+        EXPECT_TRUE(TextBox(*label).Inside(colour)) << TextBox(*label) << " on " << colour;
+        EXPECT_EQ(background->color, team->color) << colour << " in its team's colour";
     }
+}
+
+// Cards are drawn farthest first by the depth of their middle, without writing depth: a text
+// whose middle sits off the middle of the colour card behind it counts as the farther one once
+// the view tilts far enough, and the card is drawn over it (from the TV camera, looking down,
+// the scores vanished; looking up at the board, the names would). Every text on a card is drawn
+// after it for views tilted up to 30 degrees any way.
+TEST_F(ScoreBoardTest, EveryTextOnATeamColourIsDrawnOverItHoweverTheViewTilts) {
+    panel->scoreO->text = "0";
+    panel->scoreD->text = "88";
+    std::vector<const engine::Image*> cards;
+    for (int i = 0; i < panel->transform().childCount(); ++i) {
+        if (const auto* image = panel->transform().GetChild(i)->gameObject().GetComponent<engine::Image>()) {
+            cards.push_back(image);
+        }
+    }
+    ASSERT_GE(cards.size(), 2u);
+    const float tilt = std::tan(30 / 57.29578f);
+    int onCards = 0;
+    for (const engine::TextLabel* label : PanelTexts()) {
+        const Box text = TextBox(*label);
+        const Vector3 middle = TextMiddle(*label);
+        for (const engine::Image* card : cards) {
+            const engine::Transform& t = card->transform();
+            const Vector3 size{glm::length(Vector3(t.localToWorldMatrix()[0])),
+                               glm::length(Vector3(t.localToWorldMatrix()[1])), 0};
+            if (!text.Overlaps(CardBox(card->gameObject(), size))) continue;
+            ++onCards;
+            const Vector3 cardMiddle = board->InverseTransformPoint(t.position());
+            const float ahead = cardMiddle.z - middle.z;  // the board's front is its -z
+            const float off = std::hypot(middle.x - cardMiddle.x, middle.y - cardMiddle.y);
+            EXPECT_GT(ahead, 0.1f) << label->gameObject().name << " stands in front of " << card->gameObject().name;
+            EXPECT_LT(off * tilt, ahead) << label->gameObject().name << " is " << off << " off the middle of "
+                                         << card->gameObject().name << ", only " << ahead << " in front of it";
+        }
+    }
+    EXPECT_EQ(onCards, 4) << "each team's name and score stand on its colour";
 }
 
 }  // namespace
