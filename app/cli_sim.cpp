@@ -282,6 +282,12 @@ void RunBalanceCommand(const BalanceArgs& args) {
     }
     const bool progress = args.progress || (!args.noProgress && isatty(STDERR_FILENO));
     // Matches that share a data folder follow each other: each one starts from what the last saved.
+    if (app::DataDirGiven() && args.jobs > 1) {
+        std::fprintf(stderr,
+                     "gridiron sim balance: with --data-dir the matches follow each other in that folder, so they "
+                     "play in one process, not %d\n",
+                     args.jobs);
+    }
     const int jobs = app::DataDirGiven() ? 1 : std::min(args.matches, args.jobs > 0 ? args.jobs : DefaultJobs());
     const auto start = std::chrono::steady_clock::now();
     std::vector<MatchFigures> figures(static_cast<std::size_t>(args.matches));
@@ -362,8 +368,8 @@ void SetupSim(CLI::App& root) {
     many->add_option("--seed", balance.seed, "Seed of the first match")->capture_default_str();
     app::AddBotOption(*many, balance.skill);
     many->add_option("--jobs", balance.jobs,
-                     "Worker processes playing the matches (default: one per core); the figures are the same for any "
-                     "number");
+                     "Worker processes playing the matches (default: one per core; one with --data-dir, where the "
+                     "matches follow each other); the figures are the same for any number");
     many->add_flag("--progress", balance.progress, "Show a progress bar (the default on a terminal)");
     many->add_flag("--no-progress", balance.noProgress, "Never show a progress bar");
     many->callback([] { RunBalanceCommand(balance); });

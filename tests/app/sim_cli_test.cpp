@@ -188,6 +188,19 @@ TEST(SimCliTest, BalanceGivesTheSameFiguresOnAnyNumberOfWorkers) {
     EXPECT_EQ(Sim({"balance", "--matches", "2", "--jobs", "-1"}).exitCode, 2);
 }
 
+// Matches in one named data folder follow each other: asked for workers, it says it plays in one.
+TEST(SimCliTest, BalanceInANamedDataFolderSaysItPlaysInOneProcess) {
+    testing_support::TempFolder folder;
+    const auto result =
+        Sim({"balance", "--data-dir", folder.path().string(), "--matches", "2", "--jobs", "3", "--no-progress"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_NE(result.out.find("(1 worker,"), std::string::npos) << result.out;
+    EXPECT_NE(result.err.find("with --data-dir the matches follow each other in that folder, so they play in one "
+                              "process, not 3"),
+              std::string::npos)
+        << result.err;
+}
+
 // The soak plays its runs one after another on one career and reports what it watched for.
 TEST(SimCliTest, SoakPlaysItsRunsAndReportsWhatItWatched) {
     const auto result = Sim({"soak", "--matches", "3", "--seed", "5"});
