@@ -156,6 +156,7 @@ void BuildScoreBoard(engine::Transform* root) {
     panelObject.transform().SetLocalPosition({0, 0, -0.3f});
     engine::Transform* p = &panelObject.transform();
     auto& panel = panelObject.AddComponent<ScorePanel>();
+    jumbo.underAwardOverlay = &panelObject;
     panel.scoreboard = true;
     panel.lerpClockTime = true;
     // The team colours are unit cards scaled to each strip: the panel colours the score's as it

@@ -35,7 +35,9 @@ void JumboTron::Update() {
 
     ShowLiveCamera(jumboCamScreen);
     ShowLiveCamera(jumboCam);
-    SetActiveIfAny(awardOverlay, gm.state == PlayState::Award);
+    const bool award = gm.state == PlayState::Award;
+    SetActiveIfAny(awardOverlay, award);
+    SetActiveIfAny(underAwardOverlay, !award);
 }
 
 void ShowLiveCamera(engine::Ref<engine::GameObject>& object) {

@@ -26,6 +26,10 @@ public:
     engine::Ref<engine::GameObject> jumboCam;
     engine::Ref<engine::GameObject> breakEffect;
     engine::Ref<engine::GameObject> awardOverlay;
+    // What the award overlay stands over (the score panel), hidden while it shows: cards are drawn
+    // farthest first by the depth of their middle, so once the view tilts a text far from the
+    // overlay's middle counts as the nearer one and shows through it.
+    engine::Ref<engine::GameObject> underAwardOverlay;
     // Set on a drill's field: the end of its bonus clock leads here, and the career's round stays
     // as it is. Empty on a league field, where it leads on to the next opponent.
     std::string drillEndScene;

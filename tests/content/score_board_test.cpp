@@ -247,6 +247,8 @@ TEST_F(ScoreBoardTest, EveryTextOnATeamColourIsDrawnOverItHoweverTheViewTilts) {
         }
     }
     EXPECT_EQ(onCards, 4) << "each team's name and score stand on its colour";
+    // For the same reason the award overlay, a card over the whole board, hides the panel.
+    EXPECT_EQ(board->gameObject().GetComponent<JumboTron>()->underAwardOverlay.get(), &panel->gameObject());
 }
 
 }  // namespace

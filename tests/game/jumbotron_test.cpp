@@ -31,6 +31,7 @@ protected:
         auto& jumbo = screen.AddComponent<JumboTron>();
         jumbo.breakEffect = &Child("break effect");
         jumbo.awardOverlay = &Child("award overlay");
+        jumbo.underAwardOverlay = &Child("score panel");
         jumbo.jumboCamScreen = &Child("live screen");
         return jumbo;
     }
@@ -182,6 +183,8 @@ TEST_F(JumboTronTest, LiveCameraFollowsTheState) {
         ASSERT_TRUE(jumbo.jumboCamScreen);
         EXPECT_EQ(jumbo.jumboCamScreen->activeSelf(), c.shown) << PlayStateName(c.state);
         EXPECT_EQ(jumbo.awardOverlay->activeSelf(), c.state == PlayState::Award) << PlayStateName(c.state);
+        EXPECT_EQ(jumbo.underAwardOverlay->activeSelf(), c.state != PlayState::Award)
+            << PlayStateName(c.state) << ": the panel under the overlay is hidden while it shows";
     }
     GameManager().state = PlayState::BonusTime;
     GameManager().timeLeft = 30;
