@@ -14,6 +14,7 @@
 #include "content/player_model.h"
 #include "content/sideline.h"
 #include "content/stadium.h"
+#include "content/textures.h"
 #include "engine/core/time.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
@@ -127,6 +128,28 @@ TEST(ReactionJoints, ArmsGoUpForJoyToTheHeadInDespairAndHangAtRest) {
 
 // An arm bent to reach a point puts the middle of its hand there, wherever the point is within
 // reach: in front, out to the side, cocked up behind the head for a throw.
+// A player's texture holds his number texel for texel in its corner, the rest of its rows in his
+// cloth, and each kit colour in its swatch.
+TEST(FigureTexture, HoldsTheNumberTexelForTexelAndEachColourInItsSwatch) {
+    const engine::Color ink{0.9f, 0.8f, 0.1f, 1}, cloth{0.1f, 0.2f, 0.6f, 1};
+    const std::vector<engine::Color> colors = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 1, 1}};
+    const engine::TexturePtr texture = content::FigureTexture("Figure 47", colors, 47, ink, cloth);
+    const engine::TexturePtr patch = content::NumberTexture(47, ink, cloth);
+    ASSERT_GT(texture->width(), texture->height()) << "the number's square and the swatches beside it";
+    const int side = std::min({patch->width(), patch->height(), texture->height()});
+    const engine::Color clothTexel = patch->GetPixel(0, 0);
+    int differ = 0, inked = 0;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            if (texture->GetPixel(x, y) != patch->GetPixel(x, y)) ++differ;
+            if (patch->GetPixel(x, y) != clothTexel) ++inked;
+        }
+    }
+    EXPECT_EQ(differ, 0) << "of " << side * side << " texels";
+    EXPECT_GT(inked, side * side / 50) << "the number shows";
+    for (int s = 0; s < int(colors.size()); ++s) EXPECT_EQ(content::SwatchColor(*texture, s), colors[size_t(s)]) << s;
+}
+
 TEST(FigureReach, TheHandLandsOnTheTarget) {
     const content::Skeleton skeleton = content::PersonSkeleton(2.0f, 1.0f);
     const Vector3 targets[] = {{0.6f, 1.0f, 0.3f}, {0.4f, 1.6f, 0.45f}, {0.55f, 2.0f, -0.25f},
