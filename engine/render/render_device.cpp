@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/insertion_sort.h"
 #include "engine/core/log.h"
 #include "engine/render/camera.h"
 #include "engine/render/png.h"
@@ -36,19 +37,13 @@ void RenderDevice::Render() {
     cameras.clear();
     for (Camera* c : Camera::All())
         if (c->isActiveAndEnabled()) cameras.push_back(c);
-    // Textures first, then by depth, in list order among equals: sorted by insertion, which is
-    // stable and, unlike a stable sort's buffer, allocates nothing.
+    // Textures first, then by depth, in list order among equals.
     const auto before = [](const Camera* a, const Camera* b) {
         const bool aScreen = a->targetTexture == nullptr, bScreen = b->targetTexture == nullptr;
         if (aScreen != bScreen) return bScreen;
         return a->depth < b->depth;
     };
-    for (size_t i = 1; i < cameras.size(); ++i) {
-        Camera* const moving = cameras[i];
-        size_t at = i;
-        for (; at > 0 && before(moving, cameras[at - 1]); --at) cameras[at] = cameras[at - 1];
-        cameras[at] = moving;
-    }
+    InsertionSort(cameras.begin(), cameras.end(), before);
     for (Camera* c : cameras) {
         // An earlier camera's listener may have switched this one off or destroyed it.
         if (!c->isActiveAndEnabled()) continue;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/core/engine.h"
+#include "engine/core/insertion_sort.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "game/ai/player_ai.h"
@@ -46,20 +47,11 @@ bool RunsRoute(const TransformRef& receiver) {
            Playbook().GetAssignment(ai->index).type == AssignmentType::Route;
 }
 
-// A stable sort by insertion: the list is a few receivers long, mostly in order already, and a
-// frame allocates nothing (a stable sort takes a buffer).
+// Left to right, in list order among equals.
 void SortByX(std::vector<TransformRef>& list) {
-    for (size_t i = 1; i < list.size(); ++i) {
-        const float x = PositionOr(list[i], {}).x;
-        size_t at = i;
-        while (at > 0 && x < PositionOr(list[at - 1], {}).x) --at;
-        if (at == i) continue;
-        TransformRef moving = std::move(list[i]);
-        std::move_backward(list.begin() + static_cast<std::ptrdiff_t>(at),
-                           list.begin() + static_cast<std::ptrdiff_t>(i),
-                           list.begin() + static_cast<std::ptrdiff_t>(i + 1));
-        list[at] = std::move(moving);
-    }
+    engine::InsertionSort(list.begin(), list.end(), [](const TransformRef& a, const TransformRef& b) {
+        return PositionOr(a, {}).x < PositionOr(b, {}).x;
+    });
 }
 
 bool DefenderBlitzes(int index) {
@@ -218,13 +210,10 @@ void Defense::AssignZones() {
     // Spread the receivers so that no zone defender stands idle while another has two or more.
     if (zones.size() < 2) return;
     for (;;) {
-        // Fewest receivers first, keeping the order of equals, by insertion as above.
-        for (size_t i = 1; i < zones.size(); ++i) {
-            DefenderAssignment* const moving = zones[i];
-            size_t at = i;
-            for (; at > 0 && moving->zone.size() < zones[at - 1]->zone.size(); --at) zones[at] = zones[at - 1];
-            zones[at] = moving;
-        }
+        // Fewest receivers first, keeping the order of equals.
+        engine::InsertionSort(zones.begin(), zones.end(), [](const DefenderAssignment* a, const DefenderAssignment* b) {
+            return a->zone.size() < b->zone.size();
+        });
         DefenderAssignment& smallest = *zones.front();
         DefenderAssignment& largest = *zones.back();
         if (!smallest.zone.empty() || largest.zone.size() < 2) break;
